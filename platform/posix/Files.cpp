@@ -1,0 +1,190 @@
+// Files, directories and the program's path on POSIX.
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mPlatform
+{
+
+cReadFile::~cReadFile() { Close(); }
+
+bool cReadFile::Open(const char* path)
+{
+    Close();
+    if (!path || !*path)
+        return false;
+    int f = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (f < 0)
+        return false;
+    struct stat st;
+    if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(f);
+        return false;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(f, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    fd = f;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+void cReadFile::Close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    size = 0;
+}
+
+bool cReadFile::Read(void* buffer, size_t length, size_t* got)
+{
+    if (got)
+        *got = 0;
+    if (fd < 0)
+        return false;
+    size_t total = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (total < length)
+    {
+        ssize_t n = ::read(fd, out + total, length - total);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    if (got)
+        *got = total;
+    return true;
+}
+
+bool cReadFile::Seek(uint64_t offset)
+{
+    if (fd < 0)
+        return false;
+    off_t reached = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+    return reached >= 0 && static_cast<uint64_t>(reached) == offset;
+}
+
+bool ListDirectory(const char* path, std::vector<sDirEntry>& out)
+{
+    out.clear();
+    DIR* dir = ::opendir(path);
+    if (!dir)
+        return false;
+    std::string base = path;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    while (dirent* e = ::readdir(dir))
+    {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        sDirEntry entry;
+        entry.name = e->d_name;
+        entry.isDirectory = IsDirectory((base + e->d_name).c_str());
+        out.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool IsDirectory(const char* path)
+{
+    struct stat st;
+    return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const char* path)
+{
+    struct stat st;
+    return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MakeDirectory(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    if (::mkdir(path, 0755) == 0)
+        return true;
+    return errno == EEXIST && IsDirectory(path);
+}
+
+static bool WriteAll(int fd, const void* data, size_t length)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (length > 0)
+    {
+        ssize_t n = ::write(fd, p, length);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const char* path, const void* data, size_t length)
+{
+    if (!path || !*path)
+        return false;
+    std::string temp = std::string(path) + ".tmpXXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0644);
+    bool ok = (length == 0 || WriteAll(fd, data, length)) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), path) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+bool AppendToFile(const char* path, const void* data, size_t length)
+{
+    if (!path || !*path)
+        return false;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, data, length);
+    return (::close(fd) == 0) && ok;
+}
+
+bool RemoveFile(const char* path) { return path && ::unlink(path) == 0; }
+
+bool GetProgramPath(std::string& out)
+{
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    char resolved[PATH_MAX];
+    if (::realpath(buf, resolved))
+        out = resolved;
+    else
+        out = buf;
+    return true;
+}
+
+} // namespace mPlatform

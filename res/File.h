@@ -1,0 +1,36 @@
+// One open file of the game data: an archive entry (descrambled) or a loose file.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+
+// Sets the data folder: the folder "data" beside the running program, or "./data/".
+void LocateDataFolder();
+// Points the data folder somewhere else (tests). The path ends in '/'.
+void SetDataFolder(const char* path);
+// The data folder path, always ending in '/'.
+const char* DataFolder();
+
+class cFile
+{
+  public:
+    cFile() = default;
+    ~cFile() { Close(); }
+    cFile(const cFile&) = delete;
+    cFile& operator=(const cFile&) = delete;
+
+    // Opens folder\name. Both strings are lower-cased in place; the folder may be null or
+    // empty for a file at the top of the data. Failures are logged to "debug.txt".
+    bool Open(char* folder, char* name);
+    // Reads the next length bytes, descrambled. A short read at the end is not an error.
+    bool Read(void* buffer, uint32_t length);
+    void Close();
+
+    char path[260] = {};
+    uint32_t size = 0;
+    uint8_t key = 0;
+
+  private:
+    mPlatform::cReadFile handle;
+};

@@ -1,0 +1,36 @@
+// The configuration block: the player's settings, 56 bytes, stored in "confdata.000".
+#pragma once
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct sConfig
+{
+    int32_t textSpeed;
+    int32_t autoSpeed;
+    uint8_t seOn;
+    uint8_t voiceOn;
+    uint8_t envOn;
+    uint8_t bgmOn;
+    int32_t seVolume;
+    int32_t voiceVolume;
+    int32_t envVolume;
+    int32_t bgmVolume;
+    uint8_t displayMode;
+    uint8_t noEffects;
+    uint8_t noAnimation;
+    uint8_t keepVoice;
+    uint8_t rightButtonAction;
+    uint8_t spaceAction;
+    uint8_t padActions[8];
+    uint8_t functionKeyActions[12];
+    uint8_t zero[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(sConfig) == 56, "the configuration block is 56 bytes");
+
+extern sConfig gConfig;
+
+void DefaultConfig();
+void LoadConfig();
+bool SaveConfig();
