@@ -38,6 +38,11 @@ def main() -> int:
                     f.write(text.encode("cp932"))
             else:
                 shutil.copyfile(src, dst)
+    # Pictures that are generated rather than kept as files.
+    generator = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_demo_images.py")
+    if os.path.exists(generator):
+        if subprocess.call([sys.executable, generator, os.path.join(args.work, "img")]) != 0:
+            return 1
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     return subprocess.call([args.kestpack, "create", args.out, args.work, "--priority", "1", "--key", "0x5A"])
 
