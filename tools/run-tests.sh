@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, then builds and runs the whole test suite twice:
+# once as released, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+run_suite() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DKESTRUNE_WERROR=ON "$@"
+    cmake --build "$dir" -j "$jobs"
+    # Tests write "debug.txt" and save folders only inside their own temporary folders.
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BENCH=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=OFF
+
+# The benchmarks print their ratios; they never fail the suite.
+if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; then
+    build/bench/kestrune_bench --benchmark_min_time=0.05 || echo "benchmarks did not finish (ignored)"
+fi
