@@ -66,6 +66,12 @@ bool RemoveFile(const char* path);
 bool GetProgramPath(std::string& out);
 
 // ---------------------------------------------------------------------------------------
+// The processor's identification instruction (CPUID). Both answer false off x86.
+bool CpuidSupported();
+// Runs CPUID for leaf (sub-leaf 0) into regs: eax, ebx, ecx, edx. No range check here.
+bool Cpuid(uint32_t leaf, uint32_t regs[4]);
+
+// ---------------------------------------------------------------------------------------
 // The single-instance guard: a lock file held with flock in the user's runtime directory
 // (or the temp directory). Released by ReleaseNamedLock or at process exit.
 enum class eLockResult
