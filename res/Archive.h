@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mPlatform
 {
@@ -31,3 +32,20 @@ const cPathNode* FindEntry(const char* lowerPath);
 
 // Empties the index.
 void ClearArchiveIndex();
+
+// One entry of an archive's table as stored: the name descrambled but not lower-cased.
+struct sArchiveTableEntry
+{
+    std::string name;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    uint8_t key = 0;
+};
+
+// Reads an archive's header and table from the start of the file, without touching the
+// index (the packing tool lists and extracts with it). On damage it returns false with
+// the entries before the damage in entries; a wrong magic or version gives none.
+bool ReadArchiveTable(mPlatform::cReadFile& file, uint32_t& priority, std::vector<sArchiveTableEntry>& entries);
+
+// True for names that end in ".dat", letter case ignored.
+bool IsArchiveName(const char* name);

@@ -1,0 +1,85 @@
+#include "res/TextBuf.h"
+
+#include "res/File.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Cuts the blanks at the end of the line that ends just before end.
+void TrimEnd(char* line, char* end)
+{
+    while (end > line && IsBlank(end[-1]))
+        *--end = 0;
+}
+} // namespace
+
+bool cTextBuf::Load(char* folder, char* name)
+{
+    Clear();
+    cFile file;
+    if (!file.Open(folder, name))
+        return false;
+
+    // One allocation for the whole text and its NUL, rounded up to 8 bytes. It starts out
+    // zeroed so a file that turns out shorter than its size ends at the bytes it had.
+    const uint32_t size = file.size;
+    size_t bytes = (static_cast<size_t>(size) + 1 + 7) & ~static_cast<size_t>(7);
+    text = new (std::nothrow) char[bytes]();
+    if (!text)
+        return false;
+    // A file of size 0 fails here too: a read of nothing is refused.
+    if (!file.Read(text, size))
+    {
+        Clear();
+        return false;
+    }
+    file.Close();
+    text[size] = 0;
+
+    // One pass in place: a line ends at a CR (with an optional LF after it); a lone LF is
+    // part of the line; the first NUL ends the text.
+    char* p = text;
+    while (*p)
+    {
+        while (IsBlank(*p))
+            ++p;
+        char* line = p;
+        lines.push_back(line);
+        char* cr = std::strchr(p, '\r');
+        if (!cr)
+        {
+            TrimEnd(line, line + std::strlen(line));
+            break;
+        }
+        *cr = 0;
+        TrimEnd(line, cr);
+        p = cr + 1;
+        if (*p == '\n')
+            ++p;
+    }
+    return true;
+}
+
+bool cTextBuf::GetLine(uint32_t index, char* dest, uint32_t capacity) const
+{
+    if (index >= lines.size() || !dest || capacity == 0)
+        return false;
+    const char* line = lines[index];
+    size_t n = 0;
+    while (n < capacity - 1 && line[n])
+        ++n;
+    std::memcpy(dest, line, n);
+    dest[n] = 0;
+    return true;
+}
+
+void cTextBuf::Clear()
+{
+    delete[] text;
+    text = nullptr;
+    lines.clear();
+}
