@@ -1,0 +1,71 @@
+// The stage: ten picture layers composed every frame onto the stage canvas, then copied
+// (or cross-faded from the snapshot) onto the screen canvas that the window shows.
+//
+// Layer 0 is the background; layers 1..9 hold characters and objects. The screen canvas
+// itself belongs to the frame buffer (gfx); the stage owns the stage and snapshot canvases.
+#pragma once
+
+#include "gfx/Canvas.h"
+#include "stage/AnimeData.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t LayerCount = 10;
+
+// The stage block of a saved game.
+constexpr size_t StageBlockBytes = 2736;
+
+struct sStageState
+{
+    mAnime::cAnimeData layers[LayerCount];
+    int32_t tint[3] = {}; // red, green, blue offsets added to character pictures
+    bool dirty = true;    // a layer changed since the last composition
+    uint32_t fadeStart = 0;
+    uint32_t fadeDuration = 0; // 0 = no cross-fade
+    uint32_t nextTick = 0;
+    int32_t speakerLayer = 0; // 0 = none, else layer + 1
+};
+
+extern sStageState gStage;
+// The composed layers.
+extern cCanvas gStageCanvas;
+// The previous stage picture during a cross-fade or a soft wipe.
+extern cCanvas gSnapshotCanvas;
+
+// Draw order, back to front, and the horizontal slot centre of each layer.
+extern const int32_t kLayerDrawOrder[LayerCount];
+extern const int32_t kLayerSlotX[LayerCount];
+
+// Creates the stage and snapshot canvases (black) and empties every layer.
+bool InitStage();
+void ShutdownStage();
+// Puts the stage back as at start: layers empty, tint 0, no cross-fade, dirty (for tests).
+void ResetStage();
+
+bool LoadLayer(int32_t layer, const char* name);
+bool SelectSection(int32_t layer, int32_t section);
+void ClearLayer(int32_t layer);
+void ClearAllLayers();
+void SetLayerX(int32_t layer, int32_t x);
+void SetLayerY(int32_t layer, int32_t y);
+void SetTint(int32_t red, int32_t green, int32_t blue);
+
+// Starts blending from the current stage picture to the next composed one over ms.
+void StartCrossfade(uint32_t ms);
+bool IsCrossfading();
+
+// The per-frame stage step every frame loop calls. With keepDisplay the stage canvas is
+// brought up to date and the screen canvas is left alone.
+void UpdateStage(bool keepDisplay);
+// Timers, composition and a plain copy to the screen; cancels any cross-fade.
+void RefreshStage();
+void ComposeStage();
+void DrawLayer(int32_t layer);
+
+// The stage block of a saved game: StageBlockBytes bytes.
+void SaveStage(uint8_t* block);
+void RestoreStage(const uint8_t* block);
+
+// Adds the tint to a 24- or 32-bit picture, each colour byte clamped to 0..255.
+void AddTint(sImageHeader& image, const int32_t tint[3]);
