@@ -18,6 +18,9 @@ constexpr uint32_t kScramblePeriod = 24u;
 const char* const kFallbackFolder = "./save/";
 
 std::string saveFolder = kFallbackFolder;
+// A folder chosen by SetSaveFolder outlives LocateSaveFolder, so that start-up code run by a
+// test reads and writes in the test's folder.
+bool folderPinned = false;
 
 // Names come from the program itself ("savedata.%03d", "confdata.000", ...); refusing a
 // separator keeps any slip from reaching outside the folder.
@@ -31,6 +34,8 @@ bool IsPlainName(const char* name)
 
 void LocateSaveFolder()
 {
+    if (folderPinned)
+        return;
     std::string program;
     if (mPlatform::GetProgramPath(program))
     {
@@ -48,9 +53,11 @@ void SetSaveFolder(const char* path)
 {
     if (!path || !*path)
     {
-        saveFolder = kFallbackFolder;
+        folderPinned = false;
+        LocateSaveFolder();
         return;
     }
+    folderPinned = true;
     saveFolder = path;
     if (saveFolder.back() != '/')
         saveFolder += '/';

@@ -5,7 +5,9 @@
 
 // Fixes the save folder: the folder "save" beside the running program, or "./save/".
 void LocateSaveFolder();
-// Points the save folder somewhere else (tests). The path ends in '/'.
+// Points the save folder somewhere else (tests); a '/' is added when missing. The choice
+// survives LocateSaveFolder (so start-up code run by a test stays in the test's folder)
+// until SetSaveFolder(nullptr) or "" goes back to the folder beside the program.
 void SetSaveFolder(const char* path);
 // The save folder path, always ending in '/'.
 const char* SaveFolder();
@@ -13,7 +15,9 @@ const char* SaveFolder();
 // Scrambles (and, applied again, unscrambles) length bytes in place; index 0 at data[0].
 void ScrambleBlock(void* data, uint32_t length);
 
-// Writes a whole file of the save folder, scrambled; the caller's data is unchanged after.
+// Writes a whole file of the save folder, scrambled, creating the folder when missing; the
+// caller's data is unchanged after. The file is replaced through a temporary file, so a
+// failed write keeps the previous content and returns false.
 bool WriteSaveFolderFile(const char* name, void* data, uint32_t length);
 // Reads up to length bytes of a save-folder file, unscrambled. False when it does not exist.
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length);

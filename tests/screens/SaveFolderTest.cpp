@@ -1,0 +1,241 @@
+#include "screens/SaveFolder.h"
+
+#include "app/Log.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace
+{
+
+std::vector<uint8_t> Pattern(size_t length, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = static_cast<uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+class SaveFolderStore : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SetLogPath((dir / "debug.txt").c_str());
+        SetSaveFolder((dir / "save").c_str());
+    }
+    void TearDown() override
+    {
+        SetSaveFolder(nullptr);
+        SetLogPath("debug.txt");
+    }
+
+    std::string FileBytes(const std::string& name) const { return dir.Read("save/" + name); }
+
+    cTempDir dir;
+};
+
+} // namespace
+
+TEST(SaveFolderScramble, AppliedTwiceRestoresTheBlock)
+{
+    std::vector<uint8_t> original = Pattern(1000, 7);
+    std::vector<uint8_t> block = original;
+    ScrambleBlock(block.data(), static_cast<uint32_t>(block.size()));
+    EXPECT_NE(block, original);
+    ScrambleBlock(block.data(), static_cast<uint32_t>(block.size()));
+    EXPECT_EQ(block, original);
+}
+
+TEST(SaveFolderScramble, RestoringAPrefixLeavesTheRestScrambled)
+{
+    std::vector<uint8_t> original = Pattern(10, 3);
+    std::vector<uint8_t> block = original;
+    ScrambleBlock(block.data(), 10);
+    std::vector<uint8_t> once = block;
+    ScrambleBlock(block.data(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(block[i], original[i]) << i;
+    for (int i = 5; i < 10; ++i)
+        EXPECT_EQ(block[i], once[i]) << i;
+}
+
+// Stored files depend on the stream: it must never drift.
+TEST(SaveFolderScramble, StreamIsFixedByIndex)
+{
+    std::vector<uint8_t> block(1001, 0);
+    ScrambleBlock(block.data(), static_cast<uint32_t>(block.size()));
+    const std::pair<size_t, uint8_t> expected[] = {
+        {0, 0x39}, {1, 0x53}, {2, 0x44}, {23, 0xd1}, {24, 0x71}, {25, 0x6f}, {1000, 0xa2},
+    };
+    for (auto [index, value] : expected)
+        EXPECT_EQ(block[index], value) << index;
+}
+
+TEST(SaveFolderScramble, NullBlockDoesNothing) { ScrambleBlock(nullptr, 100); }
+
+TEST_F(SaveFolderStore, RoundTripKeepsEveryByteAndTheCallersData)
+{
+    const std::vector<uint8_t> original = Pattern(4000, 11);
+    std::vector<uint8_t> data = original;
+    ASSERT_TRUE(WriteSaveFolderFile("flagdata.000", data.data(), 4000));
+    EXPECT_EQ(data, original);
+
+    // On disk the block is scrambled as one block from index 0.
+    std::vector<uint8_t> scrambled = original;
+    ScrambleBlock(scrambled.data(), 4000);
+    EXPECT_EQ(FileBytes("flagdata.000"), std::string(scrambled.begin(), scrambled.end()));
+
+    std::vector<uint8_t> back(4000, 0);
+    ASSERT_TRUE(ReadSaveFolderFile("flagdata.000", back.data(), 4000));
+    EXPECT_EQ(back, original);
+}
+
+TEST_F(SaveFolderStore, ShortFileChangesOnlyTheBytesItHas)
+{
+    std::vector<uint8_t> small = Pattern(100, 5);
+    ASSERT_TRUE(WriteSaveFolderFile("flagdata.001", small.data(), 100));
+
+    std::vector<uint8_t> buffer(4000, 0xAB);
+    ASSERT_TRUE(ReadSaveFolderFile("flagdata.001", buffer.data(), 4000));
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), buffer.begin()));
+    for (size_t i = 100; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], 0xAB) << i;
+}
+
+TEST_F(SaveFolderStore, LongFileFillsOnlyTheBuffer)
+{
+    std::vector<uint8_t> big = Pattern(300, 9);
+    ASSERT_TRUE(WriteSaveFolderFile("confdata.000", big.data(), 300));
+    std::vector<uint8_t> buffer(64, 0xCD);
+    ASSERT_TRUE(ReadSaveFolderFile("confdata.000", buffer.data(), 56));
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 56, big.begin()));
+    EXPECT_EQ(buffer[56], 0xCD);
+}
+
+TEST_F(SaveFolderStore, MissingFileLeavesTheBufferAlone)
+{
+    std::vector<uint8_t> buffer(50, 0x5A);
+    EXPECT_FALSE(ReadSaveFolderFile("savedata.007", buffer.data(), 50));
+    EXPECT_EQ(buffer, std::vector<uint8_t>(50, 0x5A));
+}
+
+TEST_F(SaveFolderStore, WriteCreatesTheMissingFolder)
+{
+    SetSaveFolder((dir / "fresh/save/").c_str());
+    std::filesystem::create_directories(dir / "fresh");
+    ASSERT_FALSE(dir.Exists("fresh/save"));
+    uint8_t data[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(WriteSaveFolderFile("confdata.000", data, 4));
+    EXPECT_TRUE(dir.Exists("fresh/save/confdata.000"));
+}
+
+TEST_F(SaveFolderStore, WriteWithoutAFolderFailsAndRestoresTheData)
+{
+    // The save folder's parent is missing, so the folder cannot be made.
+    SetSaveFolder((dir / "no/such/save").c_str());
+    std::vector<uint8_t> original = Pattern(56, 2);
+    std::vector<uint8_t> data = original;
+    EXPECT_FALSE(WriteSaveFolderFile("confdata.000", data.data(), 56));
+    EXPECT_EQ(data, original);
+}
+
+TEST_F(SaveFolderStore, NameHeldByAFolderFailsWithoutLeftovers)
+{
+    std::filesystem::create_directories(dir / "save/savedata.003");
+    std::vector<uint8_t> original = Pattern(308, 4);
+    std::vector<uint8_t> data = original;
+    EXPECT_FALSE(WriteSaveFolderFile("savedata.003", data.data(), 308));
+    EXPECT_EQ(data, original);
+    EXPECT_TRUE(mPlatform::IsDirectory((dir / "save/savedata.003").c_str()));
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir / "save"))
+        entries += e.exists() ? 1 : 0;
+    EXPECT_EQ(entries, 1u);
+
+    std::vector<uint8_t> buffer(308, 0x11);
+    EXPECT_FALSE(ReadSaveFolderFile("savedata.003", buffer.data(), 308));
+    EXPECT_EQ(buffer, std::vector<uint8_t>(308, 0x11));
+}
+
+// A write that runs out of space part-way (the file size limit stands in for a full disk)
+// must keep the previous file whole and report the failure.
+TEST_F(SaveFolderStore, FailedWriteKeepsThePreviousFile)
+{
+    std::vector<uint8_t> previous = Pattern(100, 21);
+    ASSERT_TRUE(WriteSaveFolderFile("flagdata.000", previous.data(), 100));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const std::vector<uint8_t> original = Pattern(4000, 22);
+    std::vector<uint8_t> data = original;
+    bool wrote = WriteSaveFolderFile("flagdata.000", data.data(), 4000);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(data, original);
+    std::vector<uint8_t> back(4000, 0);
+    ASSERT_TRUE(ReadSaveFolderFile("flagdata.000", back.data(), 4000));
+    EXPECT_TRUE(std::equal(previous.begin(), previous.end(), back.begin()));
+    EXPECT_EQ(FileBytes("flagdata.000").size(), 100u);
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir / "save"))
+        entries += e.exists() ? 1 : 0;
+    EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+TEST_F(SaveFolderStore, ShorterRewriteLeavesNoOldTail)
+{
+    std::vector<uint8_t> big = Pattern(200, 1);
+    std::vector<uint8_t> small = Pattern(20, 2);
+    ASSERT_TRUE(WriteSaveFolderFile("flagdata.000", big.data(), 200));
+    ASSERT_TRUE(WriteSaveFolderFile("flagdata.000", small.data(), 20));
+    EXPECT_EQ(FileBytes("flagdata.000").size(), 20u);
+}
+
+TEST_F(SaveFolderStore, NamesThatLeaveTheFolderAreRefused)
+{
+    uint8_t data[4] = {1, 2, 3, 4};
+    for (const char* name : {"", "../escape", "sub/file", "..", "."})
+    {
+        EXPECT_FALSE(WriteSaveFolderFile(name, data, 4)) << name;
+        EXPECT_FALSE(ReadSaveFolderFile(name, data, 4)) << name;
+    }
+    EXPECT_FALSE(dir.Exists("escape"));
+    EXPECT_FALSE(WriteSaveFolderFile(nullptr, data, 4));
+}
+
+TEST(SaveFolderLocation, IsTheFolderBesideTheProgram)
+{
+    std::string program;
+    ASSERT_TRUE(mPlatform::GetProgramPath(program));
+    std::string expected = program.substr(0, program.find_last_of('/') + 1) + "save/";
+
+    SetSaveFolder(nullptr);
+    LocateSaveFolder();
+    EXPECT_EQ(std::string(SaveFolder()), expected);
+
+    // A folder chosen for a test outlives start-up's LocateSaveFolder.
+    SetSaveFolder("/tmp/kestrune-pinned");
+    LocateSaveFolder();
+    EXPECT_STREQ(SaveFolder(), "/tmp/kestrune-pinned/");
+    SetSaveFolder(nullptr);
+    EXPECT_EQ(std::string(SaveFolder()), expected);
+}
