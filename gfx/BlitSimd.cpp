@@ -1,0 +1,173 @@
+// AVX2 forms of the blending kernels, chosen at run time when the processor has AVX2.
+// They work on eight pixels at a time in 16-bit lanes with the same formulas as the
+// scalar kernels (s * a + d * (255 - a)) >> 8, whose sums never exceed 16 bits, and pick
+// the untouched destination for alpha 0 and the plain source for alpha 255 exactly as
+// those do, so both give identical bytes; the last few pixels of a row go through the
+// scalar kernel.
+#include "gfx/BlitKernels.h"
+#include "gfx/Image.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KESTRUNE_BLIT_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace mBlitKernels
+{
+
+#if KESTRUNE_BLIT_AVX2
+namespace
+{
+#define TARGET_AVX2 __attribute__((target("avx2")))
+
+// Every pixel's alpha byte (byte 0 of the 4) copied into its four bytes.
+TARGET_AVX2 inline __m256i BroadcastAlpha(__m256i s)
+{
+    const __m256i index = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4,
+                                           4, 8, 8, 8, 8, 12, 12, 12, 12);
+    return _mm256_shuffle_epi8(s, index);
+}
+
+// (s * a + d * (255 - a)) >> 8 on sixteen 16-bit lanes.
+TARGET_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a)
+{
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, inverse)), 8);
+}
+
+// The blended colour of eight pixels in 4-byte form; byte 0 of each pixel is the
+// blend of byte 0, which the callers replace.
+TARGET_AVX2 inline __m256i MixPixels(__m256i s, __m256i d, __m256i alpha)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = Mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                             _mm256_unpacklo_epi8(alpha, zero));
+    const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                             _mm256_unpackhi_epi8(alpha, zero));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Alpha 0 keeps the destination, alpha 255 takes the source as it is.
+TARGET_AVX2 inline __m256i SelectByAlpha(__m256i mixed, __m256i opaque, __m256i d, __m256i alpha)
+{
+    const __m256i isOpaque = _mm256_cmpeq_epi8(alpha, _mm256_set1_epi8(char(-1)));
+    const __m256i isClear = _mm256_cmpeq_epi8(alpha, _mm256_setzero_si256());
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, opaque, isOpaque), d, isClear);
+}
+
+// Bits of the eight alpha bytes of a block: all set when every pixel is 0 (or 255).
+TARGET_AVX2 inline uint32_t AlphaBits(__m256i s, __m256i value)
+{
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, value))) & 0x11111111u;
+}
+
+TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
+{
+    // Three-byte pixels are widened to four (byte 0 empty) to line up with the source.
+    const __m256i widen = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
+                                           3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    const __m256i narrow = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, 1, 2, 3, 5, 6,
+                                            7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+    const tKernel scalar = FindScalar(ImageBgr, ImageAbgr);
+    for (int32_t y = 0; y < b.height; ++y)
+    {
+        uint8_t* d = b.dst + size_t(y) * b.dstStride;
+        const uint8_t* s = b.src + size_t(y) * b.srcStride;
+        int32_t x = 0;
+        // Each half reads 16 destination bytes for 12, so stop while 10 pixels remain.
+        for (; x + 10 <= b.width; x += 8, d += 24, s += 32)
+        {
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            if (AlphaBits(src, _mm256_setzero_si256()) == 0x11111111u)
+                continue;
+            const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 12));
+            const __m256i packed = _mm256_inserti128_si256(_mm256_castsi128_si256(d0), d1, 1);
+            const __m256i dst = _mm256_shuffle_epi8(packed, widen);
+            const __m256i alpha = BroadcastAlpha(src);
+            const __m256i out = SelectByAlpha(MixPixels(src, dst, alpha), src, dst, alpha);
+            // Back to three bytes; the four bytes past each half are written back as read.
+            const __m256i result = _mm256_blend_epi32(_mm256_shuffle_epi8(out, narrow), packed, 0x88);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(result));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm256_extracti128_si256(result, 1));
+        }
+        if (x < b.width)
+        {
+            sBlock tail = b;
+            tail.dst = d;
+            tail.src = s;
+            tail.width = b.width - x;
+            tail.height = 1;
+            scalar(tail);
+        }
+    }
+}
+
+TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
+{
+    const tKernel scalar = FindScalar(ImageAbgr, ImageAbgr);
+    const __m256i opaqueAlpha = _mm256_set1_epi32(0xFF);
+    for (int32_t y = 0; y < b.height; ++y)
+    {
+        uint8_t* d = b.dst + size_t(y) * b.dstStride;
+        const uint8_t* s = b.src + size_t(y) * b.srcStride;
+        int32_t x = 0;
+        for (; x + 8 <= b.width; x += 8, d += 32, s += 32)
+        {
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            if (AlphaBits(src, _mm256_setzero_si256()) == 0x11111111u)
+                continue;
+            const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+            const __m256i alpha = BroadcastAlpha(src);
+            const __m256i zero = _mm256_setzero_si256();
+
+            // Colour lanes blend; the alpha lane becomes a + da - ((a * da) >> 8), and the
+            // saturating pack limits it to 255.
+            const __m256i sLo = _mm256_unpacklo_epi8(src, zero), sHi = _mm256_unpackhi_epi8(src, zero);
+            const __m256i dLo = _mm256_unpacklo_epi8(dst, zero), dHi = _mm256_unpackhi_epi8(dst, zero);
+            const __m256i aLo = _mm256_unpacklo_epi8(alpha, zero), aHi = _mm256_unpackhi_epi8(alpha, zero);
+            const __m256i cLo = Mix16(sLo, dLo, aLo), cHi = Mix16(sHi, dHi, aHi);
+            const __m256i tLo =
+                _mm256_sub_epi16(_mm256_add_epi16(aLo, dLo), _mm256_srli_epi16(_mm256_mullo_epi16(aLo, dLo), 8));
+            const __m256i tHi =
+                _mm256_sub_epi16(_mm256_add_epi16(aHi, dHi), _mm256_srli_epi16(_mm256_mullo_epi16(aHi, dHi), 8));
+            const __m256i mixed =
+                _mm256_packus_epi16(_mm256_blend_epi16(cLo, tLo, 0x11), _mm256_blend_epi16(cHi, tHi, 0x11));
+            // An opaque source pixel is copied with alpha 255, which it already has.
+            const __m256i out = SelectByAlpha(mixed, _mm256_or_si256(src, opaqueAlpha), dst, alpha);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+        }
+        if (x < b.width)
+        {
+            sBlock tail = b;
+            tail.dst = d;
+            tail.src = s;
+            tail.width = b.width - x;
+            tail.height = 1;
+            scalar(tail);
+        }
+    }
+}
+
+bool HasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+} // namespace
+#endif
+
+tKernel FindVector(uint8_t dstType, uint8_t srcType)
+{
+#if KESTRUNE_BLIT_AVX2
+    if (srcType != ImageAbgr || !HasAvx2())
+        return nullptr;
+    if (dstType == ImageBgr)
+        return BgrFromAbgrAvx2;
+    if (dstType == ImageAbgr)
+        return AbgrFromAbgrAvx2;
+#endif
+    return nullptr;
+}
+
+} // namespace mBlitKernels

@@ -1,0 +1,47 @@
+#include "gfx/Image.h"
+
+#include <new>
+
+namespace
+{
+constexpr std::align_val_t BufferAlignment{32};
+}
+
+int32_t BytesPerPixelOf(uint8_t type)
+{
+    switch (type)
+    {
+    case ImagePalette:
+    case ImageGrey:
+    case ImageMask:
+        return 1;
+    case ImageBgr:
+        return 3;
+    case ImageAbgr:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool IsImageSizeAllowed(int32_t width, int32_t height, int32_t bytesPerPixel)
+{
+    if (width <= 0 || height <= 0 || bytesPerPixel <= 0)
+        return false;
+    if (width > MaxImageSide || height > MaxImageSide)
+        return false;
+    return size_t(width) * size_t(height) * size_t(bytesPerPixel) <= MaxImageBytes;
+}
+
+uint8_t* AllocImageBuffer(size_t bytes)
+{
+    if (bytes == 0)
+        bytes = 1;
+    return static_cast<uint8_t*>(::operator new(bytes, BufferAlignment, std::nothrow));
+}
+
+void FreeImageBuffer(uint8_t* buffer)
+{
+    if (buffer)
+        ::operator delete(buffer, BufferAlignment);
+}

@@ -1,0 +1,106 @@
+#include "gfx/Sprite.h"
+
+#include "gfx/PngLoader.h"
+
+#include <cstring>
+
+bool cSprite::Create(uint8_t type, int32_t width, int32_t height)
+{
+    Free();
+    if (type != ImageBgr && type != ImageAbgr)
+        return false;
+    const int32_t bpp = BytesPerPixelOf(type);
+    if (!IsImageSizeAllowed(width, height, bpp))
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * size_t(bpp);
+    pixelBlock = AllocImageBuffer(bytes);
+    if (!pixelBlock)
+        return false;
+    std::memset(pixelBlock, 0, bytes);
+    header.type = type;
+    header.width = width;
+    header.height = height;
+    header.bytesPerPixel = bpp;
+    header.pixels = pixelBlock;
+    return true;
+}
+
+bool cSprite::Load(const char* name)
+{
+    Free();
+    if (!name || !name[0])
+        return false;
+
+    char folder[] = "img";
+    char fileName[260];
+    const size_t length = std::strlen(name);
+    if (length >= sizeof(fileName))
+        return false;
+    std::memcpy(fileName, name, length + 1);
+
+    // The loader closes its file when it goes out of scope, on every path.
+    cPngLoader loader;
+    bool ok = loader.Open(folder, fileName, *this);
+    if (ok && header.type == ImagePalette)
+    {
+        paletteBlock = AllocImageBuffer(PaletteBytes);
+        ok = paletteBlock != nullptr;
+        if (ok)
+        {
+            // Entries past the file's colours stay black.
+            std::memset(paletteBlock, 0, PaletteBytes);
+            header.palette = paletteBlock;
+            ok = loader.ReadPalette(paletteBlock);
+        }
+    }
+    if (ok)
+    {
+        const size_t bytes = size_t(header.width) * size_t(header.height) * size_t(header.bytesPerPixel);
+        pixelBlock = AllocImageBuffer(bytes);
+        ok = pixelBlock != nullptr;
+        if (ok)
+        {
+            header.pixels = pixelBlock;
+            ok = loader.Decode(pixelBlock);
+        }
+    }
+    loader.Reset();
+    // A half-decoded picture is never shown: callers skip records without pixels.
+    if (!ok)
+        Free();
+    return ok;
+}
+
+void cSprite::Free()
+{
+    FreeImageBuffer(pixelBlock);
+    FreeImageBuffer(paletteBlock);
+    pixelBlock = nullptr;
+    paletteBlock = nullptr;
+    header = sImageHeader{};
+}
+
+void cSprite::Clear()
+{
+    if (!header.pixels)
+        return;
+    std::memset(header.pixels, 0, size_t(header.width) * size_t(header.height) * size_t(header.bytesPerPixel));
+}
+
+bool cSprite::IsOpaque(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= header.width || y >= header.height || !header.pixels)
+        return false;
+    const size_t index = size_t(y) * size_t(header.width) + size_t(x);
+    switch (header.type)
+    {
+    case ImageBgr:
+        return true;
+    case ImagePalette:
+        return header.pixels[index] != 0;
+    case ImageAbgr:
+        return header.pixels[index * 4] != 0;
+    default:
+        return false;
+    }
+}
