@@ -1,8 +1,7 @@
 // The stage: ten picture layers composed every frame onto the stage canvas, then copied
 // (or cross-faded from the snapshot) onto the screen canvas that the window shows.
 //
-// Layer 0 is the background; layers 1..9 hold characters and objects. The screen canvas
-// itself belongs to the frame buffer (gfx); the stage owns the stage and snapshot canvases.
+// Layer 0 is the background; layers 1..9 hold characters and objects.
 #pragma once
 
 #include "gfx/Canvas.h"
@@ -28,6 +27,8 @@ struct sStageState
 };
 
 extern sStageState gStage;
+// What the window shows: the stage, and whatever the text window and screens draw over it.
+extern cCanvas gScreenCanvas;
 // The composed layers.
 extern cCanvas gStageCanvas;
 // The previous stage picture during a cross-fade or a soft wipe.
@@ -37,7 +38,7 @@ extern cCanvas gSnapshotCanvas;
 extern const int32_t kLayerDrawOrder[LayerCount];
 extern const int32_t kLayerSlotX[LayerCount];
 
-// Creates the stage and snapshot canvases (black) and empties every layer.
+// Creates the three canvases (black) and empties every layer.
 bool InitStage();
 void ShutdownStage();
 // Puts the stage back as at start: layers empty, tint 0, no cross-fade, dirty (for tests).

@@ -1,0 +1,384 @@
+#include "stage/Stage.h"
+
+#include "app/App.h"
+#include "gfx/Blit.h"
+#include "gfx/Frame.h"
+#include "platform/Platform.h"
+#include "screens/Config.h"
+#include "stage/Anime.h"
+#include "stage/Crossfade.h"
+#include "stage/WindowLink.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the stage block is little-endian");
+
+sStageState gStage;
+cCanvas gScreenCanvas;
+cCanvas gStageCanvas;
+cCanvas gSnapshotCanvas;
+
+const int32_t kLayerDrawOrder[LayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
+const int32_t kLayerSlotX[LayerCount] = {ScreenWidth / 2,     ScreenWidth / 4, ScreenWidth / 2, ScreenWidth * 3 / 4,
+                                         ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4,
+                                         ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4};
+
+namespace
+{
+
+constexpr uint32_t BlinkTickMs = 20;
+
+// Offsets of the stage block.
+constexpr size_t BlockSections = 2600;
+constexpr size_t BlockX = 2640;
+constexpr size_t BlockY = 2680;
+constexpr size_t BlockTint = 2720;
+constexpr size_t BlockStyle = 2732;
+
+bool IsLayer(int32_t layer) { return layer >= 0 && layer < LayerCount; }
+
+// The clock runs as a wrapping 32-bit counter: "a is at or after b" by the difference.
+bool IsAtOrAfter(uint32_t a, uint32_t b) { return int32_t(a - b) >= 0; }
+
+uint8_t ClampByte(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+// True when the part of the name after its last "." is "img", letter case ignored.
+bool IsDefinitionName(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    if (!dot)
+        return false;
+    const char* ext = dot + 1;
+    return (ext[0] | 0x20) == 'i' && (ext[1] | 0x20) == 'm' && (ext[2] | 0x20) == 'g' && ext[3] == 0;
+}
+
+void CopyName(char* dest, const char* src)
+{
+    std::strncpy(dest, src, mAnime::NameBytes - 1);
+    dest[mAnime::NameBytes - 1] = 0;
+}
+
+void AddTintToLayer(mAnime::cAnimeData& data)
+{
+    AddTint(data.base, gStage.tint);
+    AddTint(data.eyes, gStage.tint);
+    AddTint(data.mouth, gStage.tint);
+}
+
+void TickTimers()
+{
+    if (gConfig.noAnimation)
+        return;
+    const uint32_t now = mPlatform::GetTicks();
+    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= LayerCount)
+        MouthTick(gStage.speakerLayer - 1);
+    if (IsAtOrAfter(now, gStage.nextTick))
+    {
+        gStage.nextTick = now + BlinkTickMs;
+        for (int32_t i = 0; i < LayerCount; ++i)
+            BlinkTick(i);
+    }
+}
+
+void WriteInt(uint8_t* block, size_t offset, int32_t value) { std::memcpy(block + offset, &value, 4); }
+
+int32_t ReadInt(const uint8_t* block, size_t offset)
+{
+    int32_t value;
+    std::memcpy(&value, block + offset, 4);
+    return value;
+}
+
+} // namespace
+
+void mAnime::cAnimeData::Reset()
+{
+    name[0] = 0;
+    faceName[0] = 0;
+    section = 0;
+    baseLine = 0;
+    x = y = 0;
+    eyesX = eyesY = eyesFrames = eyesSpeed = 0;
+    mouthX = mouthY = mouthFrames = 0;
+    colourFlag = 0;
+    definition.Clear();
+    for (sStatement& statement : program)
+        statement = sStatement{};
+    base.Free();
+    eyes.Free();
+    mouth.Free();
+    parts.Free();
+    eyesFile[0] = 0;
+    mouthFile[0] = 0;
+    std::memset(partFiles, 0, sizeof(partFiles));
+    rain.Clear();
+    rainFlag = 0;
+}
+
+bool InitStage()
+{
+    ResetStage();
+    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create())
+        return false;
+    ClearFrame(gScreenCanvas);
+    ClearFrame(gStageCanvas);
+    ClearFrame(gSnapshotCanvas);
+    return true;
+}
+
+void ShutdownStage()
+{
+    ResetStage();
+    gScreenCanvas.Free();
+    gStageCanvas.Free();
+    gSnapshotCanvas.Free();
+}
+
+void ResetStage()
+{
+    for (mAnime::cAnimeData& data : gStage.layers)
+    {
+        data.Reset();
+        data.nextBlinkTime = data.nextMouthTime = 0;
+        data.eyeFrame = data.mouthFrame = 0;
+        data.startTime = 0;
+    }
+    gStage.tint[0] = gStage.tint[1] = gStage.tint[2] = 0;
+    gStage.dirty = true;
+    gStage.fadeStart = gStage.fadeDuration = 0;
+    gStage.nextTick = 0;
+    gStage.speakerLayer = 0;
+}
+
+bool LoadLayer(int32_t layer, const char* name)
+{
+    if (!IsLayer(layer))
+        return false;
+    mAnime::cAnimeData& data = gStage.layers[layer];
+    data.Reset();
+    gStage.dirty = true;
+    data.startTime = mPlatform::GetTicks();
+    if (!name || !name[0])
+        return false;
+    CopyName(data.name, name);
+
+    // Folder and name are lower-cased in place by the file layer, so pass copies.
+    if (IsDefinitionName(data.name))
+    {
+        char folder[] = "anime";
+        char fileName[mAnime::NameBytes];
+        CopyName(fileName, data.name);
+        return data.definition.Load(folder, fileName);
+    }
+    if (LookupColour(data.name, data.colour))
+    {
+        data.colourFlag = 1;
+        return true;
+    }
+    if (!data.base.Load(data.name))
+        return false;
+    if (layer != 0)
+        AddTintToLayer(data);
+    return true;
+}
+
+bool SelectSection(int32_t layer, int32_t section)
+{
+    if (!IsLayer(layer))
+        return false;
+    gStage.dirty = true;
+    ParseSection(layer, section);
+    if (layer != 0)
+    {
+        mAnime::cAnimeData& data = gStage.layers[layer];
+        data.x = kLayerSlotX[layer] - data.base.header.width / 2;
+        data.y = ScreenHeight - data.base.header.height + data.baseLine;
+        AddTintToLayer(data);
+    }
+    return true;
+}
+
+void ClearLayer(int32_t layer)
+{
+    if (!IsLayer(layer))
+        return;
+    gStage.dirty = true;
+    gStage.layers[layer].Reset();
+}
+
+void ClearAllLayers()
+{
+    for (mAnime::cAnimeData& data : gStage.layers)
+        data.Reset();
+    gStage.dirty = true;
+}
+
+void SetLayerX(int32_t layer, int32_t x)
+{
+    if (!IsLayer(layer))
+        return;
+    gStage.dirty = true;
+    gStage.layers[layer].x = x;
+}
+
+void SetLayerY(int32_t layer, int32_t y)
+{
+    if (!IsLayer(layer))
+        return;
+    gStage.dirty = true;
+    gStage.layers[layer].y = y;
+}
+
+void SetTint(int32_t red, int32_t green, int32_t blue)
+{
+    gStage.tint[0] = red;
+    gStage.tint[1] = green;
+    gStage.tint[2] = blue;
+}
+
+void AddTint(sImageHeader& image, const int32_t tint[3])
+{
+    if (!image.pixels || (tint[0] == 0 && tint[1] == 0 && tint[2] == 0))
+        return;
+    int32_t first; // offset of the blue byte within a pixel
+    if (image.type == ImageBgr)
+        first = 0;
+    else if (image.type == ImageAbgr)
+        first = 1;
+    else
+        return;
+    const size_t count = size_t(image.width) * size_t(image.height);
+    uint8_t* p = image.pixels + first;
+    for (size_t i = 0; i < count; ++i, p += image.bytesPerPixel)
+    {
+        p[0] = ClampByte(p[0] + tint[2]);
+        p[1] = ClampByte(p[1] + tint[1]);
+        p[2] = ClampByte(p[2] + tint[0]);
+    }
+}
+
+void StartCrossfade(uint32_t ms)
+{
+    if (gConfig.noEffects)
+        return;
+    gStage.fadeStart = mPlatform::GetTicks();
+    gStage.fadeDuration = ms;
+    CopyFrame(gSnapshotCanvas, gStageCanvas);
+    UpdateStage(false);
+}
+
+bool IsCrossfading() { return gStage.fadeDuration != 0; }
+
+void UpdateStage(bool keepDisplay)
+{
+    TickTimers();
+    const bool system = StageWindowIsSystem();
+    if (!gConfig.noAnimation || gStage.dirty || system)
+        ComposeStage();
+    if (keepDisplay)
+        return;
+
+    cCanvas& screen = gScreenCanvas;
+    if (gStage.fadeDuration != 0 && (!gConfig.noEffects || system))
+    {
+        const uint32_t elapsed = mPlatform::GetTicks() - gStage.fadeStart;
+        const uint64_t level = (uint64_t(elapsed) * 256) / gStage.fadeDuration;
+        if (level >= 256)
+        {
+            CopyFrame(screen, gStageCanvas);
+            gStage.fadeDuration = 0;
+        }
+        else if (screen.header.pixels && gStageCanvas.header.pixels && gSnapshotCanvas.header.pixels)
+        {
+            if (gApp.mmxAvailable)
+                CrossfadePacked(screen.header.pixels, gStageCanvas.header.pixels, gSnapshotCanvas.header.pixels,
+                                FrameBytes, uint32_t(level));
+            else
+                CrossfadeScalar(screen.header.pixels, gStageCanvas.header.pixels, gSnapshotCanvas.header.pixels,
+                                FrameBytes, uint32_t(level));
+        }
+        return;
+    }
+    CopyFrame(screen, gStageCanvas);
+}
+
+void RefreshStage()
+{
+    TickTimers();
+    ComposeStage();
+    CopyFrame(gScreenCanvas, gStageCanvas);
+    gStage.fadeDuration = 0;
+}
+
+void ComposeStage()
+{
+    ClearFrame(gStageCanvas);
+    for (int32_t layer : kLayerDrawOrder)
+        DrawLayer(layer);
+    gStage.dirty = false;
+}
+
+void DrawLayer(int32_t layer)
+{
+    if (!IsLayer(layer))
+        return;
+    mAnime::cAnimeData& data = gStage.layers[layer];
+    if (data.colourFlag)
+    {
+        FillFrame(gStageCanvas, data.colour);
+        return;
+    }
+    int32_t x = data.x;
+    int32_t y = data.y;
+    if (data.HasProgram())
+    {
+        int32_t registers[ProgramRegisters] = {};
+        data.clip[0] = 0;
+        data.clip[1] = 0;
+        data.clip[2] = ScreenWidth;
+        data.clip[3] = ScreenHeight;
+        RunProgram(layer, mPlatform::GetTicks() - data.startTime, data.x, data.y, registers);
+        x += registers[RegisterX];
+        y += registers[RegisterY];
+    }
+    if (data.rainFlag)
+        DrawSplashes(layer, x, y);
+    DrawFaceFrames(layer);
+    if (data.base.header.pixels)
+        Draw(gStageCanvas, data.base, x, y);
+}
+
+void SaveStage(uint8_t* block)
+{
+    std::memset(block, 0, StageBlockBytes);
+    for (int32_t i = 0; i < LayerCount; ++i)
+    {
+        const mAnime::cAnimeData& data = gStage.layers[i];
+        std::memcpy(block + size_t(i) * mAnime::NameBytes, data.name, mAnime::NameBytes - 1);
+        WriteInt(block, BlockSections + size_t(i) * 4, data.section);
+        WriteInt(block, BlockX + size_t(i) * 4, data.x);
+        WriteInt(block, BlockY + size_t(i) * 4, data.y);
+    }
+    for (int32_t c = 0; c < 3; ++c)
+        WriteInt(block, BlockTint + size_t(c) * 4, gStage.tint[c]);
+    WriteInt(block, BlockStyle, StageWindowStyle());
+}
+
+void RestoreStage(const uint8_t* block)
+{
+    SetTint(ReadInt(block, BlockTint), ReadInt(block, BlockTint + 4), ReadInt(block, BlockTint + 8));
+    StageApplyWindowStyle(ReadInt(block, BlockStyle));
+    for (int32_t i = 0; i < LayerCount; ++i)
+    {
+        // A saved name need not be terminated: it is cut at 259 bytes.
+        char name[mAnime::NameBytes];
+        std::memcpy(name, block + size_t(i) * mAnime::NameBytes, mAnime::NameBytes - 1);
+        name[mAnime::NameBytes - 1] = 0;
+        LoadLayer(i, name);
+        SelectSection(i, ReadInt(block, BlockSections + size_t(i) * 4));
+        SetLayerX(i, ReadInt(block, BlockX + size_t(i) * 4));
+        SetLayerY(i, ReadInt(block, BlockY + size_t(i) * 4));
+    }
+    StartCrossfade(0);
+}
