@@ -1,0 +1,148 @@
+#include "stage/Effects.h"
+
+#include "gfx/Frame.h"
+#include "gfx/Mask.h"
+#include "platform/Platform.h"
+#include "screens/Config.h"
+#include "stage/FrameLoop.h"
+#include "stage/Stage.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t MaxFlashes = 10;
+constexpr int32_t DefaultWipeMs = 500;
+constexpr size_t PixelCount = size_t(ScreenWidth) * ScreenHeight;
+
+bool HaveCanvases(bool withSnapshot)
+{
+    return gScreenCanvas.header.pixels && gStageCanvas.header.pixels &&
+           (!withSnapshot || gSnapshotCanvas.header.pixels);
+}
+
+// Pixels whose mask level lies below p / 4 take the new picture; the rest stay as they are.
+void HardWipeStep(const uint8_t* mask, int32_t p)
+{
+    const int32_t limit = p / 4;
+    uint8_t* screen = gScreenCanvas.header.pixels;
+    const uint8_t* stage = gStageCanvas.header.pixels;
+    for (size_t i = 0; i < PixelCount; ++i)
+    {
+        if (mask[i] < limit)
+            std::memcpy(screen + i * 3, stage + i * 3, 3);
+    }
+}
+
+// A band of 256 mask levels blends from the old picture (snapshot) to the new one; levels
+// at or below t are done, levels 256 or more above t have not started.
+void SoftWipeStep(const uint8_t* mask, int32_t p)
+{
+    const int32_t diff = p - 512;
+    const int32_t t = diff >= 0 ? diff / 2 : -((-diff + 1) / 2); // rounded toward minus infinity
+    uint8_t* screen = gScreenCanvas.header.pixels;
+    const uint8_t* stage = gStageCanvas.header.pixels;
+    const uint8_t* snapshot = gSnapshotCanvas.header.pixels;
+    for (size_t i = 0; i < PixelCount; ++i)
+    {
+        const int32_t m = mask[i];
+        uint8_t* out = screen + i * 3;
+        const uint8_t* s = stage + i * 3;
+        const uint8_t* o = snapshot + i * 3;
+        if (m <= t)
+        {
+            std::memcpy(out, s, 3);
+            continue;
+        }
+        const int32_t w = m - t;
+        if (w >= 256)
+        {
+            std::memcpy(out, o, 3);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            out[c] = uint8_t(((255 - w) * s[c] + w * o[c]) >> 8);
+    }
+}
+
+} // namespace
+
+void Flash(int32_t count, const uint8_t colour[3])
+{
+    if (count > MaxFlashes)
+        count = MaxFlashes;
+    if (count < 1)
+        count = 1;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        FillFrame(gScreenCanvas, colour);
+        StagePresent();
+        CopyFrame(gScreenCanvas, gStageCanvas);
+        StagePresent();
+    }
+}
+
+bool Shake(int32_t xAmplitude, int32_t yAmplitude, int32_t xRate, int32_t yRate, int32_t durationMs)
+{
+    if (gConfig.noEffects)
+        return true;
+    if (!HaveCanvases(false))
+        return false;
+    // The rates are angles over the whole duration; a duration of 0 would divide by zero.
+    const double duration = durationMs > 0 ? double(durationMs) : 1.0;
+    const uint32_t start = mPlatform::GetTicks();
+    while (StagePump() && !StageSkipping())
+    {
+        const uint32_t t = mPlatform::GetTicks() - start;
+        const int32_t dx = int32_t(std::sin(double(t) * xRate / duration) * xAmplitude);
+        const int32_t dy = int32_t(std::sin(double(t) * yRate / duration) * yAmplitude);
+        ShiftFrame(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, dx, dy);
+        StagePresent();
+        if (int64_t(t) > int64_t(durationMs))
+            break;
+    }
+    return true;
+}
+
+bool Wipe(const char* maskName, int32_t durationMs, bool soft)
+{
+    if (gConfig.noEffects)
+    {
+        CopyFrame(gScreenCanvas, gStageCanvas);
+        StagePresent();
+        return true;
+    }
+    if (durationMs <= 0)
+        durationMs = DefaultWipeMs;
+
+    // The stage canvas takes the new picture; the screen still shows the old one.
+    UpdateStage(true);
+
+    cMask mask;
+    if (!HaveCanvases(soft) || !mask.Load(maskName))
+        return false;
+    if (soft)
+        CopyFrame(gSnapshotCanvas, gScreenCanvas);
+
+    const uint32_t start = mPlatform::GetTicks();
+    while (StagePump() && !StageSkipping())
+    {
+        const uint64_t elapsed = mPlatform::GetTicks() - start;
+        const uint64_t p = elapsed * 1024 / uint64_t(durationMs);
+        if (p > 1024)
+            break;
+        if (soft)
+            SoftWipeStep(mask.header.pixels, int32_t(p));
+        else
+            HardWipeStep(mask.header.pixels, int32_t(p));
+        StagePresent();
+    }
+
+    CopyFrame(gScreenCanvas, gStageCanvas);
+    if (soft)
+        CopyFrame(gSnapshotCanvas, gStageCanvas);
+    StagePresent();
+    return true;
+}
