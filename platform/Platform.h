@@ -88,6 +88,39 @@ void ReleaseNamedLock();
 bool SjisToUtf8(const char* sjis, std::string& out);
 bool Utf8ToSjis(const char* utf8, std::string& out);
 
+// ---------------------------------------------------------------------------------------
+// Glyphs: installed outline fonts rendered anti-aliased and reduced to 17 grey levels
+// (0 = untouched .. 16 = full colour), with the metrics the text renderer places them by.
+// Main thread only.
+
+class cGlyphFont;
+
+struct sGlyphBitmap
+{
+    // Size of the black box (the bitmap) in pixels; 0 x 0 for a glyph that draws nothing.
+    int32_t blackBoxX = 0, blackBoxY = 0;
+    // Top-left corner of the black box relative to the pen, y pointing up. Vertical fonts
+    // give it for the line turned a quarter clockwise, its ascent side facing right.
+    int32_t originX = 0, originY = 0;
+    // How far the pen moves (vertical fonts: cellIncY < 0, the pen goes down).
+    int32_t cellIncX = 0, cellIncY = 0;
+    // Rows of ((blackBoxX + 3) & ~3) bytes, top row first; null when the box is empty.
+    // Valid until the next RenderGlyph, DeleteGlyphFont or ReleaseGlyphService call.
+    const uint8_t* levels = nullptr;
+};
+
+// A font for a face name in Shift-JIS ("@" in front asks for vertical writing) whose cell
+// height (ascent + descent) is cellHeight pixels. Null when no font can be found.
+cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight);
+void DeleteGlyphFont(cGlyphFont* font);
+// The font's ascent in pixels (0 for a null font).
+int32_t GlyphFontAscent(const cGlyphFont* font);
+// One character given as a Shift-JIS code (lead * 256 + trail, or a single byte); large
+// scales it by 1 + 0x7FFF / 65536. False when the code has no character.
+bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& out);
+// Frees the font library and every font still open (shutdown).
+void ReleaseGlyphService();
+
 // Hands a file to the desktop's opener (xdg-open), started directly without a shell.
 bool ShellOpen(const char* path);
 
@@ -135,6 +168,7 @@ enum eKey : int32_t
     KeyEnd,
     KeyInsert,
     KeyDelete,
+    KeyApplication, // the Applications (context menu) key
     KeyF1 = 0x120, // F1..F12 are KeyF1 + 0 .. 11
     KeyPad0 = 0x140, // keypad digits KeyPad0 + 0 .. 9
     KeyPadEnter = 0x150,
@@ -175,6 +209,39 @@ struct sEvent
     int32_t value = 0;       // PadAxis position 0..65535, MenuItem identifier
 };
 
+// Full-screen presentation the display offers (bits of cBackend::FullScreenModes).
+enum eFullScreenMode : uint32_t
+{
+    FullScreen16 = 1,      // exclusive mode, 16 bits, masks 0xF800 / 0x07E0 / 0x001F
+    FullScreen24 = 2,      // exclusive mode, 24 bits, masks 0xFF0000 / 0x00FF00 / 0x0000FF
+    FullScreen32 = 4,      // exclusive mode, 32 bits, same masks
+    FullScreenDesktop = 8, // the window covers the desktop and the frame is scaled into it
+};
+
+// Where the main window's client area lies on the desktop and its size, in desktop pixels.
+struct sWindowRect
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// One popup menu item. Texts are UTF-8; '&' marks the access key, a tab separates the
+// shortcut text shown right-aligned.
+struct sMenuItem
+{
+    int32_t id = 0; // 0 = separator
+    std::string text;
+    bool checked = false;
+    bool greyed = false;
+    bool checkable = false;
+};
+
+// Joystick 0 as the gamepad poll sees it.
+struct sJoystickState
+{
+    uint32_t x = 32768, y = 32768; // 0..65535, centre 32768
+    uint32_t buttons = 0;          // bit i = button i + 1 is down
+};
+
 // ---------------------------------------------------------------------------------------
 // The backend: what differs between the desktop and the headless test platform.
 
@@ -204,6 +271,38 @@ class cBackend
 
     // Keyboard modifier state right now (eModifier bits).
     virtual uint32_t ModifierState() = 0;
+
+    // Pointer position in frame pixels and the left button, sampled now.
+    virtual bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) = 0;
+    // Joystick 0; false when there is none.
+    virtual bool ReadJoystick(sJoystickState& state) = 0;
+
+    // Display: the desktop's size and bytes per pixel, the window's placement.
+    virtual bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) = 0;
+    virtual bool GetWindowRect(sWindowRect& rect) = 0;
+    // Which full-screen presentations exist for a frame of width x height (eFullScreenMode bits).
+    virtual uint32_t FullScreenModes(int width, int height) = 0;
+    // Enters full screen: depth 16, 24 or 32 is the exclusive mode of that depth (frames then go
+    // through LockSurface / PresentSurface); 0 covers the desktop and scales PresentFrame.
+    // False leaves the window as it was.
+    virtual bool EnterFullScreen(int depth) = 0;
+    // Leaves full screen; with a rectangle the window returns to it, without one only the
+    // display mode is restored (the window is about to go).
+    virtual void LeaveFullScreen(const sWindowRect* restore) = 0;
+    // The exclusive mode's back surface in the display's pixel format: lock, fill, present.
+    virtual bool LockSurface(uint8_t*& pixels, int& pitch) = 0;
+    virtual bool PresentSurface() = 0;
+    // Total video memory the driver reports; 0 when it reports none.
+    virtual uint32_t VideoMemoryBytes() = 0;
+    // Waits for the display's vertical blank at each present (on by default).
+    virtual void SetVerticalSync(bool on) = 0;
+
+    // Shows a popup menu at (x, y) in frame pixels and returns after it closes; a chosen item
+    // arrives later as a MenuItem event. False when no menu can be shown.
+    virtual bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) = 0;
+
+    // Waits until an event is queued (or a short while has passed).
+    virtual void WaitEvent() = 0;
 };
 
 // The active backend. The program installs the desktop backend; tests install the
