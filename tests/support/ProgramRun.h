@@ -1,0 +1,58 @@
+// Runs the real build/kestrune on a small game in a temporary folder.
+//
+//   cProgramRun run;
+//   run.Pack(pack);                  // data/game.dat from a cArchiveWriter
+//   run.Loose("script/x.txt", ...);  // or loose files under data/
+//   int code = run.Start();          // dummy SDL drivers, working directory = run.Cwd()
+//   run.DebugLog();                  // "debug.txt" of that working directory
+#pragma once
+
+#include "support/ArchiveWriter.h"
+#include "support/TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class cProgramRun
+{
+  public:
+    // The program is copied (not linked), so it finds data/ and save/ beside the copy.
+    cProgramRun()
+    {
+        std::filesystem::create_directories(temp / "game/data");
+        std::filesystem::create_directories(temp / "cwd");
+        std::filesystem::copy_file(KESTRUNE_BIN, temp / "game/kestrune",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    void Pack(const cArchiveWriter& pack, const std::string& name = "game.dat")
+    {
+        temp.Write("game/data/" + name, pack.Build());
+    }
+    void Loose(const std::string& rel, const std::string& bytes) { temp.Write("game/data/" + rel, bytes); }
+    void SaveFile(const std::string& name, const std::string& bytes) { temp.Write("game/save/" + name, bytes); }
+
+    // Starts the program and waits for it (killed after timeoutSeconds). Returns its exit code.
+    int Start(int timeoutSeconds = 30, const std::string& extraEnv = "")
+    {
+        std::string cmd = "cd '" + Cwd() + "' && timeout -s KILL " + std::to_string(timeoutSeconds) +
+                          " env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + extraEnv + " '" + Program() +
+                          "' >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        if (status == -1)
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    std::string Program() const { return temp / "game/kestrune"; }
+    std::string Cwd() const { return temp / "cwd"; }
+    std::string DebugLog() const { return temp.Read("cwd/debug.txt"); }
+    std::string Stderr() const { return temp.Read("cwd/stderr.txt"); }
+    std::string SaveFolderFile(const std::string& name) const { return temp.Read("game/save/" + name); }
+    bool HasSaveFile(const std::string& name) const { return temp.Exists("game/save/" + name); }
+    const cTempDir& Temp() const { return temp; }
+
+  private:
+    cTempDir temp;
+};
