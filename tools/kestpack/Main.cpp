@@ -1,1 +1,393 @@
-int main() { return 0; }
+// kestpack: packs a folder into a KESTPACK archive, lists an archive, extracts one.
+//
+//   kestpack create OUT.dat DIR [--priority N] [--key K]
+//   kestpack list ARCHIVE
+//   kestpack extract ARCHIVE OUTDIR
+//
+// Archives are reproducible: files are packed in sorted order of their entry names, and
+// nothing but the files' names and bytes goes into the archive.
+#include "platform/Platform.h"
+#include "res/Archive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr uint32_t kVersion = 203;
+constexpr size_t kMaxName = 255;
+constexpr size_t kChunk = 64 * 1024;
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: kestpack create OUT.dat DIR [--priority N] [--key K]\n"
+                 "       kestpack list ARCHIVE\n"
+                 "       kestpack extract ARCHIVE OUTDIR\n"
+                 "N and K are decimal or 0x-hexadecimal; K is 0 to 255 (0 stores plain).\n");
+    return 1;
+}
+
+// Decimal or 0x-hexadecimal, the whole text, within max.
+bool ParseNumber(const char* text, uint32_t max, uint32_t& out)
+{
+    int base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    {
+        base = 16;
+        text += 2;
+    }
+    if (!*text)
+        return false;
+    uint64_t value = 0;
+    for (const char* p = text; *p; ++p)
+    {
+        int digit;
+        if (*p >= '0' && *p <= '9')
+            digit = *p - '0';
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            digit = *p - 'a' + 10;
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            digit = *p - 'A' + 10;
+        else
+            return false;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (value > max)
+            return false;
+    }
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+void PutU32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// An entry name to write below the output folder: refused when it is absolute or could
+// climb out of it ("..", separators '/' and '\' alike).
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos || name.find(':') != std::string::npos ||
+        name[0] == '/' || name[0] == '\\')
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i)
+    {
+        if (i == name.size() || name[i] == '/' || name[i] == '\\')
+        {
+            if (name.compare(start, i - start, "..") == 0)
+                return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+// '\' separators become '/', except a 0x5C that is the second byte of a double-byte character.
+std::string ToNativePath(const std::string& name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        auto b = static_cast<uint8_t>(name[i]);
+        if (IsLeadByte(b) && i + 1 < name.size())
+        {
+            auto t = static_cast<uint8_t>(name[i + 1]);
+            if (t >= 0x40 && t != 0x7F && t <= 0xFC)
+            {
+                out += name[i];
+                out += name[i + 1];
+                ++i;
+                continue;
+            }
+        }
+        out += b == '\\' ? '/' : name[i];
+    }
+    return out;
+}
+
+struct sSource
+{
+    std::string name; // entry name with '\' separators
+    fs::path path;
+    uint64_t size = 0;
+};
+
+int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t key)
+{
+    std::error_code ec;
+    fs::path root(dirPath);
+    if (!fs::is_directory(root, ec))
+    {
+        std::fprintf(stderr, "kestpack: %s is not a folder\n", dirPath);
+        return 1;
+    }
+
+    std::vector<sSource> sources;
+    fs::path out(outPath);
+    fs::recursive_directory_iterator it(root, ec), end;
+    if (ec)
+    {
+        std::fprintf(stderr, "kestpack: cannot list %s: %s\n", dirPath, ec.message().c_str());
+        return 1;
+    }
+    for (; it != end; it.increment(ec))
+    {
+        if (ec)
+        {
+            std::fprintf(stderr, "kestpack: cannot list %s: %s\n", dirPath, ec.message().c_str());
+            return 1;
+        }
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc))
+            continue;
+        // The archive being written may lie inside the folder it packs.
+        if (fs::exists(out, fileEc) && fs::equivalent(it->path(), out, fileEc))
+            continue;
+        sSource s;
+        s.path = it->path();
+        s.name = it->path().lexically_relative(root).generic_string();
+        std::replace(s.name.begin(), s.name.end(), '/', '\\');
+        s.size = it->file_size(fileEc);
+        if (fileEc)
+        {
+            std::fprintf(stderr, "kestpack: cannot read %s: %s\n", s.path.c_str(), fileEc.message().c_str());
+            return 1;
+        }
+        if (s.name.size() > kMaxName)
+        {
+            std::fprintf(stderr, "kestpack: entry name longer than %zu bytes: %s\n", kMaxName, s.name.c_str());
+            return 1;
+        }
+        sources.push_back(std::move(s));
+    }
+    std::sort(sources.begin(), sources.end(), [](const sSource& a, const sSource& b) { return a.name < b.name; });
+
+    // Header and table first; the data follows in the same order.
+    std::string head = "KESTPACK";
+    PutU32(head, kVersion);
+    PutU32(head, priority);
+    PutU32(head, static_cast<uint32_t>(sources.size()));
+    uint64_t tableEnd = 20;
+    for (const sSource& s : sources)
+        tableEnd += 10 + s.name.size();
+    uint64_t offset = tableEnd;
+    for (const sSource& s : sources)
+    {
+        if (offset + s.size > UINT32_MAX)
+        {
+            std::fprintf(stderr, "kestpack: the archive would pass 4 GiB at %s\n", s.name.c_str());
+            return 1;
+        }
+        head += static_cast<char>(key);
+        head += static_cast<char>(s.name.size());
+        for (char c : s.name)
+            head += static_cast<char>(static_cast<uint8_t>(c) ^ key);
+        PutU32(head, static_cast<uint32_t>(offset));
+        PutU32(head, static_cast<uint32_t>(s.size));
+        offset += s.size;
+    }
+
+    // Written beside the target and renamed over it, so a failure leaves no half archive.
+    if (out.has_parent_path())
+        fs::create_directories(out.parent_path(), ec);
+    std::string temp = std::string(outPath) + ".part";
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file)
+    {
+        std::fprintf(stderr, "kestpack: cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
+        return 1;
+    }
+    file.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::vector<char> chunk(kChunk);
+    for (const sSource& s : sources)
+    {
+        std::ifstream in(s.path, std::ios::binary);
+        uint64_t copied = 0;
+        while (in)
+        {
+            in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            std::streamsize got = in.gcount();
+            if (got <= 0)
+                break;
+            for (std::streamsize i = 0; i < got; ++i)
+                chunk[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint8_t>(chunk[static_cast<size_t>(i)]) ^ key);
+            file.write(chunk.data(), got);
+            copied += static_cast<uint64_t>(got);
+        }
+        // The table already holds the size seen when listing; a file that changed meanwhile
+        // would shift every entry after it.
+        if (in.bad() || copied != s.size)
+        {
+            std::fprintf(stderr, "kestpack: %s changed or could not be read while packing\n", s.path.c_str());
+            file.close();
+            fs::remove(temp, ec);
+            return 1;
+        }
+    }
+    file.close();
+    if (!file)
+    {
+        std::fprintf(stderr, "kestpack: cannot write %s\n", temp.c_str());
+        fs::remove(temp, ec);
+        return 1;
+    }
+    fs::rename(temp, out, ec);
+    if (ec)
+    {
+        std::fprintf(stderr, "kestpack: cannot write %s: %s\n", outPath, ec.message().c_str());
+        fs::remove(temp, ec);
+        return 1;
+    }
+    return 0;
+}
+
+bool OpenTable(const char* archivePath, mPlatform::cReadFile& file, std::vector<sArchiveTableEntry>& entries,
+               bool& complete)
+{
+    if (!file.Open(archivePath))
+    {
+        std::fprintf(stderr, "kestpack: cannot open %s\n", archivePath);
+        return false;
+    }
+    uint32_t priority = 0;
+    complete = ReadArchiveTable(file, priority, entries);
+    if (!complete && entries.empty())
+    {
+        std::fprintf(stderr, "kestpack: %s is not a KESTPACK archive of version %u, or its table is damaged\n",
+                     archivePath, kVersion);
+        return false;
+    }
+    if (!complete)
+        std::fprintf(stderr, "kestpack: %s: the table is damaged after entry %zu\n", archivePath, entries.size());
+    return true;
+}
+
+int List(const char* archivePath)
+{
+    mPlatform::cReadFile file;
+    std::vector<sArchiveTableEntry> entries;
+    bool complete = false;
+    if (!OpenTable(archivePath, file, entries, complete))
+        return 1;
+    for (const sArchiveTableEntry& e : entries)
+        std::printf("%s\t%u\t%u\t%u\n", e.name.c_str(), e.offset, e.size, static_cast<unsigned>(e.key));
+    return complete ? 0 : 1;
+}
+
+// Copies one entry's data, descrambled, to target.
+bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, const fs::path& target)
+{
+    if (static_cast<uint64_t>(e.offset) + e.size > archive.Size() || !archive.Seek(e.offset))
+    {
+        std::fprintf(stderr, "kestpack: %s: its data lies past the end of the archive; skipped\n", e.name.c_str());
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out)
+    {
+        std::fprintf(stderr, "kestpack: cannot write %s\n", target.c_str());
+        return false;
+    }
+    std::vector<uint8_t> chunk(kChunk);
+    uint32_t left = e.size;
+    while (left > 0)
+    {
+        size_t want = std::min<size_t>(left, chunk.size());
+        size_t got = 0;
+        if (!archive.Read(chunk.data(), want, &got) || got != want)
+        {
+            std::fprintf(stderr, "kestpack: cannot read the data of %s\n", e.name.c_str());
+            return false;
+        }
+        for (size_t i = 0; i < got; ++i)
+            chunk[i] ^= e.key;
+        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(got));
+        left -= static_cast<uint32_t>(got);
+    }
+    out.close();
+    if (!out)
+    {
+        std::fprintf(stderr, "kestpack: cannot write %s\n", target.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Extract(const char* archivePath, const char* outDir)
+{
+    mPlatform::cReadFile file;
+    std::vector<sArchiveTableEntry> entries;
+    bool complete = false;
+    if (!OpenTable(archivePath, file, entries, complete))
+        return 1;
+    bool allWritten = complete;
+    for (const sArchiveTableEntry& e : entries)
+    {
+        if (!IsSafeEntryName(e.name))
+        {
+            std::fprintf(stderr, "kestpack: refusing the entry name %s: it is absolute or climbs out with \"..\"\n",
+                         e.name.c_str());
+            allWritten = false;
+            continue;
+        }
+        if (!ExtractEntry(file, e, fs::path(outDir) / ToNativePath(e.name)))
+            allWritten = false;
+    }
+    return allWritten ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    std::string command = argv[1];
+    if (command == "create")
+    {
+        if (argc < 4)
+            return Usage();
+        uint32_t priority = 0;
+        uint32_t key = 0;
+        for (int i = 4; i < argc; i += 2)
+        {
+            std::string option = argv[i];
+            if (i + 1 >= argc)
+                return Usage();
+            if (option == "--priority")
+            {
+                if (!ParseNumber(argv[i + 1], UINT32_MAX, priority))
+                    return Usage();
+            }
+            else if (option == "--key")
+            {
+                if (!ParseNumber(argv[i + 1], 255, key))
+                    return Usage();
+            }
+            else
+                return Usage();
+        }
+        return Create(argv[2], argv[3], priority, static_cast<uint8_t>(key));
+    }
+    if (command == "list" && argc == 3)
+        return List(argv[2]);
+    if (command == "extract" && argc == 4)
+        return Extract(argv[2], argv[3]);
+    return Usage();
+}

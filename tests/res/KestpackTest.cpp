@@ -1,0 +1,154 @@
+// Runs the real kestpack binary.
+#include "res/ResFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace
+{
+class Kestpack : public cResFixture
+{
+  protected:
+    // Runs kestpack with args; stdout goes to *out, stderr to errors. Returns the exit status.
+    int Run(const std::string& args, std::string* out = nullptr)
+    {
+        std::string command = std::string(KESTPACK_BIN) + " " + args + " 2>" + (temp / "stderr.txt");
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return -1;
+        std::string text;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+            text.append(buf, n);
+        int status = pclose(pipe);
+        if (out)
+            *out = text;
+        errors = temp.Read("stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string errors;
+};
+
+std::string AllBytes()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        s += static_cast<char>(i);
+    return s;
+}
+
+TEST_F(Kestpack, CreateListExtractRoundTrip)
+{
+    temp.Write("src/info.txt", "product\r\n");
+    temp.Write("src/script/start.txt", "start\r\n");
+    temp.Write("src/img/sub/All.png", AllBytes());
+    temp.Write("src/img/empty.png", "");
+    const std::string archive = temp / "data/game.dat";
+
+    ASSERT_EQ(Run("create " + archive + " " + (temp / "src") + " --priority 3 --key 0x5A"), 0) << errors;
+
+    // The archive is what the game reads: names and data scrambled, found through the index.
+    std::string bytes = temp.Read("data/game.dat");
+    EXPECT_EQ(bytes.find("start"), std::string::npos);
+    EXPECT_EQ(bytes.find("info.txt"), std::string::npos);
+    ASSERT_TRUE(ScanArchives());
+    cFile file;
+    ASSERT_TRUE(OpenFile(file, "IMG", "SUB\\ALL.PNG"));
+    EXPECT_EQ(file.key, 0x5A);
+    EXPECT_EQ(FindEntry("img\\sub\\all.png")->priority, 3u);
+    EXPECT_EQ(ReadAll(file, 100), AllBytes());
+    ASSERT_TRUE(OpenFile(file, nullptr, "info.txt"));
+    EXPECT_EQ(ReadAll(file, 100), "product\r\n");
+
+    // Listed in sorted order with names as packed; offsets follow the table.
+    std::string listing;
+    ASSERT_EQ(Run("list " + archive, &listing), 0) << errors;
+    const size_t tableEnd = 20 + 4 * 10 + (13 + 15 + 8 + 16);
+    std::ostringstream expected;
+    expected << "img\\empty.png\t" << tableEnd << "\t0\t90\n"
+             << "img\\sub\\All.png\t" << tableEnd << "\t256\t90\n"
+             << "info.txt\t" << tableEnd + 256 << "\t9\t90\n"
+             << "script\\start.txt\t" << tableEnd + 265 << "\t7\t90\n";
+    EXPECT_EQ(listing, expected.str());
+
+    ASSERT_EQ(Run("extract " + archive + " " + (temp / "out")), 0) << errors;
+    EXPECT_EQ(temp.Read("out/img/sub/All.png"), AllBytes());
+    EXPECT_EQ(temp.Read("out/script/start.txt"), "start\r\n");
+    EXPECT_EQ(temp.Read("out/info.txt"), "product\r\n");
+    EXPECT_TRUE(temp.Exists("out/img/empty.png"));
+
+    // Packing the same folder again gives the same bytes.
+    ASSERT_EQ(Run("create " + (temp / "again.dat") + " " + (temp / "src") + " --priority 3 --key 90"), 0) << errors;
+    EXPECT_EQ(temp.Read("again.dat"), bytes);
+}
+
+TEST_F(Kestpack, ExtractRefusesNamesThatLeaveTheFolder)
+{
+    cArchiveWriter pack(1);
+    pack.Add("..\\escape.txt", "x", 3).Add("/abs.txt", "x").Add("c:\\drive.txt", "x").Add("a\\..\\..\\up.txt", "x");
+    pack.Add("fine\\kept.txt", "kept", 0x11);
+    temp.Write("evil.dat", pack.Build());
+
+    EXPECT_EQ(Run("extract " + (temp / "evil.dat") + " " + (temp / "deep/out")), 1);
+    EXPECT_EQ(temp.Read("deep/out/fine/kept.txt"), "kept");
+    EXPECT_FALSE(temp.Exists("deep/escape.txt"));
+    EXPECT_FALSE(temp.Exists("up.txt"));
+    EXPECT_FALSE(temp.Exists("deep/out/drive.txt"));
+    EXPECT_NE(errors.find("..\\escape.txt"), std::string::npos);
+    EXPECT_NE(errors.find("/abs.txt"), std::string::npos);
+}
+
+TEST_F(Kestpack, DamagedArchiveIsReportedAndUsableEntriesStillCome)
+{
+    cArchiveWriter pack(1);
+    pack.Add("a.txt", "first").Add("b.txt", "beyond").Add("c.txt", "third");
+    pack.Entry(1).size = 100000;
+    pack.Entry(2).nameLength = 0;
+    temp.Write("bad.dat", pack.Build());
+
+    std::string listing;
+    EXPECT_EQ(Run("list " + (temp / "bad.dat"), &listing), 1);
+    EXPECT_EQ(listing.substr(0, 6), "a.txt\t");
+    EXPECT_EQ(Run("extract " + (temp / "bad.dat") + " " + (temp / "out")), 1);
+    EXPECT_EQ(temp.Read("out/a.txt"), "first");
+    EXPECT_FALSE(temp.Exists("out/b.txt"));
+
+    temp.Write("junk.dat", "not an archive at all");
+    EXPECT_EQ(Run("list " + (temp / "junk.dat")), 1);
+    EXPECT_NE(errors, "");
+}
+
+TEST_F(Kestpack, UsageAndInputErrorsExitWithOne)
+{
+    temp.Write("src/x.txt", "x");
+    temp.Write("long/" + std::string(200, 'd') + "/" + std::string(60, 'f'), "x");
+    const std::string src = temp / "src";
+    const std::string out = temp / "o.dat";
+    const std::string cases[] = {
+        "",
+        "pack " + out + " " + src,
+        "create " + out,
+        "create " + out + " " + src + " --key 256",
+        "create " + out + " " + src + " --key 0x",
+        "create " + out + " " + src + " --key -1",
+        "create " + out + " " + src + " --priority 12abc",
+        "create " + out + " " + src + " --priority",
+        "create " + out + " " + src + " --level 3",
+        "create " + out + " " + (temp / "missing"),
+        "create " + out + " " + (temp / "long"), // an entry name over 255 bytes
+        "list",
+        "list " + (temp / "missing.dat"),
+        "extract " + (temp / "missing.dat"),
+    };
+    for (const std::string& args : cases)
+    {
+        EXPECT_EQ(Run(args), 1) << args;
+        EXPECT_NE(errors, "") << args;
+    }
+    EXPECT_FALSE(temp.Exists("o.dat"));
+    EXPECT_EQ(Run("create " + out + " " + src + " --key 255 --priority 0xFFFFFFFF"), 0) << errors;
+}
+} // namespace

@@ -1,0 +1,104 @@
+#include "res/ResFixture.h"
+#include "res/TextBuf.h"
+
+#include <vector>
+
+namespace
+{
+class TextBuf : public cResFixture
+{
+  protected:
+    // Loads bytes as the loose file "t.txt" and returns every line, fetched as readers do.
+    std::vector<std::string> Lines(const std::string& bytes, uint32_t capacity = 1000)
+    {
+        WriteLoose("t.txt", bytes);
+        char name[] = "t.txt";
+        EXPECT_TRUE(text.Load(nullptr, name));
+        std::vector<std::string> out;
+        std::vector<char> buf(capacity);
+        for (uint32_t i = 0; text.GetLine(i, buf.data(), capacity); ++i)
+            out.emplace_back(buf.data());
+        return out;
+    }
+
+    cTextBuf text;
+};
+
+using tLines = std::vector<std::string>;
+
+TEST_F(TextBuf, SplitsAtCarriageReturnsAndTrimsBlanks)
+{
+    struct sCase
+    {
+        std::string bytes;
+        tLines lines;
+    };
+    const sCase cases[] = {
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\r\n", {"a"}},                          // no empty last line
+        {"a\nb\r", {"a\nb"}},                      // a lone LF stays inside the line
+        {"a\rb\r\r\nc", {"a", "b", "", "c"}},      // CR alone ends a line too
+        {"    \r\nx", {"", "x"}},                  // blank lines keep their place
+        {"  x y  ", {"x y"}},                      // inner blanks stay
+        {"\t \tx\t\r\n \ty \t\r\n", {"x", "y"}},
+        {"a\r\n  ", {"a", ""}},                    // trailing blanks still make a line
+        {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}}, // a NUL ends the text
+        {"\x81\x40x\x81\x40", {"\x81\x40x\x81\x40"}},   // ideographic spaces are not blanks
+        {"\x83\r\n\x95\\\r\n", {"\x83", "\x95\\"}},     // bytes only: no character decoding
+    };
+    for (const sCase& c : cases)
+        EXPECT_EQ(Lines(c.bytes), c.lines) << "bytes: " << ::testing::PrintToString(c.bytes);
+}
+
+TEST_F(TextBuf, GetLineCutsToCapacityAndStopsPastTheEnd)
+{
+    EXPECT_EQ(Lines("abcdef\r\nxy", 4), (tLines{"abc", "xy"}));
+    EXPECT_EQ(Lines(std::string(1500, 'q')), tLines{std::string(999, 'q')});
+
+    char dest[8] = "keep";
+    EXPECT_FALSE(text.GetLine(1, dest, sizeof dest));
+    EXPECT_STREQ(dest, "keep");
+    EXPECT_FALSE(text.GetLine(0, dest, 0));
+    EXPECT_STREQ(dest, "keep");
+}
+
+TEST_F(TextBuf, EmptyFileFailsWithoutLogAndLeavesNothing)
+{
+    Lines("one\r\ntwo");
+    WriteLoose("empty.txt", "");
+    char name[] = "empty.txt";
+    EXPECT_FALSE(text.Load(nullptr, name));
+    char dest[8];
+    EXPECT_FALSE(text.GetLine(0, dest, sizeof dest));
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TextBuf, MissingFileIsLoggedAndLeavesNothing)
+{
+    Lines("one");
+    char folder[] = "Script";
+    char name[] = "None.txt";
+    EXPECT_FALSE(text.Load(folder, name));
+    EXPECT_STREQ(folder, "script");
+    char dest[8];
+    EXPECT_FALSE(text.GetLine(0, dest, sizeof dest));
+    EXPECT_NE(Log().find("script\\none.txt"), std::string::npos);
+}
+
+TEST_F(TextBuf, LoadsScrambledArchiveEntriesAndReplacesContent)
+{
+    WriteArchive("a.dat", cArchiveWriter(1).Add("script\\start.txt", "  first\r\nsecond  \r\n", 0x5A));
+    ASSERT_TRUE(ScanArchives());
+    Lines("old 1\r\nold 2\r\nold 3");
+
+    char folder[] = "script";
+    char name[] = "start.txt";
+    ASSERT_TRUE(text.Load(folder, name));
+    char dest[16];
+    ASSERT_TRUE(text.GetLine(0, dest, sizeof dest));
+    EXPECT_STREQ(dest, "first");
+    ASSERT_TRUE(text.GetLine(1, dest, sizeof dest));
+    EXPECT_STREQ(dest, "second");
+    EXPECT_FALSE(text.GetLine(2, dest, sizeof dest));
+}
+} // namespace
