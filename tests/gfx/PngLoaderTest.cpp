@@ -1,0 +1,332 @@
+#include "gfx/PngDecode.h"
+#include "gfx/PngFilters.h"
+#include "gfx/PngTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace mPngTest;
+
+namespace
+{
+sPngPlan Plan(uint8_t colourType, uint32_t width, uint32_t height, uint32_t seed = 1)
+{
+    sPngPlan plan;
+    plan.colourType = colourType;
+    plan.width = width;
+    plan.height = height;
+    plan.samples = RandomSamples(size_t(width) * height * SamplesPerPixel(colourType), seed);
+    plan.filters = {0, 1, 2, 3, 4};
+    if (colourType == 3)
+    {
+        plan.palette = RandomSamples(256 * 3, seed + 100);
+    }
+    return plan;
+}
+
+uint8_t ExpectedType(uint8_t colourType)
+{
+    switch (colourType)
+    {
+    case 0:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    default:
+        return 4;
+    }
+}
+} // namespace
+
+TEST(PngLoader, OnePixelTakesTheSpriteByteOrder)
+{
+    sPngPlan rgb;
+    rgb.colourType = 2;
+    rgb.samples = {0x10, 0x20, 0x30};
+    sDecoded d = DecodeWithLoader(Build(rgb));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.type, 3);
+    EXPECT_EQ(d.pixels, (std::vector<uint8_t>{0x30, 0x20, 0x10}));
+
+    sPngPlan rgba;
+    rgba.colourType = 6;
+    rgba.samples = {0x10, 0x20, 0x30, 0x80};
+    d = DecodeWithLoader(Build(rgba));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.type, 4);
+    EXPECT_EQ(d.pixels, (std::vector<uint8_t>{0x80, 0x30, 0x20, 0x10}));
+}
+
+// Every accepted colour type at several sizes, each row cycling through the five filters,
+// decodes to the samples written, and to what libpng reads from the same file.
+TEST(PngLoader, AcceptedTypesAndAllFiltersMatchTheSamples)
+{
+    const uint8_t colourTypes[] = {0, 2, 3, 6};
+    const uint32_t sizes[][2] = {{1, 1}, {1, 7}, {5, 1}, {3, 5}, {17, 11}, {64, 33}, {257, 9}};
+    uint32_t seed = 1;
+    for (uint8_t colourType : colourTypes)
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE(testing::Message() << "colour type " << int(colourType) << ", " << size[0] << "x" << size[1]);
+            const sPngPlan plan = Plan(colourType, size[0], size[1], seed++);
+            const std::string file = Build(plan);
+            const sDecoded d = DecodeWithLoader(file);
+            ASSERT_TRUE(d.ok);
+            EXPECT_EQ(d.type, ExpectedType(colourType));
+            EXPECT_EQ(d.width, int32_t(size[0]));
+            EXPECT_EQ(d.height, int32_t(size[1]));
+            EXPECT_EQ(ToFileOrder(d), plan.samples);
+#ifdef KESTRUNE_HAVE_LIBPNG
+            std::vector<uint8_t> reference;
+            ASSERT_TRUE(DecodeWithLibpng(file, reference));
+            EXPECT_EQ(ToFileOrder(d), reference);
+#endif
+        }
+}
+
+// Small sample values make a, b and c equal or equally near the prediction all the time,
+// which is where a wrong tie order shows.
+TEST(PngLoader, PaethTiesReconstructExactly)
+{
+    for (uint8_t colourType : {0, 2, 6})
+    {
+        sPngPlan plan = Plan(colourType, 40, 12);
+        std::mt19937 rng(7);
+        for (auto& s : plan.samples)
+            s = uint8_t(rng() % 3);
+        // Some rows all equal, so that a, b and c are equal across the whole row.
+        for (size_t i = 0; i < plan.samples.size() / 4; ++i)
+            plan.samples[i] = 2;
+        plan.filters = {4};
+        const std::string file = Build(plan);
+        const sDecoded d = DecodeWithLoader(file);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(ToFileOrder(d), plan.samples) << "colour type " << int(colourType);
+#ifdef KESTRUNE_HAVE_LIBPNG
+        std::vector<uint8_t> reference;
+        ASSERT_TRUE(DecodeWithLibpng(file, reference));
+        EXPECT_EQ(ToFileOrder(d), reference);
+#endif
+    }
+}
+
+TEST(PngLoader, UndefinedFilterTypeLeavesTheRowAsStored)
+{
+    sPngPlan plan = Plan(2, 9, 3);
+    plan.filters = {5, 200, 0};
+    const sDecoded d = DecodeWithLoader(Build(plan));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(ToFileOrder(d), plan.samples);
+}
+
+#ifdef KESTRUNE_HAVE_LIBPNG
+// Files written by libpng with its own filter choice decode to the samples.
+TEST(PngLoader, FilesWrittenByLibpngDecode)
+{
+    const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_PALETTE, PNG_COLOR_TYPE_RGBA};
+    uint32_t seed = 50;
+    for (int colourType : colourTypes)
+    {
+        const sPngPlan plan = Plan(uint8_t(colourType), 123, 45, seed++);
+        const std::string file = EncodeWithLibpng(plan.width, plan.height, colourType, plan.samples, plan.palette);
+        ASSERT_FALSE(file.empty());
+        const sDecoded d = DecodeWithLoader(file);
+        ASSERT_TRUE(d.ok) << "colour type " << colourType;
+        EXPECT_EQ(ToFileOrder(d), plan.samples) << "colour type " << colourType;
+    }
+}
+#endif
+
+TEST(PngLoader, SplitImageDataWithFillersDecodesLikeOneChunk)
+{
+    sPngPlan plan = Plan(6, 31, 20);
+    const sDecoded whole = DecodeWithLoader(Build(plan));
+    ASSERT_TRUE(whole.ok);
+    for (int parts : {2, 5, 64})
+    {
+        plan.idatChunks = parts;
+        plan.fillers = true;
+        const sDecoded split = DecodeWithLoader(Build(plan));
+        ASSERT_TRUE(split.ok) << parts << " chunks";
+        EXPECT_EQ(split.pixels, whole.pixels) << parts << " chunks";
+    }
+}
+
+TEST(PngLoader, WrongCrcsDoNotPreventDecoding)
+{
+    sPngPlan plan = Plan(3, 12, 6);
+    plan.wrongCrc = true;
+    plan.idatChunks = 3;
+    const sDecoded d = DecodeWithLoader(Build(plan));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(ToFileOrder(d), plan.samples);
+    EXPECT_TRUE(std::equal(plan.palette.begin(), plan.palette.end(), d.palette.begin()));
+}
+
+TEST(PngLoader, PaletteTakesAtMost256Entries)
+{
+    sPngPlan two = Plan(3, 4, 2);
+    two.palette = {1, 2, 3, 4, 5, 6};
+    for (auto& s : two.samples)
+        s &= 1;
+    sDecoded d = DecodeWithLoader(Build(two));
+    ASSERT_TRUE(d.ok);
+    ASSERT_EQ(d.palette.size(), 768u);
+    EXPECT_EQ(std::vector<uint8_t>(d.palette.begin(), d.palette.begin() + 6), two.palette);
+    EXPECT_EQ(std::vector<uint8_t>(d.palette.begin() + 6, d.palette.end()), std::vector<uint8_t>(762, 0));
+
+    sPngPlan big = Plan(3, 4, 2);
+    big.palette = RandomSamples(900, 9);
+    d = DecodeWithLoader(Build(big));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.palette, std::vector<uint8_t>(big.palette.begin(), big.palette.begin() + 768));
+}
+
+struct sRefusal
+{
+    const char* what;
+    void (*damage)(sPngPlan& plan);
+};
+
+// Files outside the supported subset, or with a broken header, are refused.
+TEST(PngLoader, UnsupportedOrBrokenHeadersAreRefused)
+{
+    const sRefusal cases[] = {
+        {"interlaced", [](sPngPlan& p) { p.interlace = 1; }},
+        {"16-bit", [](sPngPlan& p) { p.bitDepth = 16; }},
+        {"4-bit palette", [](sPngPlan& p) { p.colourType = 3; p.bitDepth = 4; p.palette = {0, 0, 0}; }},
+        {"grey with alpha", [](sPngPlan& p) { p.colourType = 4; }},
+        {"colour type 1", [](sPngPlan& p) { p.colourType = 1; }},
+        {"colour type 5", [](sPngPlan& p) { p.colourType = 5; }},
+        {"colour type 7", [](sPngPlan& p) { p.colourType = 7; }},
+        {"colour type 14", [](sPngPlan& p) { p.colourType = 14; }},
+        {"compression 1", [](sPngPlan& p) { p.compression = 1; }},
+        {"filter method 1", [](sPngPlan& p) { p.filterMethod = 1; }},
+        {"header of 12 bytes", [](sPngPlan& p) { p.headerLength = 12; }},
+        {"header of 14 bytes", [](sPngPlan& p) { p.headerLength = 14; }},
+        {"chunk before the header", [](sPngPlan& p) { p.chunkBeforeHeader = true; }},
+        {"zero width", [](sPngPlan& p) { p.width = 0; }},
+        {"zero height", [](sPngPlan& p) { p.height = 0; }},
+        // Refused before anything is allocated for it.
+        {"huge", [](sPngPlan& p) { p.width = 0x7FFFFFFF; p.height = 0x7FFFFFFF; }},
+    };
+    for (const sRefusal& c : cases)
+    {
+        sPngPlan plan = Plan(2, 4, 3);
+        c.damage(plan);
+        const std::string file = BuildWithData(plan, Compress(std::string(64, '\0')));
+        EXPECT_FALSE(DecodeWithLoader(file).ok) << c.what;
+        EXPECT_EQ(DecodeWithLoader(file).type, 0) << c.what;
+    }
+
+    std::string wrongSignature = Build(Plan(2, 4, 3));
+    wrongSignature[1] = 'Q';
+    EXPECT_FALSE(DecodeWithLoader(wrongSignature).ok);
+}
+
+TEST(PngLoader, PaletteImageWithoutPaletteBeforeDataIsRefused)
+{
+    sPngPlan plan = Plan(3, 4, 3);
+    plan.palette.clear();
+    std::string file = Build(plan);
+    // A "PLTE" after the image data does not count.
+    file.insert(file.size() - 12, Chunk("PLTE", std::string(6, '\x10')));
+    const sDecoded d = DecodeWithLoader(file);
+    EXPECT_FALSE(d.ok);
+
+    // An empty "PLTE" is passed over like any other chunk.
+    sPngPlan empty = Plan(3, 4, 3);
+    empty.palette.clear();
+    std::string withEmpty = Build(empty);
+    withEmpty.insert(33, Chunk("PLTE", std::string()));
+    EXPECT_FALSE(DecodeWithLoader(withEmpty).ok);
+}
+
+// Every cut of a file before the end of its image data fails, wherever it falls.
+TEST(PngLoader, TruncatedFilesFail)
+{
+    for (int parts : {1, 3})
+    {
+        sPngPlan plan = Plan(2, 13, 9);
+        plan.idatChunks = parts;
+        const std::string file = Build(plan);
+        const size_t dataEnd = file.size() - 12; // the "IEND" chunk is 12 bytes
+        for (size_t cut = 0; cut < dataEnd; ++cut)
+            EXPECT_FALSE(DecodeWithLoader(file.substr(0, cut)).ok) << "cut at " << cut << " of " << file.size();
+        for (size_t cut = dataEnd; cut <= file.size(); ++cut)
+            EXPECT_TRUE(DecodeWithLoader(file.substr(0, cut)).ok) << "cut at " << cut;
+    }
+}
+
+// A chunk length beyond the end of the file is damage, not a request for memory.
+TEST(PngLoader, ChunkLengthPastTheFileFails)
+{
+    std::string file = Build(Plan(2, 4, 4));
+    const size_t idat = file.find("IDAT") - 4;
+    file[idat] = '\x7F';
+    EXPECT_FALSE(DecodeWithLoader(file).ok);
+}
+
+// The compressed stream ends after half the rows while the chunk still holds bytes:
+// decoding stops and the picture is refused.
+TEST(PngLoader, CompressedDataEndingBeforeTheLastRowFails)
+{
+    const sPngPlan plan = Plan(2, 10, 8);
+    const std::string rows = FilterRows(plan);
+    std::string data = Compress(rows.substr(0, rows.size() / 2));
+    data += std::string(40, '\x55');
+    EXPECT_FALSE(DecodeWithLoader(BuildWithData(plan, data)).ok);
+
+    // The same data simply ending: no further "IDAT" chunk.
+    EXPECT_FALSE(DecodeWithLoader(BuildWithData(plan, Compress(rows.substr(0, rows.size() - 1)))).ok);
+}
+
+TEST(PngLoader, CorruptCompressedDataFails)
+{
+    const sPngPlan plan = Plan(2, 10, 8);
+    std::string data = Compress(FilterRows(plan));
+    data[0] = '\x09'; // not a zlib header
+    EXPECT_FALSE(DecodeWithLoader(BuildWithData(plan, data)).ok);
+
+    data = Compress(FilterRows(plan), 0);
+    data[2] = '\x06'; // a reserved block type
+    EXPECT_FALSE(DecodeWithLoader(BuildWithData(plan, data)).ok);
+}
+
+// Extra data after the last row (a longer stream, trailing bytes) is not an error.
+TEST(PngLoader, DataAfterTheLastRowIsIgnored)
+{
+    const sPngPlan plan = Plan(6, 6, 4);
+    const std::string rows = FilterRows(plan);
+    const sDecoded d = DecodeWithLoader(BuildWithData(plan, Compress(rows + std::string(500, '\x01'))));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(ToFileOrder(d), plan.samples);
+}
+
+// The per-pixel vector reconstruction gives the bytes of the byte-by-byte one.
+TEST(PngFilters, FastPathsMatchTheByteLoop)
+{
+    std::mt19937 rng(3);
+    for (int bpp : {1, 3, 4})
+        for (size_t pixels : {1, 2, 7, 100})
+            for (uint8_t filter = 0; filter <= 5; ++filter)
+                for (bool firstRow : {false, true})
+                {
+                    const size_t n = pixels * size_t(bpp);
+                    std::vector<uint8_t> raw(n), prev(n), fast(n), plain(n);
+                    for (size_t i = 0; i < n; ++i)
+                    {
+                        raw[i] = uint8_t(rng());
+                        prev[i] = uint8_t(rng() % 4 == 0 ? 255 : rng());
+                    }
+                    const uint8_t* above = firstRow ? nullptr : prev.data();
+                    mPngFilters::UnfilterRow(filter, raw.data(), fast.data(), above, n, bpp);
+                    mPngFilters::UnfilterRowScalar(filter, raw.data(), plain.data(), above, n, bpp);
+                    EXPECT_EQ(fast, plain) << "bpp " << bpp << " filter " << int(filter) << " first " << firstRow;
+                }
+}
