@@ -1,0 +1,10 @@
+#include "screens/Backlog.h"
+
+namespace mLogBox
+{
+
+void MarkPageStart() {}
+void AddLine(const char* name, const char* text) {}
+void SetPendingVoice(const char* path) {}
+
+} // namespace mLogBox

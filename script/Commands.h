@@ -1,0 +1,11 @@
+// The command table: the 21 commands a statement line can name, and their dispatcher.
+#pragma once
+
+#include "script/Params.h"
+
+// The words of the command being run; refilled by every DispatchCommand.
+extern cParams gParams;
+
+// Splits arguments into gParams and runs the command called name (matched exactly, letter
+// case included). False when there is no such command or its handler fails.
+bool DispatchCommand(const char* name, const char* arguments);

@@ -1,0 +1,248 @@
+#include "script/Script.h"
+
+#include "app/App.h"
+#include "app/Input.h"
+#include "app/Log.h"
+#include "screens/Backlog.h"
+#include "script/Commands.h"
+#include "script/Statements.h"
+#include "script/Variables.h"
+#include "text/MsgWindow.h"
+
+#include <cstring>
+
+sScriptGlobals gScript;
+cScript gRootScript;
+
+namespace
+{
+
+// Contexts now running below the root through CALL.
+int gCallDepth = 0;
+
+void CopyCut(char* dest, size_t capacity, const char* src)
+{
+    const size_t n = strnlen(src, capacity - 1);
+    memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
+} // namespace
+
+cScript::~cScript() { ResetContext(*this); }
+
+void ResetContext(cScript& context)
+{
+    context.name[0] = '\0';
+    context.line = 0;
+    context.resumeLine = 0;
+    context.selectValue = 0;
+    context.selectPending = false;
+    if (context.child)
+    {
+        ResetContext(*context.child);
+        context.child.reset();
+    }
+    context.lines.Clear();
+}
+
+bool LoadScript(cScript& context, const char* fileName)
+{
+    ResetContext(context);
+    // The file layer lower-cases the name in place, so it works on a copy; a name that
+    // does not fit the context's field could not be saved and is refused.
+    char name[sizeof(context.name)];
+    if (!fileName || strlen(fileName) >= sizeof(name))
+        return false;
+    strcpy(name, fileName);
+    char folder[] = "script";
+    if (!context.lines.Load(folder, name))
+        return false;
+    strcpy(context.name, name);
+    return true;
+}
+
+bool FetchScriptLine(const cScript& context, int32_t index, char* dest)
+{
+    if (index < 0)
+        return false;
+    return context.lines.GetLine(static_cast<uint32_t>(index), dest, kScriptLineCapacity);
+}
+
+bool RunContext(cScript& context, const char* fileName)
+{
+    if (fileName && !LoadScript(context, fileName))
+        return false;
+
+    while (IsRunning())
+    {
+        // A child exists here only after a restore: the innermost saved file goes first.
+        if (context.child)
+        {
+            CallScript(context, nullptr);
+            continue;
+        }
+        // Abandoned: the context stays as it is and the next RunScenario rebuilds it.
+        if (gApp.restartRequested)
+            return true;
+
+        const int32_t n = context.line;
+        if (!FetchScriptLine(context, n, context.current))
+            break;
+        context.line = n + 1;
+
+        if (!ExecuteLine(context, context.current))
+        {
+            // A failed line is reported and passed over, unless it was the way out (QUIT).
+            if (!PumpMessages(AccelReading, true))
+                break;
+            LogMessage("\x83G\x83\x89\x81[\x81i%s:%d\x81j", context.name, context.line); // エラー（%s:%d）
+        }
+    }
+    ResetContext(context);
+    return true;
+}
+
+bool CallScript(cScript& context, const char* fileName)
+{
+    // A file that calls itself ends at the limit instead of exhausting the stack.
+    if (gCallDepth >= kMaxCallDepth)
+    {
+        context.child.reset();
+        return false;
+    }
+    if (!context.child)
+        context.child = std::make_unique<cScript>();
+    // A game saved inside the called file resumes this context after the CALL line.
+    context.resumeLine = context.line;
+
+    ++gCallDepth;
+    const bool result = RunContext(*context.child, fileName);
+    --gCallDepth;
+
+    context.child.reset();
+    return result;
+}
+
+bool ExecuteLine(cScript& context, char* text)
+{
+    switch (text[0])
+    {
+    case '\0':
+    case '#':
+    case ';':
+    case '{':
+    case '}': return true;
+    case '.': return ExecuteStatement(context, text + 1);
+    case '?': return ExecuteAssignment(context, text + 1);
+    default: break;
+    }
+
+    // A text line that starts a page is where a restored game replays from.
+    if (IsPageStart())
+    {
+        context.resumeLine = context.line - 1;
+        mLogBox::MarkPageStart();
+        SetPageStartMode(GetWindowMode());
+    }
+    ShowTextLine(text);
+    // The second halves of the two-line modes are transient and never a replay mode.
+    const uint8_t mode = GetWindowMode();
+    if (mode != kWindowDualSecond && mode != kWindowMultiSecond)
+        SetPageStartMode(mode);
+    return true;
+}
+
+bool RestoreScenario()
+{
+    sScriptState& record = gScript.restoreRecord;
+    record.chapterTitle[sizeof(record.chapterTitle) - 1] = '\0';
+    record.chapterSubtitle[sizeof(record.chapterSubtitle) - 1] = '\0';
+    strcpy(gScript.chapterTitle, record.chapterTitle);
+    strcpy(gScript.chapterSubtitle, record.chapterSubtitle);
+
+    if (record.contexts[0].name[0] == '\0')
+    {
+        gScript.chapterTitle[0] = '\0';
+        gScript.chapterSubtitle[0] = '\0';
+        memset(&record, 0, sizeof(record));
+        if (!LoadScript(gRootScript, "start.txt"))
+            return false;
+        ClearText();
+        return true;
+    }
+
+    // Each saved entry becomes one context of the chain; a missing file leaves its context
+    // empty, so its caller simply continues after the CALL line.
+    cScript* context = &gRootScript;
+    for (sScriptContextEntry& entry : record.contexts)
+    {
+        entry.name[sizeof(entry.name) - 1] = '\0';
+        if (entry.name[0])
+            LoadScript(*context, entry.name);
+        else
+            ResetContext(*context);
+        context->line = entry.resumeLine;
+        context->selectValue = entry.selectValue;
+        context->selectPending = entry.selectPending != 0;
+        context->child = std::make_unique<cScript>();
+        context = context->child.get();
+    }
+
+    // A mode the text window does not know would leave it without a layout.
+    SetWindowMode(record.windowMode <= kWindowSystem ? record.windowMode : static_cast<uint8_t>(kWindowAdv));
+    ClearText();
+    memset(&record, 0, sizeof(record));
+    return true;
+}
+
+bool RunScenario()
+{
+    gApp.restartRequested = false;
+    if (!RestoreScenario())
+        return false;
+    return RunContext(gRootScript, nullptr);
+}
+
+void SaveScriptState(sScriptState& record)
+{
+    CopyCut(record.chapterTitle, sizeof(record.chapterTitle), gScript.chapterTitle);
+    CopyCut(record.chapterSubtitle, sizeof(record.chapterSubtitle), gScript.chapterSubtitle);
+    record.windowMode = GetPageStartMode();
+    memset(record.contexts, 0, sizeof(record.contexts));
+
+    const cScript* context = &gRootScript;
+    for (int i = 0; i < kSavedContexts && context; ++i, context = context->child.get())
+    {
+        sScriptContextEntry& entry = record.contexts[i];
+        CopyCut(entry.name, sizeof(entry.name), context->name);
+        entry.resumeLine = context->resumeLine;
+        entry.selectValue = context->selectValue;
+        entry.selectPending = context->selectPending ? 1 : 0;
+    }
+}
+
+void LoadScriptState(const sScriptState& record)
+{
+    memcpy(&gScript.restoreRecord, &record, sizeof(record));
+    gApp.restartRequested = true;
+}
+
+void ClearRestoreRecord() { memset(&gScript.restoreRecord, 0, sizeof(gScript.restoreRecord)); }
+
+void SetChapter(const char* title, const char* subtitle)
+{
+    CopyCut(gScript.chapterTitle, sizeof(gScript.chapterTitle), title ? title : "");
+    CopyCut(gScript.chapterSubtitle, sizeof(gScript.chapterSubtitle), subtitle ? subtitle : "");
+}
+
+void ResetScriptEngine()
+{
+    ResetContext(gRootScript);
+    gScript.chapterTitle[0] = '\0';
+    gScript.chapterSubtitle[0] = '\0';
+    ClearRestoreRecord();
+    gCallDepth = 0;
+    ResetVariables();
+    gParams.words.clear();
+}

@@ -1,0 +1,215 @@
+#include "script/Statements.h"
+
+#include "platform/Platform.h"
+#include "screens/Backlog.h"
+#include "script/Commands.h"
+#include "script/Expression.h"
+#include "script/Script.h"
+#include "text/Choice.h"
+#include "text/MsgWindow.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compares n bytes, ASCII letters without regard to case (other bytes exactly).
+bool EqualsNoCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    const size_t n = strlen(prefix);
+    return strnlen(text, n) == n && EqualsNoCase(text, prefix, n);
+}
+
+bool IsNoCase(const char* text, const char* word) { return strlen(text) == strlen(word) && StartsWithNoCase(text, word); }
+
+bool PageBreak(cScript& context)
+{
+    context.resumeLine = context.line;
+    mLogBox::MarkPageStart();
+    ClearText();
+    return true;
+}
+
+bool StatementIf(cScript& context, const char* arguments)
+{
+    if (EvaluateExpression(arguments) != 0)
+        return true;
+    if (!SkipStatement(context))
+        return false;
+    if (!FetchScriptLine(context, context.line, context.lookahead))
+        return false;
+    // Only the exact line ".ELSE" marks the else-part; it is stepped over so that part runs.
+    if (IsNoCase(context.lookahead, ".ELSE"))
+        ++context.line;
+    return true;
+}
+
+bool StatementGoto(cScript& context, const char* label)
+{
+    if (*label == '#')
+        ++label;
+    for (int32_t i = 0; FetchScriptLine(context, i, context.lookahead); ++i)
+    {
+        if (context.lookahead[0] == '#' && strcmp(context.lookahead + 1, label) == 0)
+        {
+            context.line = i + 1;
+            context.resumeLine = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsCaseLine(const char* line) { return StartsWithNoCase(line, ".CASE"); }
+
+bool StatementSelect(cScript& context, const char* arguments)
+{
+    if (GetWindowMode() != kWindowSystem)
+        SetWindowMode(kWindowAdv);
+    BeginChoice(arguments);
+
+    // Items are numbered by their position among the item lines, so a CASE number never
+    // depends on which items a condition hides.
+    int32_t itemNumber = 0;
+    while (FetchScriptLine(context, context.line, context.lookahead))
+    {
+        if (IsCaseLine(context.lookahead))
+        {
+            context.selectValue = WaitChoice();
+            context.selectPending = true;
+            return true;
+        }
+        ++context.line;
+        if (context.lookahead[0] != '\0' && context.lookahead[0] != ';')
+            AddChoiceItem(++itemNumber, context.lookahead);
+    }
+    CancelChoice();
+    return false;
+}
+
+bool CaseMatches(const cScript& context, const char* arguments)
+{
+    const char* p = arguments;
+    for (;;)
+    {
+        while (IsBlank(*p))
+            ++p;
+        if (*p < '0' || *p > '9')
+            return false;
+        uint32_t n = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            n = n * 10u + static_cast<uint32_t>(*p - '0');
+        if (static_cast<int32_t>(n) == context.selectValue)
+            return true;
+        while (*p && !IsBlank(*p))
+            ++p;
+    }
+}
+
+bool StatementCase(cScript& context, const char* arguments)
+{
+    if (context.selectPending && CaseMatches(context, arguments))
+    {
+        context.selectPending = false;
+        return true;
+    }
+    // Skip the body up to the next CASE or the ENDSEL; blocks are skipped whole, so a
+    // nested SELECT inside brackets cannot stop the skip early.
+    while (FetchScriptLine(context, context.line, context.lookahead))
+    {
+        if (context.lookahead[0] == '{')
+        {
+            if (!SkipStatement(context))
+                return false;
+            continue;
+        }
+        if (IsCaseLine(context.lookahead) || IsNoCase(context.lookahead, ".ENDSEL"))
+            return true;
+        ++context.line;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SkipStatement(cScript& context)
+{
+    int depth = 0;
+    for (;;)
+    {
+        const int32_t n = context.line;
+        if (!FetchScriptLine(context, n, context.lookahead))
+            return false;
+        context.line = n + 1;
+        if (context.lookahead[0] == '{')
+            ++depth;
+        else if (context.lookahead[0] == '}')
+            --depth;
+        if (depth <= 0)
+            return true;
+    }
+}
+
+bool ExecuteStatement(cScript& context, char* text)
+{
+    // One dot or two: ".." and "." are the same statement.
+    if (*text == '.')
+        ++text;
+    if (*text == '\0')
+        return PageBreak(context);
+
+    char* p = text;
+    while (*p && !IsBlank(*p) && *p != '(' && !(*p >= '0' && *p <= '9'))
+        ++p;
+    const size_t keywordLength = static_cast<size_t>(p - text);
+    char* arguments = p;
+    while (IsBlank(*arguments))
+        ++arguments;
+
+    auto is = [&](const char* keyword) { return strlen(keyword) == keywordLength && EqualsNoCase(text, keyword, keywordLength); };
+
+    if (is("IF"))
+        return StatementIf(context, arguments);
+    if (is("ELSE"))
+        return SkipStatement(context);
+    if (is("GOTO"))
+        return StatementGoto(context, arguments);
+    if (is("CALL"))
+        return CallScript(context, arguments);
+    if (is("LOAD"))
+        return LoadScript(context, arguments);
+    if (is("SELECT"))
+        return StatementSelect(context, arguments);
+    if (is("CASE"))
+        return StatementCase(context, arguments);
+    if (is("ENDSEL"))
+        return true;
+    if (is("EXIT"))
+    {
+        context.lines.Clear();
+        return true;
+    }
+    if (is("QUIT"))
+    {
+        // The pump after the failed line sees the quit at once, so nothing is reported.
+        mPlatform::Backend().PostCloseRequest();
+        return false;
+    }
+
+    // Any other keyword is a command (names are matched exactly there).
+    const std::string keyword(text, keywordLength);
+    return DispatchCommand(keyword.c_str(), arguments);
+}

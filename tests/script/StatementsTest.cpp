@@ -1,0 +1,221 @@
+#include "script/Statements.h"
+
+#include "ScriptFixture.h"
+
+using cStatements = cScriptFixture;
+using tLines = std::vector<std::string>;
+
+namespace
+{
+
+struct sFlowCase
+{
+    const char* what;
+    tLines script;
+    tLines shown;
+};
+
+} // namespace
+
+TEST_F(cStatements, IfElseTakesTheRightPart)
+{
+    ASSERT_TRUE(Define("L0=T\rL1=Z\r"));
+    gVariables.locals.values[0] = 1;
+    const sFlowCase cases[] = {
+        {"true, one line", {".IF T", "then", ".ELSE", "else", "end"}, {"then", "end"}},
+        {"false, one line", {".IF Z", "then", ".ELSE", "else", "end"}, {"else", "end"}},
+        {"no condition", {".IF", "then", ".ELSE", "else", "end"}, {"else", "end"}},
+        {"keyword with (", {".IF(Z)", "then", "end"}, {"end"}},
+        {"two dots", {"..IF Z", "then", "end"}, {"end"}},
+        {"lower case else", {".if Z", "then", ".else", "else"}, {"else"}},
+        {"false, nested block",
+         {".IF Z", "{", "a", "{", "b", "}", "c", "}", ".ELSE", "{", "else", "}", "end"},
+         {"else", "end"}},
+        {"true, block, else block skipped",
+         {".IF T", "{", "a", "}", ".ELSE", "{", "b", "{", "c", "}", "}", "end"},
+         {"a", "end"}},
+        // Not the exact else marker after a false condition: the line runs as ELSE and
+        // skips what follows it.
+        {"else with text", {".IF Z", "then", ".ELSE x", "else", "end"}, {"end"}},
+        {"two-dot else", {".IF Z", "then", "..ELSE", "else", "end"}, {"end"}},
+    };
+    for (const sFlowCase& c : cases)
+    {
+        ClearRecordedTextLines();
+        Script("start.txt", c.script);
+        EXPECT_TRUE(RunScenario());
+        EXPECT_EQ(Shown(), c.shown) << c.what;
+    }
+    EXPECT_EQ(Log().find("\x83G\x83\x89\x81["), std::string::npos) << Log();
+}
+
+TEST_F(cStatements, IfRunningPastTheEndFails)
+{
+    Script("start.txt", {"a", ".IF 0", "last"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"a"}));
+    EXPECT_NE(Log().find(ErrorEntry("start.txt", 3)), std::string::npos) << Log();
+
+    Script("start.txt", {".IF 0", "{", "never closed"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_NE(Log().find(ErrorEntry("start.txt", 3)), std::string::npos) << Log();
+
+    Script("start.txt", {"x", ".IF 1", ".ELSE"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_NE(Log().find(ErrorEntry("start.txt", 3)), std::string::npos) << Log();
+}
+
+TEST_F(cStatements, GotoFindsTheFirstExactLabel)
+{
+    const sFlowCase cases[] = {
+        {"with #", {".GOTO #start", "skipped", "#start", "here"}, {"here"}},
+        {"without #", {".GOTO start", "skipped", "#start", "here"}, {"here"}},
+        {"case matters", {".GOTO start", "#Start", "wrong", "#start", "right"}, {"right"}},
+        {"first of two", {".GOTO x", "#x", "one", ".EXIT", "#x", "two"}, {"one"}},
+        {"backwards", {".GOTO b", "#a", "at a", ".EXIT", "#b", "at b", ".GOTO a"}, {"at b", "at a"}},
+        {"digit ends the keyword", {".GOTO1", "#1", "one"}, {"one"}},
+        {"whole rest must match", {".GOTO ab", "#abc", "wrong", "#ab", "right"}, {"right"}},
+    };
+    for (const sFlowCase& c : cases)
+    {
+        ClearRecordedTextLines();
+        Script("start.txt", c.script);
+        EXPECT_TRUE(RunScenario());
+        EXPECT_EQ(Shown(), c.shown) << c.what;
+    }
+}
+
+TEST_F(cStatements, GotoToAMissingLabelReportsAndGoesOn)
+{
+    Script("start.txt", {"a", ".GOTO nowhere", "b"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"a", "b"}));
+    EXPECT_NE(Log().find(ErrorEntry("start.txt", 2)), std::string::npos) << Log();
+}
+
+TEST_F(cStatements, LoopsWithLabelsIfAndGoto)
+{
+    ASSERT_TRUE(Define("L4=i\r"));
+    Script("start.txt", {"?i=0", "#loop", "?i = i+1", ".IF(i-5)", ".GOTO loop", "done"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(GetVariable("i"), 5);
+    EXPECT_EQ(Shown(), (tLines{"done"}));
+}
+
+TEST_F(cStatements, PageBreakMarksTheReplayPoint)
+{
+    Script("start.txt", {"a", "..", "b", "."});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(ClearTextCount(), 3); // the fresh start and two page breaks
+}
+
+TEST_F(cStatements, SelectNumbersItemLinesAndCaseBranches)
+{
+    ASSERT_TRUE(Define("F1=F1\r"));
+    const tLines script = {".SELECT", "A", ";comment", "", "B F1", ".CASE 1", "chose A", ".CASE 2", "chose B", ".ENDSEL", "end"};
+    Script("start.txt", script);
+    QueueChoicePick(1);
+    EXPECT_TRUE(RunScenario());
+    ASSERT_EQ(ShownChoiceItems().size(), 1u); // B's condition is 0
+    EXPECT_EQ(ShownChoiceItems()[0].number, 1);
+    EXPECT_EQ(ShownChoiceItems()[0].text, "A");
+    EXPECT_EQ(Shown(), (tLines{"chose A", "end"}));
+
+    gVariables.fileFlags.values[1] = 1;
+    ClearRecordedTextLines();
+    QueueChoicePick(2);
+    EXPECT_TRUE(RunScenario());
+    ASSERT_EQ(ShownChoiceItems().size(), 2u);
+    EXPECT_EQ(ShownChoiceItems()[1].number, 2);
+    EXPECT_EQ(Shown(), (tLines{"chose B", "end"}));
+}
+
+TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
+{
+    const tLines script = {".SELECT", "a", "b", "c", ".CASE 1 2 x 3", "hit", ".case 3", "three", ".ENDSEL", "end"};
+    Script("start.txt", script);
+    const std::pair<int, tLines> cases[] = {
+        {1, {"hit", "end"}},
+        {2, {"hit", "end"}},
+        {3, {"three", "end"}},
+        {0, {"end"}}, // interrupted wait
+    };
+    for (const auto& [pick, shown] : cases)
+    {
+        ClearRecordedTextLines();
+        if (pick)
+            QueueChoicePick(pick);
+        EXPECT_TRUE(RunScenario());
+        EXPECT_EQ(Shown(), shown) << "pick " << pick;
+    }
+}
+
+TEST_F(cStatements, CaseSkipsBlocksWholeAndStopsAtEndsel)
+{
+    // The nested SELECT sits in a block, so skipping the outer CASE 1 body passes it whole.
+    const tLines script = {".SELECT", "x", "y",
+                           ".CASE 1", "{", ".SELECT", "p", ".CASE 1", "inner", ".ENDSEL", "}",
+                           ".CASE 2", "outer two", ".ENDSEL", "end"};
+    Script("start.txt", script);
+    QueueChoicePick(2);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"outer two", "end"}));
+
+    ClearRecordedTextLines();
+    QueueChoicePick(1);
+    QueueChoicePick(1);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"inner", "end"}));
+
+    // No SELECT before: nothing is pending, so the CASE skips to the ENDSEL.
+    ClearRecordedTextLines();
+    Script("start.txt", {".CASE 0", "never", ".ENDSEL", "end"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"end"}));
+    EXPECT_EQ(Log().find("\x83G\x83\x89\x81["), std::string::npos) << Log();
+}
+
+TEST_F(cStatements, ChoicesCutShortByTheFileEndFail)
+{
+    Script("start.txt", {"q", ".SELECT", "a", "b"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_NE(Log().find(ErrorEntry("start.txt", 4)), std::string::npos) << Log();
+
+    Script("start.txt", {".SELECT", "a", ".CASE 2", "x", "{", "open"});
+    QueueChoicePick(1);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_NE(Log().find(ErrorEntry("start.txt", 6)), std::string::npos) << Log();
+}
+
+TEST_F(cStatements, SelectSwitchesToAdvUnlessSystem)
+{
+    Script("start.txt", {".mode novel", ".SELECT", "a", ".CASE 1", ".ENDSEL", ".mode system", ".SELECT", "a", ".CASE 1"});
+    static std::vector<uint8_t> modes;
+    modes.clear();
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(GetWindowMode(), kWindowSystem);
+    Script("start.txt", {".mode novel", ".SELECT", "a", ".CASE 1", ".ENDSEL"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(GetWindowMode(), kWindowAdv);
+}
+
+TEST_F(cStatements, ChoiceIsSavedWithItsContext)
+{
+    Script("start.txt", {".SELECT", "a", "b", ".CASE 1", "one", ".CASE 2", "two", "two more", ".ENDSEL"});
+    static sScriptState saved;
+    memset(&saved, 0, sizeof(saved));
+    gOnTextLine = [](const std::string& line) {
+        if (line == "two")
+            SaveScriptState(saved);
+    };
+    QueueChoicePick(2);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(saved.contexts[0].selectValue, 2);
+    EXPECT_EQ(saved.contexts[0].selectPending, 0);
+
+    gOnTextLine = nullptr;
+    ClearRecordedTextLines();
+    LoadScriptState(saved);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"two", "two more"}));
+}
