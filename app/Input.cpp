@@ -1,30 +1,275 @@
 #include "app/Input.h"
 
-#include "platform/Platform.h"
+#include "app/Accel.h"
+#include "app/SystemHooks.h"
+#include "app/Window.h"
+#include "screens/Config.h"
+
+using namespace mPlatform;
 
 cInputState gInput;
 
-bool PumpMessages(bool idle)
+const char* const kActionNames[ActionCount] = {
+    "\x81i\x82\xC8\x82\xB5\x81j",                                                  // （なし）
+    "\x83N\x83\x8A\x83" "b\x83N",                                                  // クリック
+    "\x8C\x88\x92\xE8\x81^\x83\x81\x83" "b\x83Z\x81[\x83W\x91\x97\x82\xE8",        // 決定／メッセージ送り
+    "\x83L\x83\x83\x83\x93\x83Z\x83\x8B",                                          // キャンセル
+    "\x81\xA9",                                                                    // ←
+    "\x81\xA8",                                                                    // →
+    "\x81\xAA",                                                                    // ↑
+    "\x81\xAB",                                                                    // ↓
+    "\x83y\x81[\x83W\x81\xAA",                                                     // ページ↑
+    "\x83y\x81[\x83W\x81\xAB",                                                     // ページ↓
+    "\x83|\x83" "b\x83v\x83" "A\x83" "b\x83v\x83\x81\x83j\x83\x85\x81[",           // ポップアップメニュー
+    "\x83" "E\x83" "B\x83\x93\x83h\x83" "E\x8F\xC1\x8B\x8E",                       // ウィンドウ消去
+    "\x97\x9A\x97\xF0\x95\x5C\x8E\xA6",                                            // 履歴表示
+    "\x83X\x83L\x83" "b\x83v\x83\x82\x81[\x83h",                                   // スキップモード
+    "\x8E\xA9\x93\xAE\x91\x97\x82\xE8\x83\x82\x81[\x83h",                          // 自動送りモード
+    "\x83N\x83" "C\x83" "b\x83N\x83Z\x81[\x83u",                                   // クイックセーブ
+    "\x8E\x9F\x82\xCC\x91I\x91\xF0\x8E\x88\x82\xD6",                               // 次の選択肢へ
+    "\x83^\x83" "C\x83g\x83\x8B\x89\xE6\x96\xCA\x82\xD6",                          // タイトル画面へ
+    "\x83Z\x81[\x83u\x89\xE6\x96\xCA\x95\x5C\x8E\xA6",                             // セーブ画面表示
+    "\x83\x8D\x81[\x83h\x89\xE6\x96\xCA\x95\x5C\x8E\xA6",                          // ロード画面表示
+    "\x83R\x83\x93\x83t\x83" "B\x83O\x89\xE6\x96\xCA\x95\x5C\x8E\xA6",             // コンフィグ画面表示
+    "\x83V\x83X\x83" "e\x83\x80\x82\xCC\x8FI\x97\xB9",                             // システムの終了
+    "\x83" "E\x83" "B\x83\x93\x83h\x83" "E\x89\xBB",                               // ウィンドウ化
+    "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93\x89\xBB",                        // フルスクリーン化
+};
+
+namespace
 {
-    mPlatform::cBackend& backend = mPlatform::Backend();
-    mPlatform::sEvent ev;
-    while (backend.PollEvent(ev))
+
+// Gamepad latches: each direction and button reports once per press.
+struct sPadLatches
+{
+    bool horizontal = false;
+    bool vertical = false;
+    bool buttons[8] = {};
+};
+sPadLatches gPad;
+
+constexpr uint32_t kAxisLow = 8192;
+constexpr uint32_t kAxisHigh = 57344;
+
+// Hands an event to the window procedure: the input hook first, then the window's own rules.
+void Dispatch(const sEvent& ev)
+{
+    if (InputHook(ev))
+        return;
+    WindowProc(ev);
+}
+
+} // namespace
+
+bool InputHook(const sEvent& ev)
+{
+    switch (ev.type)
     {
-        switch (ev.type)
+    case eEventType::MenuItem:
+        gInput.action = static_cast<uint8_t>(ev.value & 0xFF);
+        return true;
+    case eEventType::MouseDown:
+        if (ev.button != MouseLeft)
+            return false;
+        if (!(gSystemHooks.pressLiveSpot && gSystemHooks.pressLiveSpot()))
+            gInput.action = ActionClick;
+        return true;
+    case eEventType::MouseUp:
+        if (ev.button == MouseRight)
         {
-        case mPlatform::eEventType::CloseRequest:
-            // Nothing asks for confirmation: the window goes, and the quit message follows.
-            backend.DestroyMainWindow();
-            break;
-        case mPlatform::eEventType::Quit: gInput.quit = true; break;
-        default: break;
+            gInput.action = RawRightButton;
+            return true;
+        }
+        if (ev.button != MouseLeft)
+            return false;
+        if (gSystemHooks.releaseLiveSpot)
+            gSystemHooks.releaseLiveSpot(gInput.action, gInput.actionValue);
+        return true;
+    case eEventType::MouseWheel:
+        gInput.action = ev.wheel > 0 ? ActionPageUp : ActionPageDown;
+        return true;
+    default: return false;
+    }
+}
+
+uint8_t PollGamepad()
+{
+    sJoystickState pad;
+    if (!Backend().ReadJoystick(pad))
+        return 0;
+    if (pad.x >= kAxisLow && pad.x <= kAxisHigh)
+        gPad.horizontal = false;
+    if (pad.y >= kAxisLow && pad.y <= kAxisHigh)
+        gPad.vertical = false;
+    for (int i = 0; i < 8; ++i)
+        if (!(pad.buttons & (1u << i)))
+            gPad.buttons[i] = false;
+
+    if (!gPad.horizontal)
+    {
+        if (pad.x < kAxisLow)
+        {
+            gPad.horizontal = true;
+            return ActionLeft;
+        }
+        if (pad.x > kAxisHigh)
+        {
+            gPad.horizontal = true;
+            return ActionRight;
         }
     }
+    if (!gPad.vertical)
+    {
+        if (pad.y < kAxisLow)
+        {
+            gPad.vertical = true;
+            return ActionUp;
+        }
+        if (pad.y > kAxisHigh)
+        {
+            gPad.vertical = true;
+            return ActionDown;
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        if ((pad.buttons & (1u << i)) && !gPad.buttons[i])
+        {
+            gPad.buttons[i] = true;
+            return static_cast<uint8_t>(RawPadButton + i);
+        }
+    }
+    return 0;
+}
+
+void ApplyBindings(eAccelSet set)
+{
+    uint8_t code = gInput.action;
+    if (code == 0)
+        return;
+    // In the system screens the right button always cancels and Space always decides.
+    if (set == AccelScreen && code == RawRightButton)
+        code = ActionCancel;
+    else if (set == AccelScreen && code == RawSpace)
+        code = ActionDecide;
+    else if (code == RawRightButton)
+        code = gConfig.rightButtonAction;
+    else if (code == RawSpace)
+        code = gConfig.spaceAction;
+    else if (code >= RawPadButton && code < RawPadButton + 8)
+        code = gConfig.padActions[code - RawPadButton];
+    else if (code >= RawFunctionKey && code < RawFunctionKey + 12)
+        code = gConfig.functionKeyActions[code - RawFunctionKey];
+    // Raw codes left over (Alt among them) and bindings out of range do nothing.
+    if (code >= ActionCount)
+        code = 0;
+    gInput.action = code;
+}
+
+bool PumpMessages(eAccelSet set, bool idle)
+{
     if (gInput.quit)
         return false;
-    if (idle || !backend.IsActive())
+    cBackend& backend = Backend();
+    if (idle || !gInput.active)
         backend.SleepMs(1);
+
+    sEvent ev;
+    while (backend.PollEvent(ev))
+    {
+        if (ev.type == eEventType::Quit)
+        {
+            gInput.quit = true;
+            return false;
+        }
+        uint8_t code = 0;
+        if (ev.type == eEventType::KeyDown && gStaticObject.Translate(set, ev.key, ev.mods, &code))
+        {
+            // A translated key arrives as a command, exactly like a popup menu item.
+            sEvent command;
+            command.type = eEventType::MenuItem;
+            command.value = code;
+            Dispatch(command);
+            continue;
+        }
+        Dispatch(ev);
+    }
+
+    if (gInput.active)
+    {
+        int32_t x = 0, y = 0;
+        bool down = false;
+        if (backend.SamplePointer(x, y, down))
+        {
+            gInput.leftDown = down;
+            gInput.pointerX = x;
+            gInput.pointerY = y;
+        }
+        if (gInput.action == 0)
+            gInput.action = PollGamepad();
+    }
+
+    ApplyBindings(set);
+    if (set != AccelReading)
+        gInput.readMode = ReadNormal;
+
+    // The read-mode actions stay pending so that the caller sees them too.
+    switch (gInput.action)
+    {
+    case ActionHideWindow: gInput.readMode = ReadHidden; return true;
+    case ActionSkipMode: gInput.readMode = ReadSkip; return true;
+    case ActionAutoMode: gInput.readMode = ReadAuto; return true;
+    case ActionNextChoice: gInput.action = 0; break;
+    default: break;
+    }
+    // Any other input only ends skip, automatic advance or the hidden state.
+    if (gInput.readMode != ReadNormal && gInput.action != 0)
+    {
+        gInput.readMode = ReadNormal;
+        ClearInput();
+    }
     return true;
 }
 
-void ClearInput() { gInput.action = 0; }
+bool PumpDialogMessages()
+{
+    if (gInput.quit)
+        return false;
+    cBackend& backend = Backend();
+    sEvent ev;
+    if (!backend.PollEvent(ev))
+    {
+        backend.WaitEvent();
+        if (!backend.PollEvent(ev))
+            return !gInput.quit;
+    }
+    if (ev.type == eEventType::Quit)
+        gInput.quit = true;
+    else
+        Dispatch(ev);
+    return !gInput.quit;
+}
+
+void ClearInput()
+{
+    gInput.action = 0;
+    gInput.actionValue = 0;
+}
+
+bool Skipping()
+{
+    if (gInput.active && (Backend().ModifierState() & ModControl))
+    {
+        gInput.readMode = ReadNormal;
+        return true;
+    }
+    return gInput.readMode == ReadSkip;
+}
+
+bool AutoMode() { return gInput.readMode == ReadAuto; }
+
+void ResetInputState()
+{
+    gInput = cInputState{};
+    gPad = sPadLatches{};
+}

@@ -25,6 +25,11 @@ bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int he
     title = titleUtf8 ? titleUtf8 : "";
     windowWidth = width;
     windowHeight = height;
+    windowRect.width = width;
+    windowRect.height = height;
+    windowRect.x = std::max(0, (desktopWidth - width) / 2);
+    windowRect.y = std::max(0, (desktopHeight - height) / 2);
+    fullScreenDepth = -1;
     return true;
 }
 
@@ -33,6 +38,8 @@ void cHeadlessBackend::DestroyMainWindow()
     if (!windowOpen)
         return;
     windowOpen = false;
+    fullScreenDepth = -1;
+    displayModeChanged = false;
     sEvent quit;
     quit.type = eEventType::Quit;
     queue.push_back(quit);
@@ -52,6 +59,136 @@ bool cHeadlessBackend::PollEvent(sEvent& ev)
         return false;
     ev = queue.front();
     queue.pop_front();
+    if (ev.type == eEventType::MouseMove || ev.type == eEventType::MouseDown || ev.type == eEventType::MouseUp)
+    {
+        pointerX = ev.x;
+        pointerY = ev.y;
+        if (ev.button == MouseLeft && ev.type != eEventType::MouseMove)
+            leftDown = ev.type == eEventType::MouseDown;
+    }
+    return true;
+}
+
+void cHeadlessBackend::WaitEvent()
+{
+    uint32_t step = 10;
+    for (const sTimedEvent& t : timed)
+    {
+        int32_t until = static_cast<int32_t>(t.at - now);
+        if (until > 0 && static_cast<uint32_t>(until) < step)
+            step = static_cast<uint32_t>(until);
+        else if (until <= 0)
+            step = 0;
+    }
+    now += step;
+}
+
+bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
+{
+    if (!windowOpen)
+        return false;
+    x = pointerX;
+    y = pointerY;
+    down = leftDown;
+    return true;
+}
+
+bool cHeadlessBackend::ReadJoystick(sJoystickState& state)
+{
+    if (!joystickPresent)
+        return false;
+    state = joystick;
+    return true;
+}
+
+bool cHeadlessBackend::GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel)
+{
+    width = desktopWidth;
+    height = desktopHeight;
+    bytesPerPixel = desktopBytesPerPixel;
+    return true;
+}
+
+bool cHeadlessBackend::GetWindowRect(sWindowRect& rect)
+{
+    if (!windowOpen)
+        return false;
+    rect = windowRect;
+    return true;
+}
+
+bool cHeadlessBackend::EnterFullScreen(int depth)
+{
+    if (!windowOpen || failFullScreen)
+        return false;
+    uint32_t need = depth == 16 ? FullScreen16 : depth == 24 ? FullScreen24 : depth == 32 ? FullScreen32
+                                                                                         : FullScreenDesktop;
+    if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
+        return false;
+    if (!(fullScreenModes & need))
+        return false;
+    fullScreenDepth = depth;
+    if (depth != 0)
+    {
+        displayModeChanged = true;
+        surfacePitch = windowWidth * (depth / 8);
+        surface.assign(static_cast<size_t>(surfacePitch) * windowHeight, 0);
+        windowRect = {0, 0, windowWidth, windowHeight};
+    }
+    else
+        windowRect = {0, 0, desktopWidth, desktopHeight};
+    return true;
+}
+
+void cHeadlessBackend::LeaveFullScreen(const sWindowRect* restore)
+{
+    fullScreenDepth = -1;
+    displayModeChanged = false;
+    if (restore)
+        windowRect = *restore;
+}
+
+bool cHeadlessBackend::LockSurface(uint8_t*& pixels, int& pitch)
+{
+    if (fullScreenDepth <= 0 || surface.empty())
+        return false;
+    pixels = surface.data();
+    pitch = surfacePitch;
+    return true;
+}
+
+bool cHeadlessBackend::PresentSurface()
+{
+    if (fullScreenDepth <= 0)
+        return false;
+    ++surfacesPresented;
+    ++framesPresented;
+    now += frameMs;
+    CheckFrameLimit();
+    return true;
+}
+
+bool cHeadlessBackend::ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y)
+{
+    if (!windowOpen || !popupAvailable)
+        return false;
+    ++popupShown;
+    lastPopupItems = items;
+    lastPopupX = x;
+    lastPopupY = y;
+    if (popupChoice == 0)
+        return true;
+    for (const sMenuItem& item : items)
+    {
+        if (item.id == popupChoice && !item.greyed)
+        {
+            sEvent chosen;
+            chosen.type = eEventType::MenuItem;
+            chosen.value = popupChoice;
+            queue.push_back(chosen);
+            break;
+        }
+    }
     return true;
 }
 
@@ -79,6 +216,11 @@ void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, i
             std::memcpy(&lastFrame[static_cast<size_t>(y) * width * 3], bgr + static_cast<size_t>(y) * pitch,
                         static_cast<size_t>(width) * 3);
     }
+    CheckFrameLimit();
+}
+
+void cHeadlessBackend::CheckFrameLimit()
+{
     if (frameLimit != 0 && framesPresented >= frameLimit && !limitReached)
     {
         limitReached = true;

@@ -37,6 +37,26 @@ class cHeadlessBackend : public cBackend
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override;
     uint32_t ModifierState() override { return modifiers; }
 
+    bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) override;
+    bool ReadJoystick(sJoystickState& state) override;
+
+    bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) override;
+    bool GetWindowRect(sWindowRect& rect) override;
+    uint32_t FullScreenModes(int width, int height) override { return fullScreenModes; }
+    bool EnterFullScreen(int depth) override;
+    void LeaveFullScreen(const sWindowRect* restore) override;
+    bool LockSurface(uint8_t*& pixels, int& pitch) override;
+    bool PresentSurface() override;
+    uint32_t VideoMemoryBytes() override { return videoMemory; }
+    void SetVerticalSync(bool on) override { verticalSync = on; }
+
+    // Records the menu; then delivers popupChoice (0 = closed without a choice) as a
+    // MenuItem event, unless that item is greyed or missing.
+    bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override;
+
+    // Time passes until the next timed event (or 10 ms when none is due).
+    void WaitEvent() override;
+
     // After this many presented frames a close request is delivered, so a test whose
     // scenario never ends stops instead of hanging. 0 = no limit.
     uint64_t frameLimit = 0;
@@ -52,7 +72,38 @@ class cHeadlessBackend : public cBackend
     int lastFrameWidth = 0, lastFrameHeight = 0;
     uint32_t modifiers = 0;
 
+    // Pointer and left button as the pump samples them; mouse events passing through
+    // PollEvent update them too.
+    int32_t pointerX = 0, pointerY = 0;
+    bool leftDown = false;
+
+    // Joystick 0.
+    bool joystickPresent = false;
+    sJoystickState joystick;
+
+    // Display. The window starts centred on the desktop.
+    int32_t desktopWidth = 1280, desktopHeight = 1024, desktopBytesPerPixel = 4;
+    uint32_t fullScreenModes = FullScreenDesktop;
+    bool failFullScreen = false;
+    uint32_t videoMemory = 0;
+    bool verticalSync = true;
+    sWindowRect windowRect;
+    int fullScreenDepth = -1;     // -1 windowed, 0 covering the desktop, else the exclusive depth
+    bool displayModeChanged = false; // an exclusive mode is set and not yet restored
+    std::vector<uint8_t> surface; // the exclusive mode's back surface, 800 x 600 at that depth
+    int surfacePitch = 0;
+    uint64_t surfacesPresented = 0;
+
+    // Popup menu.
+    int32_t popupChoice = 0;
+    bool popupAvailable = true;
+    int popupShown = 0;
+    std::vector<sMenuItem> lastPopupItems;
+    int32_t lastPopupX = 0, lastPopupY = 0;
+
   private:
+    void CheckFrameLimit();
+
     struct sTimedEvent
     {
         uint32_t at;

@@ -1,7 +1,13 @@
-// The desktop backend on SDL2: the main window, its events and the presented frame.
+// The desktop backend on SDL2: the main window, its events, the presented frame, full screen,
+// the joystick, and the popup menu through GTK on the same X11 display.
 #include "platform/Platform.h"
+#include "platform/gtk/GtkPopup.h"
+#include "platform/sdl/SdlKeys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
 
 namespace mPlatform
 {
@@ -9,70 +15,50 @@ namespace mPlatform
 namespace
 {
 
-int32_t TranslateKey(SDL_Keycode sym)
+// The exclusive mode's pixel format by depth: 16 bits 5-6-5, 24 bits blue-green-red bytes,
+// 32 bits blue-green-red-zero bytes (0x00RRGGBB words).
+uint32_t SurfaceFormat(int depth)
 {
-    if (sym >= SDLK_a && sym <= SDLK_z)
-        return 'A' + (sym - SDLK_a);
-    if (sym >= SDLK_0 && sym <= SDLK_9)
-        return '0' + (sym - SDLK_0);
-    if (sym >= SDLK_F1 && sym <= SDLK_F12)
-        return KeyF1 + (sym - SDLK_F1);
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
-        return KeyPad0 + 1 + (sym - SDLK_KP_1);
-    switch (sym)
+    switch (depth)
     {
-    case SDLK_RETURN: return KeyReturn;
-    case SDLK_ESCAPE: return KeyEscape;
-    case SDLK_SPACE: return KeySpace;
-    case SDLK_TAB: return KeyTab;
-    case SDLK_BACKSPACE: return KeyBackspace;
-    case SDLK_UP: return KeyUp;
-    case SDLK_DOWN: return KeyDown;
-    case SDLK_LEFT: return KeyLeft;
-    case SDLK_RIGHT: return KeyRight;
-    case SDLK_PAGEUP: return KeyPageUp;
-    case SDLK_PAGEDOWN: return KeyPageDown;
-    case SDLK_HOME: return KeyHome;
-    case SDLK_END: return KeyEnd;
-    case SDLK_INSERT: return KeyInsert;
-    case SDLK_DELETE: return KeyDelete;
-    case SDLK_KP_0: return KeyPad0;
-    case SDLK_KP_ENTER: return KeyPadEnter;
-    case SDLK_KP_PLUS: return KeyPadPlus;
-    case SDLK_KP_MINUS: return KeyPadMinus;
-    case SDLK_KP_MULTIPLY: return KeyPadMultiply;
-    case SDLK_KP_DIVIDE: return KeyPadDivide;
-    case SDLK_KP_PERIOD: return KeyPadPeriod;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return KeyShift;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return KeyControl;
-    case SDLK_LALT:
-    case SDLK_RALT: return KeyAlt;
-    default: return KeyNone;
+    case 16: return SDL_PIXELFORMAT_RGB565;
+    case 24: return SDL_PIXELFORMAT_BGR24;
+    case 32: return SDL_PIXELFORMAT_RGB888;
+    default: return SDL_PIXELFORMAT_UNKNOWN;
     }
 }
 
-uint32_t TranslateMods(uint16_t mod)
+// The depth a display mode stands for when its masks are one of the three we can fill.
+int ModeDepth(uint32_t format)
 {
-    uint32_t m = 0;
-    if (mod & KMOD_SHIFT)
-        m |= ModShift;
-    if (mod & KMOD_CTRL)
-        m |= ModControl;
-    if (mod & KMOD_ALT)
-        m |= ModAlt;
-    return m;
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (!SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a))
+        return 0;
+    int bytes = SDL_BYTESPERPIXEL(format);
+    if (bytes == 2 && r == 0xF800 && g == 0x07E0 && b == 0x001F)
+        return 16;
+    if (bytes == 3 && ((r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF) || format == SDL_PIXELFORMAT_BGR24))
+        return 24;
+    if (bytes == 4 && r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF)
+        return 32;
+    return 0;
 }
 
 class cSdlBackend : public cBackend
 {
   public:
-    cSdlBackend() { SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS); }
+    cSdlBackend()
+    {
+        SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+        menuEvent = SDL_RegisterEvents(1);
+    }
 
     ~cSdlBackend() override
     {
         DestroyWindowObjects();
+        if (joystick)
+            SDL_JoystickClose(joystick);
         SDL_Quit();
     }
 
@@ -85,18 +71,43 @@ class cSdlBackend : public cBackend
             return true;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
-        window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_SHOWN);
+        // No display, no joystick: the program runs on without them.
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+
+        // Centred on the desktop, never above or left of it; fixed size, so no sizing border
+        // and no maximise button.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        {
+            x = std::max(0, (desktop.w - width) / 2);
+            y = std::max(0, (desktop.h - height) / 2);
+        }
+        window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, width, height, SDL_WINDOW_SHOWN);
         if (!window)
             return false;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (renderer)
+        {
+            // The frame keeps its size and aspect whatever the window's size: scaled, with black bars.
+            SDL_RenderSetLogicalSize(renderer, width, height);
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
+        }
         frameWidth = width;
         frameHeight = height;
         active = true;
+        fullScreenDepth = -1;
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        {
+            xwindow = static_cast<unsigned long>(info.info.x11.window);
+            mGtk::StartGtk();
+        }
         return true;
     }
 
@@ -124,58 +135,13 @@ class cSdlBackend : public cBackend
         SDL_Event e;
         while (SDL_PollEvent(&e))
         {
-            ev = sEvent{};
-            switch (e.type)
-            {
-            case SDL_QUIT:
-                // SDL reports a close of the last window as a quit request; treat it as a close
-                // request while the window exists, and as the quit message once it is gone.
-                ev.type = window ? eEventType::CloseRequest : eEventType::Quit;
+            if (Translate(e, ev))
                 return true;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event)
-                {
-                case SDL_WINDOWEVENT_CLOSE: ev.type = eEventType::CloseRequest; return true;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: active = true; ev.type = eEventType::FocusGained; return true;
-                case SDL_WINDOWEVENT_FOCUS_LOST: active = false; ev.type = eEventType::FocusLost; return true;
-                case SDL_WINDOWEVENT_EXPOSED: ev.type = eEventType::Exposed; return true;
-                case SDL_WINDOWEVENT_MAXIMIZED: ev.type = eEventType::MaximizeRequest; return true;
-                default: break;
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                ev.type = e.type == SDL_KEYDOWN ? eEventType::KeyDown : eEventType::KeyUp;
-                ev.key = TranslateKey(e.key.keysym.sym);
-                ev.mods = TranslateMods(e.key.keysym.mod);
-                ev.repeat = e.key.repeat != 0;
-                if (ev.key != KeyNone)
-                    return true;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                ev.type = e.type == SDL_MOUSEBUTTONDOWN ? eEventType::MouseDown : eEventType::MouseUp;
-                ev.button = e.button.button == SDL_BUTTON_LEFT    ? MouseLeft
-                            : e.button.button == SDL_BUTTON_RIGHT ? MouseRight
-                                                                  : MouseMiddle;
-                ev.x = e.button.x;
-                ev.y = e.button.y;
-                ev.mods = TranslateMods(SDL_GetModState());
-                return true;
-            case SDL_MOUSEMOTION:
-                ev.type = eEventType::MouseMove;
-                ev.x = e.motion.x;
-                ev.y = e.motion.y;
-                return true;
-            case SDL_MOUSEWHEEL:
-                ev.type = eEventType::MouseWheel;
-                ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                return true;
-            default: break;
-            }
         }
         return false;
     }
+
+    void WaitEvent() override { SDL_WaitEventTimeout(nullptr, 10); }
 
     void PostCloseRequest() override
     {
@@ -193,31 +159,310 @@ class cSdlBackend : public cBackend
         if (!renderer || !texture || !bgr || width != frameWidth || height != frameHeight)
             return;
         SDL_UpdateTexture(texture, nullptr, bgr, pitch);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
 
-    uint32_t ModifierState() override { return TranslateMods(SDL_GetModState()); }
+    uint32_t ModifierState() override { return TranslateSdlMods(SDL_GetModState()); }
+
+    bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) override
+    {
+        if (!window)
+            return false;
+        int wx = 0, wy = 0;
+        uint32_t buttons = SDL_GetMouseState(&wx, &wy);
+        leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
+        float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
+        if (renderer)
+            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        x = static_cast<int32_t>(lx);
+        y = static_cast<int32_t>(ly);
+        return true;
+    }
+
+    bool ReadJoystick(sJoystickState& state) override
+    {
+        if (!SDL_WasInit(SDL_INIT_JOYSTICK))
+            return false;
+        if (joystick && !SDL_JoystickGetAttached(joystick))
+        {
+            SDL_JoystickClose(joystick);
+            joystick = nullptr;
+        }
+        if (!joystick && SDL_NumJoysticks() > 0)
+            joystick = SDL_JoystickOpen(0);
+        if (!joystick)
+            return false;
+        // SDL's axes run from -32768 to 32767; the poll wants 0 to 65535.
+        int axes = SDL_JoystickNumAxes(joystick);
+        state.x = axes > 0 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 0) + 32768) : 32768;
+        state.y = axes > 1 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 1) + 32768) : 32768;
+        state.buttons = 0;
+        int count = std::min(SDL_JoystickNumButtons(joystick), 32);
+        for (int i = 0; i < count; ++i)
+            if (SDL_JoystickGetButton(joystick, i))
+                state.buttons |= 1u << i;
+        return true;
+    }
+
+    bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) override
+    {
+        SDL_DisplayMode mode;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(DisplayIndex(), &mode) != 0)
+            return false;
+        width = mode.w;
+        height = mode.h;
+        bytesPerPixel = SDL_BYTESPERPIXEL(mode.format);
+        return true;
+    }
+
+    bool GetWindowRect(sWindowRect& rect) override
+    {
+        if (!window)
+            return false;
+        SDL_GetWindowPosition(window, &rect.x, &rect.y);
+        SDL_GetWindowSize(window, &rect.width, &rect.height);
+        return true;
+    }
+
+    uint32_t FullScreenModes(int width, int height) override
+    {
+        if (!SDL_WasInit(SDL_INIT_VIDEO))
+            return 0;
+        uint32_t modes = FullScreenDesktop;
+        int display = DisplayIndex();
+        int count = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < count; ++i)
+        {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height)
+                continue;
+            switch (ModeDepth(mode.format))
+            {
+            case 16: modes |= FullScreen16; break;
+            case 24: modes |= FullScreen24; break;
+            case 32: modes |= FullScreen32; break;
+            default: break;
+            }
+        }
+        return modes;
+    }
+
+    bool EnterFullScreen(int depth) override
+    {
+        if (!window || !renderer || fullScreenDepth >= 0)
+            return false;
+        // A maximised window is put back first so the window manager lets it be moved and sized.
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)
+            SDL_RestoreWindow(window);
+        if (depth == 0)
+            return CoverDesktop();
+        uint32_t format = SurfaceFormat(depth);
+        if (format == SDL_PIXELFORMAT_UNKNOWN)
+            return false;
+        SDL_DisplayMode mode = {format, frameWidth, frameHeight, 0, nullptr};
+        surface = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
+        if (!surface || SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+        {
+            SDL_SetWindowFullscreen(window, 0);
+            DestroySurface();
+            return false;
+        }
+        fullScreenDepth = depth;
+        return true;
+    }
+
+    void LeaveFullScreen(const sWindowRect* restore) override
+    {
+        if (!window || fullScreenDepth < 0)
+            return;
+        if (fullScreenDepth > 0)
+        {
+            SDL_SetWindowFullscreen(window, 0);
+            DestroySurface();
+        }
+        else
+        {
+            SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+            SDL_SetWindowBordered(window, SDL_TRUE);
+        }
+        fullScreenDepth = -1;
+        if (restore)
+        {
+            SDL_SetWindowSize(window, restore->width, restore->height);
+            SDL_SetWindowPosition(window, restore->x, restore->y);
+        }
+    }
+
+    bool LockSurface(uint8_t*& pixels, int& pitch) override
+    {
+        if (!surface)
+            return false;
+        void* p = nullptr;
+        if (SDL_LockTexture(surface, nullptr, &p, &pitch) != 0 || !p)
+            return false;
+        pixels = static_cast<uint8_t*>(p);
+        return true;
+    }
+
+    bool PresentSurface() override
+    {
+        if (!surface || !renderer)
+            return false;
+        SDL_UnlockTexture(surface);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        bool ok = SDL_RenderCopy(renderer, surface, nullptr, nullptr) == 0;
+        SDL_RenderPresent(renderer);
+        return ok;
+    }
+
+    // SDL does not report video memory.
+    uint32_t VideoMemoryBytes() override { return 0; }
+
+    void SetVerticalSync(bool on) override
+    {
+        if (renderer)
+            SDL_RenderSetVSync(renderer, on ? 1 : 0);
+    }
+
+    bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override
+    {
+        if (!window || xwindow == 0)
+            return false;
+        int wx = x, wy = y;
+        if (renderer)
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        int32_t chosen = 0;
+        if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen))
+            return false;
+        if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
+        {
+            SDL_Event e{};
+            e.type = menuEvent;
+            e.user.code = chosen;
+            SDL_PushEvent(&e);
+        }
+        return true;
+    }
 
   private:
+    int DisplayIndex() const
+    {
+        int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+        return index < 0 ? 0 : index;
+    }
+
+    // Full screen without a mode change: a borderless window on top of everything, covering the
+    // display; the renderer scales the frame into it.
+    bool CoverDesktop()
+    {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0)
+            return false;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+        fullScreenDepth = 0;
+        return true;
+    }
+
+    bool Translate(const SDL_Event& e, sEvent& ev)
+    {
+        ev = sEvent{};
+        if (e.type == menuEvent)
+        {
+            ev.type = eEventType::MenuItem;
+            ev.value = e.user.code;
+            return true;
+        }
+        switch (e.type)
+        {
+        case SDL_QUIT:
+            // SDL reports a close of the last window as a quit request; treat it as a close
+            // request while the window exists, and as the quit message once it is gone.
+            ev.type = window ? eEventType::CloseRequest : eEventType::Quit;
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event)
+            {
+            case SDL_WINDOWEVENT_CLOSE: ev.type = eEventType::CloseRequest; return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: active = true; ev.type = eEventType::FocusGained; return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST: active = false; ev.type = eEventType::FocusLost; return true;
+            case SDL_WINDOWEVENT_EXPOSED: ev.type = eEventType::Exposed; return true;
+            case SDL_WINDOWEVENT_MAXIMIZED: ev.type = eEventType::MaximizeRequest; return true;
+            default: return false;
+            }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            ev.type = e.type == SDL_KEYDOWN ? eEventType::KeyDown : eEventType::KeyUp;
+            ev.key = TranslateSdlKey(e.key.keysym.sym);
+            ev.mods = TranslateSdlMods(e.key.keysym.mod);
+            ev.repeat = e.key.repeat != 0;
+            return ev.key != KeyNone;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            ev.type = e.type == SDL_MOUSEBUTTONDOWN ? eEventType::MouseDown : eEventType::MouseUp;
+            ev.button = e.button.button == SDL_BUTTON_LEFT    ? MouseLeft
+                        : e.button.button == SDL_BUTTON_RIGHT ? MouseRight
+                                                              : MouseMiddle;
+            ev.x = e.button.x;
+            ev.y = e.button.y;
+            ev.mods = TranslateSdlMods(SDL_GetModState());
+            return true;
+        case SDL_MOUSEMOTION:
+            ev.type = eEventType::MouseMove;
+            ev.x = e.motion.x;
+            ev.y = e.motion.y;
+            return true;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.y == 0)
+                return false;
+            ev.type = eEventType::MouseWheel;
+            ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            return true;
+        default: return false;
+        }
+    }
+
+    void DestroySurface()
+    {
+        if (surface)
+            SDL_DestroyTexture(surface);
+        surface = nullptr;
+    }
+
     void DestroyWindowObjects()
     {
+        DestroySurface();
         if (texture)
             SDL_DestroyTexture(texture);
         if (renderer)
             SDL_DestroyRenderer(renderer);
+        // Destroying a window in an exclusive mode gives the desktop its own mode back.
         if (window)
             SDL_DestroyWindow(window);
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
+        xwindow = 0;
+        fullScreenDepth = -1;
     }
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* surface = nullptr; // the exclusive mode's back surface
+    SDL_Joystick* joystick = nullptr;
+    unsigned long xwindow = 0;
+    uint32_t menuEvent = static_cast<uint32_t>(-1);
     int frameWidth = 0, frameHeight = 0;
+    int fullScreenDepth = -1; // -1 windowed, 0 covering the desktop, else the exclusive depth
     bool active = true;
 };
 

@@ -1,0 +1,83 @@
+// The system action dispatcher: the actions that a text or choice wait does not handle
+// itself become calls of the screens, the display switch, the title and quit.
+#include "app/App.h"
+#include "app/Input.h"
+#include "app/Popup.h"
+#include "app/SystemHooks.h"
+#include "app/Window.h"
+
+namespace
+{
+
+constexpr int32_t kSystemWindowMode = 7;
+
+// The stage alone, without the message window, until the next action (which it consumes).
+void RunHiddenWindow()
+{
+    while (PumpMessages(AccelScreen, true))
+    {
+        if (gInput.action != 0)
+            break;
+        if (gSystemHooks.updateStageWithoutWindow)
+            gSystemHooks.updateStageWithoutWindow();
+        Present();
+    }
+}
+
+} // namespace
+
+bool HandleSystemAction(eAccelSet set)
+{
+    if (gSystemHooks.messageWindowMode && gSystemHooks.messageWindowMode() == kSystemWindowMode)
+        return false;
+    if (gSystemHooks.activateSpotTables)
+        gSystemHooks.activateSpotTables(0);
+
+    while (gInput.action != 0)
+    {
+        uint8_t action = gInput.action;
+        ClearInput();
+        bool result = false;
+        switch (action)
+        {
+        case ActionPopupMenu:
+            // The chosen item arrives with the next pump as the new pending action.
+            ShowPopupMenu();
+            PumpMessages(set, false);
+            continue;
+        case ActionPageUp:
+        case ActionBacklog:
+            if (gSystemHooks.runBacklog)
+                gSystemHooks.runBacklog();
+            break;
+        case ActionHideWindow: RunHiddenWindow(); break;
+        case ActionQuickSave:
+            if (gSystemHooks.quickSave)
+                gSystemHooks.quickSave();
+            break;
+        case ActionTitle:
+            RequestRestart();
+            result = true;
+            break;
+        case ActionSaveScreen:
+            if (gSystemHooks.runSaveScreen)
+                gSystemHooks.runSaveScreen();
+            break;
+        case ActionLoadScreen: result = gSystemHooks.runLoadScreen && gSystemHooks.runLoadScreen(); break;
+        case ActionConfig:
+            if (gSystemHooks.runConfigDialog)
+                gSystemHooks.runConfigDialog();
+            break;
+        case ActionQuit:
+            PostCloseRequest();
+            result = true;
+            break;
+        case ActionWindowed: SetDisplayMode(false); break;
+        case ActionFullScreen: SetDisplayMode(true); break;
+        default: break;
+        }
+        ClearInput();
+        return result;
+    }
+    return false;
+}

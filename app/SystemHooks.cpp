@@ -1,0 +1,3 @@
+#include "app/SystemHooks.h"
+
+sSystemHooks gSystemHooks;

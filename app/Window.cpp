@@ -1,0 +1,227 @@
+#include "app/Window.h"
+
+#include "app/Input.h"
+#include "app/ProductInfo.h"
+#include "app/SystemHooks.h"
+#include "gfx/Frame.h"
+#include "screens/Config.h"
+#include "stage/Stage.h"
+
+#include <cstring>
+#include <string>
+
+using namespace mPlatform;
+
+cDisplayState gDisplay;
+
+namespace
+{
+
+constexpr int32_t kFramePitch = kFrameWidth * 3;
+
+// The one place the presented picture comes from.
+const cCanvas& ScreenCanvas() { return gScreenCanvas; }
+
+// Shows the canvas now, in the active mode, whatever a movie does.
+void PresentNow()
+{
+    const cCanvas& canvas = ScreenCanvas();
+    if (gDisplay.fullScreen && gDisplay.fullScreenDepth != 0)
+    {
+        if (canvas.header.pixels)
+            PresentFullScreenFrame(canvas.header.pixels);
+        return;
+    }
+    // Windowed, and full screen over the desktop: the frame goes as it is and the platform
+    // scales it to the window.
+    PresentCanvas(canvas);
+}
+
+// What destroying the window does: no movie, no sound device, the desktop's own display mode,
+// and the quit message.
+void OnDestroy()
+{
+    if (gSystemHooks.stopMovie)
+        gSystemHooks.stopMovie();
+    if (gSystemHooks.releaseSoundDevice)
+        gSystemHooks.releaseSoundDevice();
+    cBackend& backend = Backend();
+    if (gDisplay.fullScreen)
+        backend.LeaveFullScreen(nullptr);
+    gDisplay.fullScreen = false;
+    backend.DestroyMainWindow();
+}
+
+} // namespace
+
+bool CreateMainWindow()
+{
+    cBackend& backend = Backend();
+    std::string title;
+    if (!SjisToUtf8(gProductTitle[0] ? gProductTitle : "----", title))
+        title = "----";
+    if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight))
+        return false;
+    int32_t bytes = 0;
+    if (!backend.GetDesktopMode(gDisplay.screenWidth, gDisplay.screenHeight, bytes))
+        gDisplay.screenWidth = gDisplay.screenHeight = 0;
+    if (!backend.GetWindowRect(gDisplay.windowRect))
+        gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
+    gDisplay.fullScreen = false;
+    gInput.active = backend.IsActive();
+    PresentNow();
+    return true;
+}
+
+bool OpenDisplayDriver()
+{
+    gDisplay.driverOpen = false;
+    uint32_t modes = Backend().FullScreenModes(kFrameWidth, kFrameHeight);
+    if (modes & FullScreen24)
+        gDisplay.fullScreenDepth = 24;
+    else if (modes & FullScreen32)
+        gDisplay.fullScreenDepth = 32;
+    else if (modes & FullScreen16)
+        gDisplay.fullScreenDepth = 16;
+    else if (modes & FullScreenDesktop)
+        gDisplay.fullScreenDepth = 0;
+    else
+        return false;
+    gDisplay.driverOpen = true;
+    return true;
+}
+
+void CloseDisplayDriver()
+{
+    if (gDisplay.fullScreen)
+        SetDisplayMode(false);
+    gDisplay.driverOpen = false;
+}
+
+bool FullScreenAvailable() { return gDisplay.driverOpen; }
+
+bool SetDisplayMode(bool fullScreen)
+{
+    cBackend& backend = Backend();
+    if (gDisplay.fullScreen == fullScreen || !backend.HasMainWindow() || !gDisplay.driverOpen || MoviePlaying())
+        return false;
+    if (fullScreen)
+    {
+        // A failure to enter leaves the window as it was, windowed.
+        if (backend.EnterFullScreen(gDisplay.fullScreenDepth))
+            gDisplay.fullScreen = true;
+    }
+    else
+    {
+        gDisplay.fullScreen = false;
+        backend.LeaveFullScreen(&gDisplay.windowRect);
+    }
+    gConfig.displayMode = gDisplay.fullScreen ? 1 : 0;
+    return true;
+}
+
+void Present()
+{
+    if (!Backend().HasMainWindow() || MoviePlaying())
+        return;
+    PresentNow();
+}
+
+void ConvertFrame(const uint8_t* frame, uint8_t* surface, int32_t pitch, int32_t depth)
+{
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+    {
+        const uint8_t* src = frame + static_cast<size_t>(y) * kFramePitch;
+        uint8_t* dst = surface + static_cast<size_t>(y) * pitch;
+        switch (depth)
+        {
+        case 24: std::memcpy(dst, src, kFramePitch); break;
+        case 32:
+            for (int32_t x = 0; x < kFrameWidth; ++x, src += 3, dst += 4)
+            {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst[3] = 0;
+            }
+            break;
+        case 16:
+            for (int32_t x = 0; x < kFrameWidth; ++x, src += 3, dst += 2)
+            {
+                uint16_t pixel = static_cast<uint16_t>(((src[2] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[0] >> 3));
+                std::memcpy(dst, &pixel, 2);
+            }
+            break;
+        default: return;
+        }
+    }
+}
+
+bool PresentFullScreenFrame(const uint8_t* frame)
+{
+    cBackend& backend = Backend();
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    if (!frame || !backend.LockSurface(pixels, pitch) || !pixels)
+        return false;
+    int32_t rowBytes = kFrameWidth * (gDisplay.fullScreenDepth / 8);
+    if (pitch < rowBytes)
+    {
+        // A surface too narrow for the frame: nothing is written, the frame is skipped.
+        backend.PresentSurface();
+        return false;
+    }
+    ConvertFrame(frame, pixels, pitch, gDisplay.fullScreenDepth);
+    return backend.PresentSurface();
+}
+
+void PostCloseRequest()
+{
+    cBackend& backend = Backend();
+    if (backend.HasMainWindow())
+        backend.PostCloseRequest();
+}
+
+uint32_t VideoMemorySize()
+{
+    if (!gDisplay.driverOpen)
+        return 0;
+    int32_t width = 0, height = 0, bytes = 0;
+    cBackend& backend = Backend();
+    uint64_t total = backend.VideoMemoryBytes();
+    if (backend.GetDesktopMode(width, height, bytes) && width > 0 && height > 0 && bytes > 0)
+        total += static_cast<uint64_t>(width) * height * bytes;
+    return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+}
+
+void WindowProc(const sEvent& ev)
+{
+    switch (ev.type)
+    {
+    case eEventType::FocusGained: gInput.active = true; break;
+    case eEventType::FocusLost: gInput.active = false; break;
+    case eEventType::CloseRequest:
+        // Nothing asks for confirmation: the window goes, and the quit message follows.
+        if (Backend().HasMainWindow())
+            OnDestroy();
+        break;
+    case eEventType::Exposed:
+        // While a movie plays it draws into the window itself.
+        if (!MoviePlaying() && Backend().HasMainWindow())
+            PresentNow();
+        break;
+    case eEventType::KeyUp:
+        if ((ev.key == KeyReturn || ev.key == KeyPadEnter) && (ev.mods & ModAlt))
+            SetDisplayMode(!gDisplay.fullScreen);
+        break;
+    case eEventType::KeyDown:
+        // The window system's own shortcut for closing the window.
+        if (ev.key == KeyF1 + 3 && (ev.mods & (ModShift | ModControl | ModAlt)) == ModAlt && !ev.repeat)
+            PostCloseRequest();
+        break;
+    case eEventType::MaximizeRequest: SetDisplayMode(true); break;
+    default: break;
+    }
+}
+
+void ResetDisplayState() { gDisplay = cDisplayState{}; }

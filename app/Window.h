@@ -1,0 +1,58 @@
+// The main window, its two display modes (a fixed 800 x 600 window, or full screen) and the
+// presentation of the screen canvas in whichever is active.
+//
+// Full screen is the exclusive 800 x 600 mode of the display where it has one (24, then 32,
+// then 16 bits; the frame is converted into that mode's surface), and otherwise the window
+// covering the desktop with the frame scaled up, aspect kept, black bars.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+
+struct cDisplayState
+{
+    bool fullScreen = false;
+    // Desktop size, read when the window is created.
+    int32_t screenWidth = 0, screenHeight = 0;
+    // The windowed placement, kept for returning from full screen.
+    mPlatform::sWindowRect windowRect;
+    // 24, 32 or 16 for the exclusive mode; 0 when full screen covers the desktop instead.
+    int32_t fullScreenDepth = 0;
+    // The display driver was opened and found a way to go full screen.
+    bool driverOpen = false;
+};
+
+extern cDisplayState gDisplay;
+
+constexpr int32_t kFrameWidth = 800;
+constexpr int32_t kFrameHeight = 600;
+
+// Creates and shows the centred 800 x 600 window titled with the product title.
+bool CreateMainWindow();
+// Looks for the full-screen presentation and chooses the depth; false leaves full screen
+// unavailable.
+bool OpenDisplayDriver();
+void CloseDisplayDriver();
+bool FullScreenAvailable();
+// Switches between windowed and full screen; false when the switch is refused. Every switch
+// that is not refused copies the mode into the configuration's displayMode.
+bool SetDisplayMode(bool fullScreen);
+// Shows the screen canvas in the window.
+void Present();
+// The full-screen transfer: converts the 800 x 600 blue-green-red frame into the exclusive
+// mode's surface and shows it. False when there is no surface or it cannot be locked.
+bool PresentFullScreenFrame(const uint8_t* frame);
+// Converts one frame into a surface of the given depth (24, 32 or 16) and row pitch.
+void ConvertFrame(const uint8_t* frame, uint8_t* surface, int32_t pitch, int32_t depth);
+// Posts a close request to the window if it exists.
+void PostCloseRequest();
+// Video memory the driver reports plus the desktop surface; 0 without a driver.
+uint32_t VideoMemorySize();
+
+// The window procedure's own rules, for events the input hook did not take: activation,
+// destruction, exposure, Alt+Return, the maximise request, and the close request.
+void WindowProc(const mPlatform::sEvent& ev);
+
+// Forgets the display state (tests).
+void ResetDisplayState();

@@ -1,0 +1,23 @@
+// The popup menu on GTK 3, shown over the SDL window on the same X11 display.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <vector>
+
+namespace mPlatform
+{
+namespace mGtk
+{
+
+// Starts GTK on its X11 backend. False when it cannot (no display): menus are then unavailable.
+// Safe to call repeatedly; only the first call tries.
+bool StartGtk();
+
+// Shows the menu with its top-left corner at (x, y) in pixels of the X11 window xwindow and
+// runs it until it closes. *chosen receives the identifier of the activated item, 0 when the
+// menu closed without a choice. False when the menu could not be shown at all.
+bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, int x, int y, int32_t* chosen);
+
+} // namespace mGtk
+} // namespace mPlatform

@@ -1,0 +1,14 @@
+// Translation of SDL's key codes and modifier bits into the platform seam's own.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <SDL.h>
+
+namespace mPlatform
+{
+
+int32_t TranslateSdlKey(SDL_Keycode sym);
+uint32_t TranslateSdlMods(uint16_t mod);
+
+} // namespace mPlatform
