@@ -45,7 +45,7 @@ const sLineStartTable& LineStartTable()
 // red) image at (gx, gy), clipped to the image. Rows of the bitmap are always stepped by the
 // padded width of the whole glyph, so a cut glyph keeps its shape.
 template <bool Alpha>
-void BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t gx, int32_t gy,
+void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t gx, int32_t gy,
                 const uint8_t colour[3])
 {
     const int32_t stride = (g.blackBoxX + 3) & ~3;
@@ -216,21 +216,25 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
     if (!g.levels || g.blackBoxX <= 0 || g.blackBoxY <= 0)
         return true;
     static const uint8_t Black[3] = {0, 0, 0};
-    const bool alpha = image.type == ImageAbgr;
-    auto blend = [&](int32_t px, int32_t py, const uint8_t* c) {
-        if (alpha)
-            BlendGlyph<true>(image, g, px, py, c);
-        else
-            BlendGlyph<false>(image, g, px, py, c);
-    };
     if (shadow)
     {
         // The text colour goes on twice over the shadow so the edges stay crisp.
-        blend(gx + 1, gy + 1, Black);
-        blend(gx, gy, colour);
-        blend(gx, gy, colour);
+        BlendGlyph(image, g, gx + 1, gy + 1, Black);
+        BlendGlyph(image, g, gx, gy, colour);
+        BlendGlyph(image, g, gx, gy, colour);
     }
     else
-        blend(gx, gy, colour);
+        BlendGlyph(image, g, gx, gy, colour);
     return true;
+}
+
+void cTextOut::BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& glyph, int32_t gx, int32_t gy,
+                          const uint8_t colour[3])
+{
+    if (!image.pixels || !glyph.levels || glyph.blackBoxX <= 0 || glyph.blackBoxY <= 0)
+        return;
+    if (image.type == ImageBgr && image.bytesPerPixel == 3)
+        BlendLevels<false>(image, glyph, gx, gy, colour);
+    else if (image.type == ImageAbgr && image.bytesPerPixel == 4)
+        BlendLevels<true>(image, glyph, gx, gy, colour);
 }

@@ -10,7 +10,8 @@
 namespace mPlatform
 {
 class cGlyphFont;
-}
+struct sGlyphBitmap;
+} // namespace mPlatform
 
 // Face codes of SetFont.
 enum eFace : uint8_t
@@ -47,6 +48,10 @@ class cTextOut
     static bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
     // True for a character that never begins a line ("、", "。", small kana, closing brackets...).
     static bool IsLineStartForbidden(uint32_t code);
+    // Blends a 17-level glyph bitmap in a colour (red, green, blue) into a type-3 or type-4
+    // image with its black box's top-left corner at (gx, gy), clipped to the image.
+    static void BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& glyph, int32_t gx, int32_t gy,
+                           const uint8_t colour[3]);
 
     // Pen position and layout rectangle in image pixels.
     int32_t x = 0, y = 0;
