@@ -110,6 +110,9 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
 {
     if (gConfig.noEffects)
     {
+        // Layer commands only mark the stage for composition, so compose before showing it:
+        // the new picture appears at once instead of one frame late.
+        UpdateStage(true);
         CopyFrame(gScreenCanvas, gStageCanvas);
         StagePresent();
         return true;

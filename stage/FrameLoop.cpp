@@ -4,8 +4,8 @@
 #include "gfx/Frame.h"
 #include "stage/Stage.h"
 
-bool StagePump() { return PumpMessages(false); }
+bool StagePump() { return PumpMessages(AccelReading, false); }
 
-bool StageSkipping() { return false; }
+bool StageSkipping() { return Skipping(); }
 
 void StagePresent() { PresentCanvas(gScreenCanvas); }

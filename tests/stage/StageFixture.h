@@ -1,0 +1,106 @@
+// The stage on the headless platform: a temporary data folder with pictures written as
+// loose PNG files, the three canvases, default settings, and a backend that lets a test
+// look at every presented frame.
+#pragma once
+
+#include "app/App.h"
+#include "app/Log.h"
+#include "gfx/Frame.h"
+#include "gfx/PngTestFiles.h"
+#include "platform/headless/Headless.h"
+#include "res/Archive.h"
+#include "res/File.h"
+#include "screens/Config.h"
+#include "stage/Stage.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+// Calls probe with every presented frame (and the clock at that moment) before it is kept.
+class cProbeBackend : public mPlatform::cHeadlessBackend
+{
+  public:
+    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
+    {
+        if (probe)
+            probe(bgr, GetTicks());
+        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
+    }
+    std::function<void(const uint8_t*, uint32_t)> probe;
+};
+
+class cStageFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SetLogPath((temp / "debug.txt").c_str());
+        SetDataFolder((temp / "data").c_str());
+        ClearArchiveIndex();
+        mPlatform::SetBackend(&backend);
+        backend.SetClock(1000);
+        DefaultConfig();
+        gApp.mmxAvailable = false;
+        ASSERT_TRUE(InitStage());
+    }
+    void TearDown() override
+    {
+        ShutdownStage();
+        DefaultConfig();
+        gApp.mmxAvailable = false;
+        mPlatform::SetBackend(nullptr);
+        SetDataFolder(nullptr);
+        SetLogPath(nullptr);
+    }
+
+    // An opaque picture of one colour (red, green, blue), as "data/img/<name>.png".
+    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        mPngTest::sPngPlan plan;
+        plan.width = width;
+        plan.height = height;
+        plan.colourType = 2;
+        for (uint32_t i = 0; i < width * height; ++i)
+            plan.samples.insert(plan.samples.end(), {r, g, b});
+        temp.Write("data/img/" + name + ".png", mPngTest::Build(plan));
+    }
+
+    // A grey picture whose level at (x, y) is level(x, y), as "data/img/<name>.png".
+    void WriteGrey(const std::string& name, uint32_t width, uint32_t height,
+                   const std::function<uint8_t(uint32_t, uint32_t)>& level)
+    {
+        mPngTest::sPngPlan plan;
+        plan.width = width;
+        plan.height = height;
+        plan.colourType = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                plan.samples.push_back(level(x, y));
+        temp.Write("data/img/" + name + ".png", mPngTest::Build(plan));
+    }
+
+    // Pixel (x, y) of a frame as red, green, blue.
+    static std::array<uint8_t, 3> PixelOf(const uint8_t* frame, int x, int y)
+    {
+        const uint8_t* p = frame + (size_t(y) * ScreenWidth + size_t(x)) * 3;
+        return {p[2], p[1], p[0]};
+    }
+    static std::array<uint8_t, 3> StagePixel(int x, int y) { return PixelOf(gStageCanvas.header.pixels, x, y); }
+    static std::array<uint8_t, 3> ScreenPixel(int x, int y) { return PixelOf(gScreenCanvas.header.pixels, x, y); }
+
+    // Fills a canvas with one colour (red, green, blue).
+    static void Fill(cCanvas& canvas, uint8_t r, uint8_t g, uint8_t b)
+    {
+        const uint8_t colour[3] = {r, g, b};
+        FillFrame(canvas, colour);
+    }
+
+    cTempDir temp;
+    cProbeBackend backend;
+};
+
+using RGB = std::array<uint8_t, 3>;
