@@ -189,6 +189,8 @@ TEST_F(FileAccess, NamesReachingOutsideTheDataFolderAreRefused)
 {
     // Files a faulty join would reach: beside the data folder and at an absolute path.
     temp.Write("secret.txt", "secret");
+    WriteLoose("script/a/x.txt", "so that the folders on the way exist");
+    WriteLoose("img/a/x.txt", "so that the folders on the way exist");
     const std::string absolute = temp / "secret.txt";
     std::string folded = absolute; // the request is folded to small letters before it is logged
     for (char& ch : folded)
@@ -205,9 +207,10 @@ TEST_F(FileAccess, NamesReachingOutsideTheDataFolderAreRefused)
         {nullptr, "\\secret.txt", "\\secret.txt"},
         {nullptr, "c:\\secret.txt", "c:\\secret.txt"},
         {"script", "..\\..\\secret.txt", "script\\..\\..\\secret.txt"},
+        {"script", "a\\..\\..\\..\\secret.txt", "script\\a\\..\\..\\..\\secret.txt"},
         {"..", "secret.txt", "..\\secret.txt"},
         {"img", "../../secret.txt", "img\\../../secret.txt"},
-        {"img", "a/..", "img\\a/.."},
+        {"img", "a/../../../secret.txt", "img\\a/../../../secret.txt"},
     };
     for (const sCase& c : cases)
     {
