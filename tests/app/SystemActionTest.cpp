@@ -1,0 +1,172 @@
+// The system action dispatcher and the popup menu.
+#include "app/InputFixture.h"
+#include "app/Popup.h"
+
+using namespace mPlatform;
+
+namespace
+{
+
+int gLoadScreens = 0;
+int gHiddenSteps = 0;
+
+} // namespace
+
+class SystemAction : public cInputFixture
+{
+  protected:
+    void SetUp() override
+    {
+        cInputFixture::SetUp();
+        gLoadScreens = 0;
+        gHiddenSteps = 0;
+        gSystemHooks.runLoadScreen = [] {
+            ++gLoadScreens;
+            return true;
+        };
+        gSystemHooks.updateStageWithoutWindow = [] { ++gHiddenSteps; };
+        ASSERT_TRUE(OpenDisplayDriver());
+    }
+    void MouseDownAt(uint32_t at)
+    {
+        backend.InjectAt(at, Mouse(eEventType::MouseDown, MouseLeft));
+        backend.InjectAt(at, Mouse(eEventType::MouseUp, MouseLeft));
+    }
+    // A right click during text: the popup menu with the default binding.
+    bool RightClickAndChoose(int32_t item)
+    {
+        backend.popupChoice = item;
+        Click(MouseRight);
+        Pump();
+        return HandleSystemAction(AccelReading);
+    }
+};
+
+TEST_F(SystemAction, TabHidesTheWindowAndTheNextClickOnlyShowsIt)
+{
+    Key(KeyTab);
+    EXPECT_EQ(Pump(), ActionHideWindow);
+    EXPECT_EQ(gInput.readMode, ReadHidden);
+    MouseDownAt(backend.GetTicks() + 50);
+    EXPECT_FALSE(HandleSystemAction(AccelReading));
+    EXPECT_GT(gHiddenSteps, 0);          // the stage was shown alone meanwhile
+    EXPECT_EQ(gInput.action, 0);         // the click is consumed: the text does not advance
+    EXPECT_EQ(gInput.readMode, ReadNormal);
+}
+
+TEST_F(SystemAction, TitleRestartsAndEndsTheWait)
+{
+    Key(KeyHome, ModShift);
+    Pump();
+    EXPECT_TRUE(HandleSystemAction(AccelReading));
+    EXPECT_TRUE(gApp.restartRequested);
+    EXPECT_EQ(gInput.action, 0);
+}
+
+TEST_F(SystemAction, ScreensWithoutTheirSubsystemDoNothing)
+{
+    gSystemHooks = sSystemHooks{};
+    for (int32_t key : {int32_t(KeyEscape), int32_t(KeyInsert), int32_t(KeyHome), int32_t(KeyEnd), int32_t(KeyBackspace)})
+    {
+        Key(key);
+        Pump();
+        EXPECT_FALSE(HandleSystemAction(AccelReading)) << key;
+        EXPECT_EQ(gInput.action, 0);
+    }
+}
+
+TEST_F(SystemAction, IgnoredInTheSystemWindowMode)
+{
+    gSystemHooks.messageWindowMode = [] { return int32_t(7); };
+    Key(KeyEnd);
+    Pump();
+    EXPECT_FALSE(HandleSystemAction(AccelReading));
+    EXPECT_EQ(gLoadScreens, 0);
+    EXPECT_EQ(gInput.action, ActionLoadScreen); // left for the caller
+}
+
+TEST_F(SystemAction, PickingLoadInTheMenuActsAsTheEndKey)
+{
+    Key(KeyEnd);
+    Pump();
+    EXPECT_TRUE(HandleSystemAction(AccelReading));
+    EXPECT_EQ(gLoadScreens, 1);
+
+    EXPECT_TRUE(RightClickAndChoose(ActionLoadScreen));
+    EXPECT_EQ(gLoadScreens, 2);
+    EXPECT_EQ(backend.popupShown, 1);
+    EXPECT_EQ(gInput.action, 0);
+}
+
+TEST_F(SystemAction, ClosingTheMenuWithoutAChoiceLeavesNothingPending)
+{
+    EXPECT_FALSE(RightClickAndChoose(0));
+    EXPECT_EQ(backend.popupShown, 1);
+    EXPECT_EQ(gInput.action, 0);
+    EXPECT_EQ(gInput.readMode, ReadNormal);
+}
+
+TEST_F(SystemAction, NextChoiceCannotBeChosenAndItsShortcutDoesNothing)
+{
+    EXPECT_FALSE(RightClickAndChoose(ActionNextChoice));
+    EXPECT_EQ(gInput.action, 0);
+    Key(KeyEnd, ModShift);
+    EXPECT_EQ(Pump(), 0);
+}
+
+TEST_F(SystemAction, QuitFromTheMenuPostsTheCloseRequest)
+{
+    EXPECT_TRUE(RightClickAndChoose(ActionQuit));
+    EXPECT_FALSE(PumpMessages(AccelReading, false));
+    EXPECT_TRUE(gInput.quit);
+    EXPECT_FALSE(backend.windowOpen);
+}
+
+TEST_F(SystemAction, DisplayModeItemsSwitchAndTheCheckMarkFollows)
+{
+    auto checked = [&](int32_t id) {
+        for (const sMenuItem& item : backend.lastPopupItems)
+            if (item.id == id)
+                return item.checked;
+        return false;
+    };
+    EXPECT_FALSE(RightClickAndChoose(ActionFullScreen));
+    EXPECT_TRUE(gDisplay.fullScreen);
+    EXPECT_TRUE(checked(ActionWindowed)); // the marks are those of the moment the menu opened
+
+    EXPECT_FALSE(RightClickAndChoose(ActionWindowed));
+    EXPECT_TRUE(checked(ActionFullScreen));
+    EXPECT_FALSE(checked(ActionWindowed));
+    EXPECT_FALSE(gDisplay.fullScreen);
+}
+
+TEST_F(SystemAction, SkipChosenInTheMenuStartsSkipping)
+{
+    RightClickAndChoose(ActionSkipMode);
+    EXPECT_TRUE(Skipping());
+    EXPECT_EQ(gInput.action, 0);
+}
+
+TEST_F(SystemAction, MenuOpensAtThePointer)
+{
+    RightClickAndChoose(0); // the click happens at (100, 200)
+    EXPECT_EQ(backend.lastPopupX, 100);
+    EXPECT_EQ(backend.lastPopupY, 200);
+}
+
+TEST(PopupMenu, EighteenItemsWithTheirIdentifiersAndTexts)
+{
+    const std::vector<sMenuItem>& items = gPopupMenu.Items();
+    const int32_t ids[] = {15, 0, 14, 13, 16, 0, 11, 12, 0, 18, 19, 20, 0, 23, 22, 0, 17, 21};
+    ASSERT_EQ(items.size(), 18u);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ(items[i].id, ids[i]) << i;
+        EXPECT_EQ(items[i].greyed, ids[i] == ActionNextChoice) << i;
+        EXPECT_EQ(items[i].id == 0, items[i].text.empty()) << i;
+    }
+    EXPECT_EQ(items[10].text, "\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89(&O)\tEND");  // ロード(&O)\tEND
+    EXPECT_EQ(items[17].text, "\xE7\xB5\x82\xE4\xBA\x86(&X)\tAlt+F4");           // 終了(&X)\tAlt+F4
+    EXPECT_TRUE(items[13].checkable);
+    EXPECT_TRUE(items[14].checkable);
+}
