@@ -34,14 +34,12 @@ class cTableReader
             if (pos == filled)
             {
                 size_t got = 0;
-                if (!file.Read(block, sizeof block, &got) || got == 0)
-                    return false;
+                if (!file.Read(block, sizeof block, &got) || got == 0) return false;
                 pos = 0;
                 filled = got;
             }
             size_t n = filled - pos;
-            if (n > length)
-                n = length;
+            if (n > length) n = length;
             std::memcpy(dest, block + pos, n);
             pos += n;
             dest += n;
@@ -55,10 +53,9 @@ class cTableReader
     bool TakeU32(uint32_t& v)
     {
         uint8_t b[4];
-        if (!Take(b, 4))
-            return false;
-        v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-            static_cast<uint32_t>(b[3]) << 24;
+        if (!Take(b, 4)) return false;
+        v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
         return true;
     }
 
@@ -72,59 +69,50 @@ class cTableReader
 void LowerAscii(std::string& s)
 {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 } // namespace
 
 bool IsArchiveName(const char* name)
 {
-    if (!name)
-        return false;
+    if (!name) return false;
     size_t n = std::strlen(name);
-    if (n < 4)
-        return false;
+    if (n < 4) return false;
     const char* ext = name + n - 4;
     return ext[0] == '.' && (ext[1] == 'd' || ext[1] == 'D') && (ext[2] == 'a' || ext[2] == 'A') &&
            (ext[3] == 't' || ext[3] == 'T');
 }
 
-bool ReadArchiveTable(mPlatform::cReadFile& file, uint32_t& priority, std::vector<sArchiveTableEntry>& entries)
+bool ReadArchiveTable(mPlatform::cReadFile& file, uint32_t& priority,
+                      std::vector<sArchiveTableEntry>& entries)
 {
     entries.clear();
     priority = 0;
-    if (!file.IsOpen() || !file.Seek(0))
-        return false;
+    if (!file.IsOpen() || !file.Seek(0)) return false;
 
     // The reader's block buffer is too large for the stack of every caller.
     auto reader = std::make_unique<cTableReader>(file);
     char magic[8];
     uint32_t version = 0;
     uint32_t count = 0;
-    if (!reader->Take(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
-        return false;
-    if (!reader->TakeU32(version) || version != kVersion)
-        return false;
-    if (!reader->TakeU32(priority) || !reader->TakeU32(count))
-        return false;
+    if (!reader->Take(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0) return false;
+    if (!reader->TakeU32(version) || version != kVersion) return false;
+    if (!reader->TakeU32(priority) || !reader->TakeU32(count)) return false;
 
     // The count is not trusted for reserving memory: a damaged one ends at the file's end.
     for (uint32_t i = 0; i < count; ++i)
     {
         uint8_t key = 0;
         uint8_t nameLength = 0;
-        if (!reader->TakeU8(key) || !reader->TakeU8(nameLength) || nameLength == 0)
-            return false;
+        if (!reader->TakeU8(key) || !reader->TakeU8(nameLength) || nameLength == 0) return false;
         char name[256];
-        if (!reader->Take(name, nameLength))
-            return false;
+        if (!reader->Take(name, nameLength)) return false;
         sArchiveTableEntry e;
         e.key = key;
         e.name.assign(name, nameLength);
         for (char& c : e.name)
             c = static_cast<char>(static_cast<uint8_t>(c) ^ key);
-        if (!reader->TakeU32(e.offset) || !reader->TakeU32(e.size))
-            return false;
+        if (!reader->TakeU32(e.offset) || !reader->TakeU32(e.size)) return false;
         entries.push_back(std::move(e));
     }
     return true;
@@ -132,8 +120,7 @@ bool ReadArchiveTable(mPlatform::cReadFile& file, uint32_t& priority, std::vecto
 
 bool ReadArchiveIndex(mPlatform::cReadFile& file, const char* archiveName)
 {
-    if (!archiveName)
-        return false;
+    if (!archiveName) return false;
     uint32_t priority = 0;
     std::vector<sArchiveTableEntry> entries;
     bool ok = ReadArchiveTable(file, priority, entries);
@@ -146,8 +133,7 @@ bool ReadArchiveIndex(mPlatform::cReadFile& file, const char* archiveName)
         LowerAscii(path);
         auto it = archiveIndex.find(path);
         uint32_t existing = it != archiveIndex.end() ? it->second.priority : 0;
-        if (existing > priority)
-            continue;
+        if (existing > priority) continue;
         cPathNode node;
         node.archive = archiveName;
         node.priority = priority;
@@ -165,22 +151,18 @@ bool ScanArchives()
     LocateDataFolder();
 
     std::vector<mPlatform::sDirEntry> items;
-    if (!mPlatform::ListDirectory(DataFolder(), items))
-        return false;
+    if (!mPlatform::ListDirectory(DataFolder(), items)) return false;
 
     bool any = false;
     // The listing's own order decides ties between archives of equal priority.
     for (const mPlatform::sDirEntry& item : items)
     {
-        if (item.isDirectory || !IsArchiveName(item.name.c_str()))
-            continue;
+        if (item.isDirectory || !IsArchiveName(item.name.c_str())) continue;
         any = true;
         std::string full = std::string(DataFolder()) + item.name;
-        if (full.size() > kMaxPath)
-            continue;
+        if (full.size() > kMaxPath) continue;
         mPlatform::cReadFile file;
-        if (!file.Open(full.c_str()))
-            continue;
+        if (!file.Open(full.c_str())) continue;
         ReadArchiveIndex(file, item.name.c_str());
     }
     return any;
@@ -188,10 +170,12 @@ bool ScanArchives()
 
 const cPathNode* FindEntry(const char* lowerPath)
 {
-    if (!lowerPath)
-        return nullptr;
+    if (!lowerPath) return nullptr;
     auto it = archiveIndex.find(lowerPath);
     return it != archiveIndex.end() ? &it->second : nullptr;
 }
 
-void ClearArchiveIndex() { archiveIndex.clear(); }
+void ClearArchiveIndex()
+{
+    archiveIndex.clear();
+}

@@ -45,7 +45,8 @@ struct sArchiveTableEntry
 // Reads an archive's header and table from the start of the file, without touching the
 // index (the packing tool lists and extracts with it). On damage it returns false with
 // the entries before the damage in entries; a wrong magic or version gives none.
-bool ReadArchiveTable(mPlatform::cReadFile& file, uint32_t& priority, std::vector<sArchiveTableEntry>& entries);
+bool ReadArchiveTable(mPlatform::cReadFile& file, uint32_t& priority,
+                      std::vector<sArchiveTableEntry>& entries);
 
 // True for names that end in ".dat", letter case ignored.
 bool IsArchiveName(const char* name);

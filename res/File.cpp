@@ -17,14 +17,17 @@ std::string dataFolder = "./data/";
 bool dataFolderChosen = false;
 
 // The reasons of the log entries (Shift-JIS).
+// clang-format off
 const char* const kCannotOpenFile = "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2"; // ファイルを開けない
 const char* const kCannotOpenArchive = "\x83" "A\x81[\x83J\x83" "C\x83u\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2"; // アーカイブを開けない
 const char* const kArchiveDataError = "\x83" "A\x81[\x83J\x83" "C\x83u\x83" "f\x81[\x83^\x82\xCC\x83G\x83\x89\x81["; // アーカイブデータのエラー
 const char* const kReadFailed = "\x93\xC7\x82\xDD\x82\xB1\x82\xDD\x8E\xB8\x94s"; // 読みこみ失敗
+// clang-format on
 
 // One file error: four lines (file, reason, path, size); the log adds the closing line end.
 void LogFileError(const char* reason, const char* path, uint32_t size)
 {
+    // clang-format off
     LogMessage("%s\n\t%s%s\n\t%s%s\n\t%s%u\n",
                "\x83t\x83@\x83" "C\x83\x8B:",                                    // ファイル:
                "\x81@\x81@\x83G\x83\x89\x81[\x93\xE0\x97" "e:",                  // 　　エラー内容:
@@ -33,6 +36,7 @@ void LogFileError(const char* reason, const char* path, uint32_t size)
                path,
                "\x83t\x83@\x83" "C\x83\x8B\x83T\x83" "C\x83Y:",                  // ファイルサイズ:
                static_cast<unsigned>(size));
+    // clang-format on
 }
 
 // Case folding of names touches the ASCII letters only, every byte alike (the second bytes
@@ -40,11 +44,13 @@ void LogFileError(const char* reason, const char* path, uint32_t size)
 void LowerInPlace(char* s)
 {
     for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z')
-            *s = static_cast<char>(*s - 'A' + 'a');
+        if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
 }
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // A name that names its own location instead of one below the data folder.
 bool IsAbsoluteName(const char* name)
@@ -56,17 +62,14 @@ bool IsAbsoluteName(const char* name)
 // '\' regardless of double-byte characters: refusing too much is the safe side here.
 bool LeavesDataFolder(const char* path)
 {
-    if (IsAbsoluteName(path))
-        return true;
+    if (IsAbsoluteName(path)) return true;
     const char* start = path;
     for (const char* p = path;; ++p)
     {
         if (*p == '/' || *p == '\\' || *p == 0)
         {
-            if (p - start == 2 && start[0] == '.' && start[1] == '.')
-                return true;
-            if (*p == 0)
-                return false;
+            if (p - start == 2 && start[0] == '.' && start[1] == '.') return true;
+            if (*p == 0) return false;
             start = p + 1;
         }
     }
@@ -93,17 +96,13 @@ std::string ToNativePath(const char* path)
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
     {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }
@@ -119,32 +118,26 @@ bool FindIgnoringCase(const std::string& base, const std::string& rel, std::stri
     while (start <= rel.size())
     {
         size_t end = rel.find('/', start);
-        if (end == std::string::npos)
-            end = rel.size();
+        if (end == std::string::npos) end = rel.size();
         std::string part = rel.substr(start, end - start);
         bool last = end == rel.size();
         start = end + 1;
         if (part.empty() || part == ".")
         {
-            if (last)
-                return false;
+            if (last) return false;
             continue;
         }
 
         std::vector<mPlatform::sDirEntry> items;
-        if (!mPlatform::ListDirectory(current.c_str(), items))
-            return false;
+        if (!mPlatform::ListDirectory(current.c_str(), items)) return false;
         const std::string* best = nullptr;
         for (const mPlatform::sDirEntry& item : items)
         {
             // Folders on the way, a file at the end.
-            if (item.isDirectory == last || !SameIgnoringCase(item.name, part))
-                continue;
-            if (!best || item.name < *best)
-                best = &item.name;
+            if (item.isDirectory == last || !SameIgnoringCase(item.name, part)) continue;
+            if (!best || item.name < *best) best = &item.name;
         }
-        if (!best)
-            return false;
+        if (!best) return false;
         current += *best;
         if (last)
         {
@@ -159,12 +152,10 @@ bool FindIgnoringCase(const std::string& base, const std::string& rel, std::stri
 
 void LocateDataFolder()
 {
-    if (dataFolderChosen)
-        return;
+    if (dataFolderChosen) return;
     std::string program;
     size_t slash = std::string::npos;
-    if (mPlatform::GetProgramPath(program))
-        slash = program.rfind('/');
+    if (mPlatform::GetProgramPath(program)) slash = program.rfind('/');
     if (slash != std::string::npos)
         dataFolder = program.substr(0, slash + 1) + "data/";
     else
@@ -180,26 +171,25 @@ void SetDataFolder(const char* path)
         return;
     }
     dataFolder = path;
-    if (dataFolder.back() != '/')
-        dataFolder += '/';
+    if (dataFolder.back() != '/') dataFolder += '/';
     dataFolderChosen = true;
 }
 
-const char* DataFolder() { return dataFolder.c_str(); }
+const char* DataFolder()
+{
+    return dataFolder.c_str();
+}
 
 bool cFile::Open(char* folder, char* name)
 {
     Close();
-    if (!name || !*name)
-        return false;
+    if (!name || !*name) return false;
     LowerInPlace(name);
-    if (folder)
-        LowerInPlace(folder);
+    if (folder) LowerInPlace(folder);
 
     // A name with a location of its own ignores the folder.
     std::string request = name;
-    if (folder && *folder && !IsAbsoluteName(name))
-        request = std::string(folder) + '\\' + name;
+    if (folder && *folder && !IsAbsoluteName(name)) request = std::string(folder) + '\\' + name;
     size_t kept = std::min(request.size(), sizeof path - 1);
     std::memcpy(path, request.data(), kept);
     path[kept] = 0;
@@ -264,8 +254,7 @@ bool cFile::Open(char* folder, char* name)
 
 bool cFile::Read(void* buffer, uint32_t length)
 {
-    if (!handle.IsOpen() || !buffer || length == 0)
-        return false;
+    if (!handle.IsOpen() || !buffer || length == 0) return false;
     size_t got = 0;
     if (!handle.Read(buffer, length, &got))
     {

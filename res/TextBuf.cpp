@@ -7,7 +7,10 @@
 
 namespace
 {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Cuts the blanks at the end of the line that ends just before end.
 void TrimEnd(char* line, char* end)
@@ -21,16 +24,14 @@ bool cTextBuf::Load(char* folder, char* name)
 {
     Clear();
     cFile file;
-    if (!file.Open(folder, name))
-        return false;
+    if (!file.Open(folder, name)) return false;
 
     // One allocation for the whole text and its NUL, rounded up to 8 bytes. It starts out
     // zeroed so a file that turns out shorter than its size ends at the bytes it had.
     const uint32_t size = file.size;
     size_t bytes = (static_cast<size_t>(size) + 1 + 7) & ~static_cast<size_t>(7);
     text = new (std::nothrow) char[bytes]();
-    if (!text)
-        return false;
+    if (!text) return false;
     // A file of size 0 fails here too: a read of nothing is refused.
     if (!file.Read(text, size))
     {
@@ -58,16 +59,14 @@ bool cTextBuf::Load(char* folder, char* name)
         *cr = 0;
         TrimEnd(line, cr);
         p = cr + 1;
-        if (*p == '\n')
-            ++p;
+        if (*p == '\n') ++p;
     }
     return true;
 }
 
 bool cTextBuf::GetLine(uint32_t index, char* dest, uint32_t capacity) const
 {
-    if (index >= lines.size() || !dest || capacity == 0)
-        return false;
+    if (index >= lines.size() || !dest || capacity == 0) return false;
     const char* line = lines[index];
     size_t n = 0;
     while (n < capacity - 1 && line[n])

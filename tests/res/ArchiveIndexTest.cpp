@@ -134,33 +134,39 @@ TEST_F(ArchiveIndex, DamagedTableKeepsTheEntriesBeforeTheDamage)
     };
     const sCase cases[] = {
         {"zero name length on the third entry", 2,
-         [](cArchiveWriter& w) {
+         [](cArchiveWriter& w)
+         {
              w.Entry(2).nameLength = 0;
              return false;
          }},
         {"cut inside the second entry's name", 1,
-         [](cArchiveWriter& w) {
+         [](cArchiveWriter& w)
+         {
              w.truncateAt = 20 + 10 + 5 + 2 + 3;
              return false;
          }},
         {"cut inside the third entry's size", 2,
-         [](cArchiveWriter& w) {
+         [](cArchiveWriter& w)
+         {
              w.truncateAt = 20 + 2 * (10 + 5) + 10 + 5 - 2;
              return false;
          }},
         {"cut inside the header", 0,
-         [](cArchiveWriter& w) {
+         [](cArchiveWriter& w)
+         {
              w.truncateAt = 14;
              return false;
          }},
         {"count larger than the file holds", 4,
-         [](cArchiveWriter& w) {
+         [](cArchiveWriter& w)
+         {
              w.count = 0xFFFFFFFFu;
              w.truncateAt = w.TableEnd();
              return false;
          }},
         {"count of zero", 0,
-         [](cArchiveWriter& w) {
+         [](cArchiveWriter& w)
+         {
              w.count = 0;
              return true;
          }},

@@ -6,6 +6,7 @@
 
 namespace
 {
+// clang-format off
 // The reasons of the log entries, Shift-JIS.
 const std::string kCannotOpenFile = "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2"; // ファイルを開けない
 const std::string kCannotOpenArchive = "\x83" "A\x81[\x83J\x83" "C\x83u\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2"; // アーカイブを開けない
@@ -19,6 +20,7 @@ std::string Entry(const std::string& reason, const std::string& path, uint32_t s
            "\t\x81@\x81@\x83t\x83@\x83" "C\x83\x8B\x96\xBC:" + path + "\n"        // 　　ファイル名:
            "\t\x83t\x83@\x83" "C\x83\x8B\x83T\x83" "C\x83Y:" + std::to_string(size) + "\n\n"; // ファイルサイズ:
 }
+// clang-format on
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -180,7 +182,8 @@ TEST_F(FileAccess, EntryOutsideItsArchiveIsRefused)
     EXPECT_FALSE(OpenFile(file, "a", "past_end.x"));
     char buf[4];
     EXPECT_FALSE(file.Read(buf, 1)); // nothing of the archive is readable after the refusal
-    EXPECT_EQ(Log(), Entry(kArchiveDataError, "a\\past_start.x", 4) + Entry(kArchiveDataError, "a\\past_end.x", 5000));
+    EXPECT_EQ(Log(), Entry(kArchiveDataError, "a\\past_start.x", 4) +
+                         Entry(kArchiveDataError, "a\\past_end.x", 5000));
     ASSERT_TRUE(OpenFile(file, "a", "fits.x"));
     EXPECT_EQ(ReadAll(file, 2), "data");
 }

@@ -16,15 +16,13 @@ class Kestpack : public cResFixture
     {
         std::string command = std::string(KESTPACK_BIN) + " " + args + " 2>" + (temp / "stderr.txt");
         FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return -1;
+        if (!pipe) return -1;
         std::string text;
         char buf[4096];
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
             text.append(buf, n);
         int status = pclose(pipe);
-        if (out)
-            *out = text;
+        if (out) *out = text;
         errors = temp.Read("stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -81,14 +79,18 @@ TEST_F(Kestpack, CreateListExtractRoundTrip)
     EXPECT_TRUE(temp.Exists("out/img/empty.png"));
 
     // Packing the same folder again gives the same bytes.
-    ASSERT_EQ(Run("create " + (temp / "again.dat") + " " + (temp / "src") + " --priority 3 --key 90"), 0) << errors;
+    ASSERT_EQ(Run("create " + (temp / "again.dat") + " " + (temp / "src") + " --priority 3 --key 90"), 0)
+        << errors;
     EXPECT_EQ(temp.Read("again.dat"), bytes);
 }
 
 TEST_F(Kestpack, ExtractRefusesNamesThatLeaveTheFolder)
 {
     cArchiveWriter pack(1);
-    pack.Add("..\\escape.txt", "x", 3).Add("/abs.txt", "x").Add("c:\\drive.txt", "x").Add("a\\..\\..\\up.txt", "x");
+    pack.Add("..\\escape.txt", "x", 3)
+        .Add("/abs.txt", "x")
+        .Add("c:\\drive.txt", "x")
+        .Add("a\\..\\..\\up.txt", "x");
     pack.Add("fine\\kept.txt", "kept", 0x11);
     temp.Write("evil.dat", pack.Build());
 

@@ -29,7 +29,10 @@ class cResFixture : public ::testing::Test
     }
 
     // Writes an archive into the data folder.
-    void WriteArchive(const std::string& name, const cArchiveWriter& pack) { temp.Write("data/" + name, pack.Build()); }
+    void WriteArchive(const std::string& name, const cArchiveWriter& pack)
+    {
+        temp.Write("data/" + name, pack.Build());
+    }
     void WriteLoose(const std::string& rel, const std::string& bytes) { temp.Write("data/" + rel, bytes); }
 
     // Indexes one archive file of the data folder directly, as the scan does for each.
@@ -58,8 +61,7 @@ class cResFixture : public ::testing::Test
         for (uint32_t left = file.size; left > 0;)
         {
             uint32_t n = left < piece ? left : piece;
-            if (!file.Read(buf.data(), n))
-                break;
+            if (!file.Read(buf.data(), n)) break;
             out.append(buf.data(), n);
             left -= n;
         }

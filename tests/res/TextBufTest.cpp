@@ -35,13 +35,13 @@ TEST_F(TextBuf, SplitsAtCarriageReturnsAndTrimsBlanks)
     };
     const sCase cases[] = {
         {"a\r\n\r\nb", {"a", "", "b"}},
-        {"a\r\n", {"a"}},                          // no empty last line
-        {"a\nb\r", {"a\nb"}},                      // a lone LF stays inside the line
-        {"a\rb\r\r\nc", {"a", "b", "", "c"}},      // CR alone ends a line too
-        {"    \r\nx", {"", "x"}},                  // blank lines keep their place
-        {"  x y  ", {"x y"}},                      // inner blanks stay
+        {"a\r\n", {"a"}},                     // no empty last line
+        {"a\nb\r", {"a\nb"}},                 // a lone LF stays inside the line
+        {"a\rb\r\r\nc", {"a", "b", "", "c"}}, // CR alone ends a line too
+        {"    \r\nx", {"", "x"}},             // blank lines keep their place
+        {"  x y  ", {"x y"}},                 // inner blanks stay
         {"\t \tx\t\r\n \ty \t\r\n", {"x", "y"}},
-        {"a\r\n  ", {"a", ""}},                    // trailing blanks still make a line
+        {"a\r\n  ", {"a", ""}},                         // trailing blanks still make a line
         {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}}, // a NUL ends the text
         {"\x81\x40x\x81\x40", {"\x81\x40x\x81\x40"}},   // ideographic spaces are not blanks
         {"\x83\r\n\x95\\\r\n", {"\x83", "\x95\\"}},     // bytes only: no character decoding

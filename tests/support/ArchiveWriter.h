@@ -75,8 +75,7 @@ class cArchiveWriter
             for (char c : e.data)
                 out += static_cast<char>(static_cast<uint8_t>(c) ^ e.key);
 
-        if (truncateAt < out.size())
-            out.resize(truncateAt);
+        if (truncateAt < out.size()) out.resize(truncateAt);
         return out;
     }
 

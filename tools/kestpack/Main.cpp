@@ -30,11 +30,10 @@ constexpr size_t kChunk = 64 * 1024;
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: kestpack create OUT.dat DIR [--priority N] [--key K]\n"
-                 "       kestpack list ARCHIVE\n"
-                 "       kestpack extract ARCHIVE OUTDIR\n"
-                 "N and K are decimal or 0x-hexadecimal; K is 0 to 255 (0 stores plain).\n");
+    std::fprintf(stderr, "usage: kestpack create OUT.dat DIR [--priority N] [--key K]\n"
+                         "       kestpack list ARCHIVE\n"
+                         "       kestpack extract ARCHIVE OUTDIR\n"
+                         "N and K are decimal or 0x-hexadecimal; K is 0 to 255 (0 stores plain).\n");
     return 1;
 }
 
@@ -47,8 +46,7 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& out)
         base = 16;
         text += 2;
     }
-    if (!*text)
-        return false;
+    if (!*text) return false;
     uint64_t value = 0;
     for (const char* p = text; *p; ++p)
     {
@@ -62,8 +60,7 @@ bool ParseNumber(const char* text, uint32_t max, uint32_t& out)
         else
             return false;
         value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-        if (value > max)
-            return false;
+        if (value > max) return false;
     }
     out = static_cast<uint32_t>(value);
     return true;
@@ -75,7 +72,10 @@ void PutU32(std::string& out, uint32_t v)
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // An entry name to write below the output folder: refused when it is absolute or could
 // climb out of it ("..", separators '/' and '\' alike).
@@ -89,8 +89,7 @@ bool IsSafeEntryName(const std::string& name)
     {
         if (i == name.size() || name[i] == '/' || name[i] == '\\')
         {
-            if (name.compare(start, i - start, "..") == 0)
-                return false;
+            if (name.compare(start, i - start, "..") == 0) return false;
             start = i + 1;
         }
     }
@@ -153,11 +152,9 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
             return 1;
         }
         std::error_code fileEc;
-        if (!it->is_regular_file(fileEc))
-            continue;
+        if (!it->is_regular_file(fileEc)) continue;
         // The archive being written may lie inside the folder it packs.
-        if (fs::exists(out, fileEc) && fs::equivalent(it->path(), out, fileEc))
-            continue;
+        if (fs::exists(out, fileEc) && fs::equivalent(it->path(), out, fileEc)) continue;
         sSource s;
         s.path = it->path();
         s.name = it->path().lexically_relative(root).generic_string();
@@ -170,12 +167,14 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         }
         if (s.name.size() > kMaxName)
         {
-            std::fprintf(stderr, "kestpack: entry name longer than %zu bytes: %s\n", kMaxName, s.name.c_str());
+            std::fprintf(stderr, "kestpack: entry name longer than %zu bytes: %s\n", kMaxName,
+                         s.name.c_str());
             return 1;
         }
         sources.push_back(std::move(s));
     }
-    std::sort(sources.begin(), sources.end(), [](const sSource& a, const sSource& b) { return a.name < b.name; });
+    std::sort(sources.begin(), sources.end(),
+              [](const sSource& a, const sSource& b) { return a.name < b.name; });
 
     // Header and table first; the data follows in the same order.
     std::string head = "KESTPACK";
@@ -203,8 +202,7 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
     }
 
     // Written beside the target and renamed over it, so a failure leaves no half archive.
-    if (out.has_parent_path())
-        fs::create_directories(out.parent_path(), ec);
+    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
     std::string temp = std::string(outPath) + ".part";
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     if (!file)
@@ -222,10 +220,10 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         {
             in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             std::streamsize got = in.gcount();
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             for (std::streamsize i = 0; i < got; ++i)
-                chunk[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint8_t>(chunk[static_cast<size_t>(i)]) ^ key);
+                chunk[static_cast<size_t>(i)] =
+                    static_cast<char>(static_cast<uint8_t>(chunk[static_cast<size_t>(i)]) ^ key);
             file.write(chunk.data(), got);
             copied += static_cast<uint64_t>(got);
         }
@@ -268,12 +266,14 @@ bool OpenTable(const char* archivePath, mPlatform::cReadFile& file, std::vector<
     complete = ReadArchiveTable(file, priority, entries);
     if (!complete && entries.empty())
     {
-        std::fprintf(stderr, "kestpack: %s is not a KESTPACK archive of version %u, or its table is damaged\n",
+        std::fprintf(stderr,
+                     "kestpack: %s is not a KESTPACK archive of version %u, or its table is damaged\n",
                      archivePath, kVersion);
         return false;
     }
     if (!complete)
-        std::fprintf(stderr, "kestpack: %s: the table is damaged after entry %zu\n", archivePath, entries.size());
+        std::fprintf(stderr, "kestpack: %s: the table is damaged after entry %zu\n", archivePath,
+                     entries.size());
     return true;
 }
 
@@ -282,8 +282,7 @@ int List(const char* archivePath)
     mPlatform::cReadFile file;
     std::vector<sArchiveTableEntry> entries;
     bool complete = false;
-    if (!OpenTable(archivePath, file, entries, complete))
-        return 1;
+    if (!OpenTable(archivePath, file, entries, complete)) return 1;
     for (const sArchiveTableEntry& e : entries)
         std::printf("%s\t%u\t%u\t%u\n", e.name.c_str(), e.offset, e.size, static_cast<unsigned>(e.key));
     return complete ? 0 : 1;
@@ -294,7 +293,8 @@ bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, co
 {
     if (static_cast<uint64_t>(e.offset) + e.size > archive.Size() || !archive.Seek(e.offset))
     {
-        std::fprintf(stderr, "kestpack: %s: its data lies past the end of the archive; skipped\n", e.name.c_str());
+        std::fprintf(stderr, "kestpack: %s: its data lies past the end of the archive; skipped\n",
+                     e.name.c_str());
         return false;
     }
     std::error_code ec;
@@ -335,20 +335,19 @@ int Extract(const char* archivePath, const char* outDir)
     mPlatform::cReadFile file;
     std::vector<sArchiveTableEntry> entries;
     bool complete = false;
-    if (!OpenTable(archivePath, file, entries, complete))
-        return 1;
+    if (!OpenTable(archivePath, file, entries, complete)) return 1;
     bool allWritten = complete;
     for (const sArchiveTableEntry& e : entries)
     {
         if (!IsSafeEntryName(e.name))
         {
-            std::fprintf(stderr, "kestpack: refusing the entry name %s: it is absolute or climbs out with \"..\"\n",
+            std::fprintf(stderr,
+                         "kestpack: refusing the entry name %s: it is absolute or climbs out with \"..\"\n",
                          e.name.c_str());
             allWritten = false;
             continue;
         }
-        if (!ExtractEntry(file, e, fs::path(outDir) / ToNativePath(e.name)))
-            allWritten = false;
+        if (!ExtractEntry(file, e, fs::path(outDir) / ToNativePath(e.name))) allWritten = false;
     }
     return allWritten ? 0 : 1;
 }
@@ -356,38 +355,31 @@ int Extract(const char* archivePath, const char* outDir)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return Usage();
+    if (argc < 2) return Usage();
     std::string command = argv[1];
     if (command == "create")
     {
-        if (argc < 4)
-            return Usage();
+        if (argc < 4) return Usage();
         uint32_t priority = 0;
         uint32_t key = 0;
         for (int i = 4; i < argc; i += 2)
         {
             std::string option = argv[i];
-            if (i + 1 >= argc)
-                return Usage();
+            if (i + 1 >= argc) return Usage();
             if (option == "--priority")
             {
-                if (!ParseNumber(argv[i + 1], UINT32_MAX, priority))
-                    return Usage();
+                if (!ParseNumber(argv[i + 1], UINT32_MAX, priority)) return Usage();
             }
             else if (option == "--key")
             {
-                if (!ParseNumber(argv[i + 1], 255, key))
-                    return Usage();
+                if (!ParseNumber(argv[i + 1], 255, key)) return Usage();
             }
             else
                 return Usage();
         }
         return Create(argv[2], argv[3], priority, static_cast<uint8_t>(key));
     }
-    if (command == "list" && argc == 3)
-        return List(argv[2]);
-    if (command == "extract" && argc == 4)
-        return Extract(argv[2], argv[3]);
+    if (command == "list" && argc == 3) return List(argv[2]);
+    if (command == "extract" && argc == 4) return Extract(argv[2], argv[3]);
     return Usage();
 }
