@@ -1,11 +1,10 @@
 #include "stage/FrameLoop.h"
 
 #include "app/Input.h"
-#include "gfx/Frame.h"
-#include "stage/Stage.h"
+#include "app/Window.h"
 
 bool StagePump() { return PumpMessages(AccelReading, false); }
 
 bool StageSkipping() { return Skipping(); }
 
-void StagePresent() { PresentCanvas(gScreenCanvas); }
+void StagePresent() { Present(); }

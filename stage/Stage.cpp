@@ -149,6 +149,7 @@ void ResetStage()
     gStage.fadeStart = gStage.fadeDuration = 0;
     gStage.nextTick = 0;
     gStage.speakerLayer = 0;
+    ResetStageWindowStyle();
 }
 
 bool LoadLayer(int32_t layer, const char* name)
@@ -368,7 +369,7 @@ void SaveStage(uint8_t* block)
 void RestoreStage(const uint8_t* block)
 {
     SetTint(ReadInt(block, BlockTint), ReadInt(block, BlockTint + 4), ReadInt(block, BlockTint + 8));
-    StageApplyWindowStyle(ReadInt(block, BlockStyle));
+    StageSetWindowStyle(ReadInt(block, BlockStyle));
     for (int32_t i = 0; i < LayerCount; ++i)
     {
         // A saved name need not be terminated: it is cut at 259 bytes.

@@ -76,8 +76,10 @@ TEST_F(Effects, HardWipeWithWhiteMaskSwitchesOnlyAtTheEnd)
     ASSERT_TRUE(Wipe("mask.png", 1000, false));
     ASSERT_GT(seen.size(), 100u);
     for (size_t i = 0; i + 1 < seen.size(); ++i)
+    {
         if (times[i] - start < 1000)
             ASSERT_EQ(seen[i], kBlack) << "frame at " << times[i] - start << " ms";
+    }
     EXPECT_EQ(seen.back(), kWhite);
 }
 

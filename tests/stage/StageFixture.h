@@ -13,6 +13,7 @@
 #include "screens/Config.h"
 #include "stage/Stage.h"
 #include "support/TempDir.h"
+#include "text/MsgWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,9 @@ class cStageFixture : public ::testing::Test
         ClearArchiveIndex();
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
+        // Frames are presented only to an open window.
+        ASSERT_TRUE(backend.CreateMainWindow("stage", ScreenWidth, ScreenHeight));
+        ResetTextWindow();
         DefaultConfig();
         gApp.mmxAvailable = false;
         ASSERT_TRUE(InitStage());
@@ -50,6 +54,7 @@ class cStageFixture : public ::testing::Test
     void TearDown() override
     {
         ShutdownStage();
+        ResetTextWindow();
         DefaultConfig();
         gApp.mmxAvailable = false;
         mPlatform::SetBackend(nullptr);
