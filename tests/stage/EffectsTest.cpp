@@ -78,7 +78,9 @@ TEST_F(Effects, HardWipeWithWhiteMaskSwitchesOnlyAtTheEnd)
     for (size_t i = 0; i + 1 < seen.size(); ++i)
     {
         if (times[i] - start < 1000)
+        {
             ASSERT_EQ(seen[i], kBlack) << "frame at " << times[i] - start << " ms";
+        }
     }
     EXPECT_EQ(seen.back(), kWhite);
 }
