@@ -63,7 +63,11 @@ TARGET_AVX2 inline uint32_t AlphaBits(__m256i s, __m256i value)
 
 TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
 {
-    // Three-byte pixels are widened to four (byte 0 empty) to line up with the source.
+    // Eight 3-byte pixels (24 bytes) are spread to four per 128-bit half, then widened to
+    // four bytes each (byte 0 empty) to line up with the source. Exactly those 24 bytes
+    // are read and written: a wider store overlapping the next block's load would stall it.
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
     const __m256i widen = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
                                            3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
     const __m256i narrow = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, 1, 2, 3, 5, 6,
@@ -74,22 +78,20 @@ TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
         uint8_t* d = b.dst + size_t(y) * b.dstStride;
         const uint8_t* s = b.src + size_t(y) * b.srcStride;
         int32_t x = 0;
-        // Each half reads 16 destination bytes for 12, so stop while 10 pixels remain.
-        for (; x + 10 <= b.width; x += 8, d += 24, s += 32)
+        for (; x + 8 <= b.width; x += 8, d += 24, s += 32)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
             if (AlphaBits(src, _mm256_setzero_si256()) == 0x11111111u)
                 continue;
             const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-            const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 12));
+            const __m128i d1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 16));
             const __m256i packed = _mm256_inserti128_si256(_mm256_castsi128_si256(d0), d1, 1);
-            const __m256i dst = _mm256_shuffle_epi8(packed, widen);
+            const __m256i dst = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(packed, spread), widen);
             const __m256i alpha = BroadcastAlpha(src);
             const __m256i out = SelectByAlpha(MixPixels(src, dst, alpha), src, dst, alpha);
-            // Back to three bytes; the four bytes past each half are written back as read.
-            const __m256i result = _mm256_blend_epi32(_mm256_shuffle_epi8(out, narrow), packed, 0x88);
+            const __m256i result = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(out, narrow), gather);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(result));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm256_extracti128_si256(result, 1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(result, 1));
         }
         if (x < b.width)
         {

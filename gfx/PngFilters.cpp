@@ -31,68 +31,148 @@ inline uint8_t Paeth(int a, int b, int c)
     return uint8_t(pb <= pc ? b : c);
 }
 
+// One-byte pixels (grey and palette pictures): the first byte has no left neighbour,
+// the loops after it need no test.
+void SubBytes(const uint8_t* raw, uint8_t* out, size_t rowBytes)
+{
+    uint8_t a = 0;
+    for (size_t i = 0; i < rowBytes; ++i)
+        out[i] = a = uint8_t(raw[i] + a);
+}
+
+void AverageBytes(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
+{
+    unsigned a = 0;
+    for (size_t i = 0; i < rowBytes; ++i)
+        out[i] = uint8_t(a = uint8_t(raw[i] + ((a + prev[i]) >> 1)));
+}
+
+void PaethBytes(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
+{
+    int a = 0, c = 0;
+    for (size_t i = 0; i < rowBytes; ++i)
+    {
+        const int b = prev[i];
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        // Written as selects so that the compiler can use conditional moves.
+        const int bc = pb <= pc ? b : c;
+        const int pred = (pa <= pb && pa <= pc) ? a : bc;
+        a = uint8_t(raw[i] + pred);
+        out[i] = uint8_t(a);
+        c = b;
+    }
+}
+
 #if defined(__SSE2__)
 // Per-pixel vector forms for 3- and 4-byte pixels, where every filter but Up carries a
 // dependency from one pixel to the next and byte loops are slowest. A pixel is held in
 // the low lanes of a register as 16-bit values.
 
-inline __m128i LoadPixel(const uint8_t* p, int bpp)
+// The pixel size is a template argument so that the pixel moves compile to plain
+// loads and stores. The wide forms move four bytes also for 3-byte pixels; the loops use
+// them while a fourth byte exists in the row (the extra byte written is the next pixel's
+// first, which that pixel then overwrites) and the exact forms for the last pixel.
+template <int bpp>
+inline __m128i LoadPixel(const uint8_t* p)
 {
     uint32_t v = 0;
-    std::memcpy(&v, p, size_t(bpp));
+    std::memcpy(&v, p, bpp);
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
 }
 
-inline void StorePixel(uint8_t* p, __m128i v, int bpp)
+inline __m128i LoadWide(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+template <int bpp>
+inline void StorePixel(uint8_t* p, __m128i v)
 {
     const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-    std::memcpy(p, &bytes, size_t(bpp));
+    std::memcpy(p, &bytes, bpp);
+}
+
+inline void StoreWide(uint8_t* p, __m128i v)
+{
+    const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    std::memcpy(p, &bytes, 4);
 }
 
 inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 
-void SubPixels(const uint8_t* raw, uint8_t* out, size_t rowBytes, int bpp)
+inline __m128i Low8(__m128i v) { return _mm_and_si128(v, _mm_set1_epi16(0xFF)); }
+
+template <int bpp>
+void SubPixels(const uint8_t* raw, uint8_t* out, size_t rowBytes)
 {
     __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < rowBytes; i += size_t(bpp))
+    size_t i = 0;
+    for (; i + 4 <= rowBytes; i += bpp)
     {
-        a = _mm_add_epi16(a, LoadPixel(raw + i, bpp));
-        a = _mm_and_si128(a, _mm_set1_epi16(0xFF));
-        StorePixel(out + i, a, bpp);
+        a = Low8(_mm_add_epi16(a, LoadWide(raw + i)));
+        StoreWide(out + i, a);
+    }
+    for (; i < rowBytes; i += bpp)
+    {
+        a = Low8(_mm_add_epi16(a, LoadPixel<bpp>(raw + i)));
+        StorePixel<bpp>(out + i, a);
     }
 }
 
-void AveragePixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes, int bpp)
+inline __m128i AverageStep(__m128i a, __m128i b, __m128i x) { return Low8(_mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(a, b), 1), x)); }
+
+template <int bpp>
+void AveragePixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
 {
     __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < rowBytes; i += size_t(bpp))
+    size_t i = 0;
+    for (; i + 4 <= rowBytes; i += bpp)
     {
-        const __m128i b = prev ? LoadPixel(prev + i, bpp) : _mm_setzero_si128();
-        const __m128i avg = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-        a = _mm_and_si128(_mm_add_epi16(avg, LoadPixel(raw + i, bpp)), _mm_set1_epi16(0xFF));
-        StorePixel(out + i, a, bpp);
+        a = AverageStep(a, prev ? LoadWide(prev + i) : _mm_setzero_si128(), LoadWide(raw + i));
+        StoreWide(out + i, a);
+    }
+    for (; i < rowBytes; i += bpp)
+    {
+        a = AverageStep(a, prev ? LoadPixel<bpp>(prev + i) : _mm_setzero_si128(), LoadPixel<bpp>(raw + i));
+        StorePixel<bpp>(out + i, a);
     }
 }
 
-void PaethPixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes, int bpp)
+// The Paeth prediction of a, b, c: a when pa <= pb and pa <= pc, else b when pb <= pc,
+// else c; with pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.
+inline __m128i PaethStep(__m128i a, __m128i b, __m128i c, __m128i x)
+{
+    const __m128i pa = Abs16(_mm_sub_epi16(b, c));
+    const __m128i pb = Abs16(_mm_sub_epi16(a, c));
+    const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    __m128i pred = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+    pred = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, pred));
+    return Low8(_mm_add_epi16(pred, x));
+}
+
+template <int bpp>
+void PaethPixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
 {
     __m128i a = _mm_setzero_si128();
     __m128i c = _mm_setzero_si128();
-    for (size_t i = 0; i < rowBytes; i += size_t(bpp))
+    size_t i = 0;
+    for (; i + 4 <= rowBytes; i += bpp)
     {
-        const __m128i b = LoadPixel(prev + i, bpp);
-        const __m128i pa = Abs16(_mm_sub_epi16(b, c));
-        const __m128i pb = Abs16(_mm_sub_epi16(a, c));
-        const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
-        // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
-        const __m128i pickA = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)),
-                                               _mm_set1_epi16(-1));
-        const __m128i pickB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
-        __m128i pred = _mm_or_si128(_mm_and_si128(pickB, b), _mm_andnot_si128(pickB, c));
-        pred = _mm_or_si128(_mm_and_si128(pickA, a), _mm_andnot_si128(pickA, pred));
+        const __m128i b = LoadWide(prev + i);
+        a = PaethStep(a, b, c, LoadWide(raw + i));
         c = b;
-        a = _mm_and_si128(_mm_add_epi16(pred, LoadPixel(raw + i, bpp)), _mm_set1_epi16(0xFF));
-        StorePixel(out + i, a, bpp);
+        StoreWide(out + i, a);
+    }
+    for (; i < rowBytes; i += bpp)
+    {
+        const __m128i b = LoadPixel<bpp>(prev + i);
+        a = PaethStep(a, b, c, LoadPixel<bpp>(raw + i));
+        c = b;
+        StorePixel<bpp>(out + i, a);
     }
 }
 #endif
@@ -154,19 +234,41 @@ void UnfilterRow(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t
             out[i] = uint8_t(raw[i] + prev[i]);
         return;
     }
-#if defined(__SSE2__)
-    if ((bytesPerPixel == 3 || bytesPerPixel == 4) && rowBytes % size_t(bytesPerPixel) == 0)
+    if (bytesPerPixel == 1)
     {
         switch (filter)
         {
         case FilterSub:
-            SubPixels(raw, out, rowBytes, bytesPerPixel);
+            SubBytes(raw, out, rowBytes);
             return;
         case FilterAverage:
-            AveragePixels(raw, out, prev, rowBytes, bytesPerPixel);
+            if (prev)
+            {
+                AverageBytes(raw, out, prev, rowBytes);
+                return;
+            }
+            break;
+        case FilterPaeth:
+            PaethBytes(raw, out, prev, rowBytes);
+            return;
+        default:
+            break;
+        }
+    }
+#if defined(__SSE2__)
+    if ((bytesPerPixel == 3 || bytesPerPixel == 4) && rowBytes % size_t(bytesPerPixel) == 0)
+    {
+        const bool three = bytesPerPixel == 3;
+        switch (filter)
+        {
+        case FilterSub:
+            three ? SubPixels<3>(raw, out, rowBytes) : SubPixels<4>(raw, out, rowBytes);
+            return;
+        case FilterAverage:
+            three ? AveragePixels<3>(raw, out, prev, rowBytes) : AveragePixels<4>(raw, out, prev, rowBytes);
             return;
         case FilterPaeth:
-            PaethPixels(raw, out, prev, rowBytes, bytesPerPixel);
+            three ? PaethPixels<3>(raw, out, prev, rowBytes) : PaethPixels<4>(raw, out, prev, rowBytes);
             return;
         default:
             break;
