@@ -116,9 +116,9 @@ class cSdlBackend : public cBackend
         if (!window)
             return;
         DestroyWindowObjects();
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        // The quit message is delivered by the very next PollEvent, before anything SDL still
+        // holds: a pushed SDL_QUIT is not always seen by the poll loop that destroyed the window.
+        quitPending = true;
     }
 
     bool HasMainWindow() const override { return window != nullptr; }
@@ -132,6 +132,13 @@ class cSdlBackend : public cBackend
 
     bool PollEvent(sEvent& ev) override
     {
+        if (quitPending)
+        {
+            quitPending = false;
+            ev = sEvent{};
+            ev.type = eEventType::Quit;
+            return true;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e))
         {
@@ -455,6 +462,7 @@ class cSdlBackend : public cBackend
     }
 
     SDL_Window* window = nullptr;
+    bool quitPending = false;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Texture* surface = nullptr; // the exclusive mode's back surface

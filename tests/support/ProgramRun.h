@@ -37,12 +37,28 @@ class cProgramRun
     int Start(int timeoutSeconds = 30, const std::string& extraEnv = "")
     {
         std::string cmd = "cd '" + Cwd() + "' && timeout -s KILL " + std::to_string(timeoutSeconds) +
-                          " env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + extraEnv + " '" + Program() +
+                          " env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + Cwd() + "' " + extraEnv + " '" + Program() +
                           "' >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         if (status == -1)
             return -1;
         return WEXITSTATUS(status);
+    }
+
+    // Starts the program in the background; returns at once. Stop it with StopBackground.
+    void StartBackground(int timeoutSeconds = 20)
+    {
+        // The program itself is the background job, so its pid is the one to stop; a sleeper
+        // kills it anyway after the timeout should the test never stop it.
+        std::string cmd = "cd '" + Cwd() + "' && { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" +
+                          Cwd() + "' '" + Program() + "' >bg-stdout.txt 2>bg-stderr.txt & pid=$!; echo $pid > bg.pid; " +
+                          "( sleep " + std::to_string(timeoutSeconds) + "; kill -KILL $pid ) >/dev/null 2>&1 & }";
+        std::system(cmd.c_str());
+    }
+    void StopBackground()
+    {
+        std::string cmd = "kill -KILL $(cat '" + Cwd() + "/bg.pid') 2>/dev/null; sleep 0.1";
+        std::system(cmd.c_str());
     }
 
     std::string Program() const { return temp / "game/kestrune"; }

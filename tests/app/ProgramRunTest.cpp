@@ -1,0 +1,101 @@
+// End-to-end runs of the real program on small games built in a temporary folder.
+#include "screens/SaveFolder.h"
+#include "support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+// Reads one little-endian value of a scrambled 4000-byte flag file.
+int32_t FlagValue(const std::string& file, int slot)
+{
+    std::string plain = file;
+    ScrambleBlock(plain.data(), static_cast<uint32_t>(plain.size()));
+    int32_t v = 0;
+    if (plain.size() >= static_cast<size_t>(slot + 1) * 4)
+        std::memcpy(&v, plain.data() + slot * 4, 4);
+    return v;
+}
+
+const char* const kFlags = "G0=launches\r\nG1=last\r\nL0=tmp\r\n";
+const char* const kInfo = "Title=Test\r\n";
+
+} // namespace
+
+TEST(ProgramRun, RunsAnArchivedGameAndKeepsGlobalFlagsAcrossRuns)
+{
+    cProgramRun run;
+    cArchiveWriter pack(1);
+    pack.Add("flags.txt", kFlags, 0x33);
+    pack.Add("info.txt", kInfo);
+    pack.Add("script\\start.txt", "?launches = launches + 1\r\n.CALL Next.txt\r\n.QUIT\r\n", 0x5A);
+    pack.Add("script\\next.txt", "text line\r\n?last = 7\r\n", 0x11);
+    run.Pack(pack);
+
+    ASSERT_EQ(run.Start(), 0);
+    ASSERT_EQ(run.Start(), 0);
+    EXPECT_EQ(run.DebugLog(), "");
+    std::string g = run.SaveFolderFile("flagdata.000");
+    ASSERT_EQ(g.size(), 4000u);
+    EXPECT_EQ(FlagValue(g, 0), 2);
+    EXPECT_EQ(FlagValue(g, 1), 7);
+}
+
+TEST(ProgramRun, MissingStartScriptEndsTheProgramWithALogEntry)
+{
+    cProgramRun run;
+    run.Loose("flags.txt", kFlags);
+    ASSERT_EQ(run.Start(), 0);
+    std::string log = run.DebugLog();
+    EXPECT_NE(log.find("script\\start.txt"), std::string::npos) << log;
+}
+
+TEST(ProgramRun, DamagedArchiveFallsBackToLooseFiles)
+{
+    cProgramRun run;
+    cArchiveWriter bad(5);
+    bad.version = 204;
+    bad.Add("script\\start.txt", "?launches = 99\r\n.QUIT\r\n");
+    run.Pack(bad, "bad.dat");
+    run.Temp().Write("game/data/broken.dat", "KESTPACK");
+    run.Loose("flags.txt", kFlags);
+    run.Loose("Script/Start.TXT", "?launches = 3\r\n.QUIT\r\n");
+
+    ASSERT_EQ(run.Start(), 0);
+    EXPECT_EQ(FlagValue(run.SaveFolderFile("flagdata.000"), 0), 3);
+}
+
+TEST(ProgramRun, FailedLinesAreReportedAndTheScriptGoesOn)
+{
+    cProgramRun run;
+    run.Loose("flags.txt", kFlags);
+    run.Loose("script/start.txt", ".GOTO nowhere\r\n?launches = 5/0\r\n?launches = launches + 1\r\n.QUIT\r\n");
+    ASSERT_EQ(run.Start(), 0);
+    std::string log = run.DebugLog();
+    // "エラー（start.txt:1）" in Shift-JIS
+    EXPECT_NE(log.find("\x83G\x83\x89\x81[\x81istart.txt:1\x81j"), std::string::npos);
+    EXPECT_EQ(FlagValue(run.SaveFolderFile("flagdata.000"), 0), 6);
+}
+
+TEST(ProgramRun, SecondInstanceLeavesAtOnceAndChangesNothing)
+{
+    cProgramRun run;
+    run.Loose("flags.txt", kFlags);
+    // The first instance loops until it is stopped.
+    run.Loose("script/start.txt", "#again\r\n.GOTO again\r\n");
+    run.StartBackground();
+    // Give the first instance time to take the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string logBefore = run.DebugLog();
+    run.Loose("script/start.txt", "?launches = 42\r\n.QUIT\r\n");
+    EXPECT_EQ(run.Start(10), 0);
+    // The second instance read nothing and wrote nothing: no flag file, no log entry.
+    EXPECT_FALSE(run.HasSaveFile("flagdata.000"));
+    EXPECT_EQ(run.DebugLog(), logBefore);
+    run.StopBackground();
+}
