@@ -3,6 +3,7 @@
 #include "app/Cpu.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
+#include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
 #include "screens/Config.h"
@@ -19,16 +20,6 @@ namespace
 {
 // The single-instance guard's name.
 const char* const kInstanceLockName = "TAMBERLY";
-const int kFrameWidth = 800;
-const int kFrameHeight = 600;
-
-bool CreateMainWindow()
-{
-    // The title comes from "info.txt" in Shift-JIS; the window system wants UTF-8.
-    std::string title;
-    mPlatform::SjisToUtf8(gProductTitle, title);
-    return mPlatform::Backend().CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight);
-}
 } // namespace
 
 void RequestRestart()
@@ -47,6 +38,9 @@ bool InitSystem()
     // No COM on this platform: the window is the first thing that can fail.
     if (!CreateMainWindow())
         return false;
+    // Without a usable full-screen mode the program simply runs windowed.
+    OpenDisplayDriver();
+    SetDisplayMode(gConfig.displayMode == 1);
     InitStage();
     char flags[] = "flags.txt";
     LoadVariableDefinitions(flags);
@@ -55,9 +49,8 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
-    mPlatform::cBackend& backend = mPlatform::Backend();
-    if (backend.HasMainWindow())
-        backend.DestroyMainWindow();
+    CloseDisplayDriver();
+    PostCloseRequest();
     ShutdownStage();
 }
 
