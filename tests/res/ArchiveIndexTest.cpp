@@ -232,3 +232,46 @@ TEST_F(ArchiveIndex, ScanWithoutArchivesIsFalseAndEmptiesTheIndex)
     EXPECT_EQ(Log(), ""); // the scan logs nothing
 }
 } // namespace
+
+namespace
+{
+// Damaged archives of every shape: bytes changed at random and files cut short. Whatever
+// the index makes of them, opening and reading what it holds must stay inside the buffers
+// (the sanitizer build checks that) and never hand out more than the archive holds.
+TEST_F(ArchiveIndex, RandomlyDamagedArchivesAreHandledSafely)
+{
+    cArchiveWriter pack(1);
+    pack.Add("script\\start.txt", "line one\r\nline two\r\n", 0x5A)
+        .Add("img\\a.png", std::string(300, 'p'), 0x01)
+        .Add("info.txt", "info");
+    const std::string good = pack.Build();
+    const char* names[][2] = {{"script", "start.txt"}, {"img", "a.png"}, {nullptr, "info.txt"}};
+
+    uint32_t seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string bytes = good;
+        for (int flips = 1 + next() % 4; flips > 0; --flips)
+            bytes[next() % bytes.size()] = static_cast<char>(next() & 0xFF);
+        if (next() % 3 == 0) bytes.resize(next() % bytes.size());
+        temp.Write("data/r.dat", bytes);
+
+        ScanArchives();
+        for (auto& n : names)
+        {
+            cFile file;
+            std::string folder = n[0] ? n[0] : "";
+            std::string name = n[1];
+            if (!file.Open(n[0] ? folder.data() : nullptr, name.data())) continue;
+            EXPECT_LE(file.size, bytes.size()) << "round " << round;
+            std::string data(file.size, '\0');
+            if (file.size > 0) file.Read(data.data(), file.size);
+        }
+    }
+}
+} // namespace
