@@ -4,20 +4,18 @@
 
 using cCommands = cScriptFixture;
 
+// Only handlers without side effects run here; the others open screens, movies or files.
 TEST_F(cCommands, NamesMatchExactly)
 {
-    const char* const known[] = {"wait",  "reset", "chapter", "img",   "fade",  "fadeout", "bgm",
-                                 "env",   "se",    "voice",   "flash", "shake", "wipe",    "filter",
-                                 "water", "files", "config",  "movie", "exec",  "custom",  "mode"};
-    for (const char* name : known)
+    for (const char* name : {"water", "reset", "chapter", "mode"})
         EXPECT_TRUE(DispatchCommand(name, "")) << name;
-    for (const char* name : {"IMG", "Wait", "imgx", "im", "", "select"})
+    for (const char* name : {"IMG", "Wait", "WATER", "imgx", "im", "", "select", "water "})
         EXPECT_FALSE(DispatchCommand(name, "")) << name;
 }
 
 TEST_F(cCommands, ArgumentsAreSplitIntoTheSharedWords)
 {
-    EXPECT_TRUE(DispatchCommand("img", "1  a#2\t10"));
+    EXPECT_TRUE(DispatchCommand("water", "1  a#2\t10"));
     EXPECT_EQ(gParams.words, (std::vector<std::string>{"1", "a#2", "10"}));
     EXPECT_FALSE(DispatchCommand("nosuch", "x"));
     EXPECT_EQ(gParams.words, (std::vector<std::string>{"x"}));

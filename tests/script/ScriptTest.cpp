@@ -27,12 +27,16 @@ TEST_F(cInterpreter, FreshStartNeedsStartTxt)
 
 TEST_F(cInterpreter, FailedLineIsReportedWithItsNumberAndSkipped)
 {
-    Script("start.txt", {"one", ".nosuchcommand", ".IMG 1 a", "two"});
+    Script("start.txt", {"one", ".nosuchcommand", ".IMG 1 a", "?noequals", "?x=1", "two"});
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"one", "two"}));
     const std::string log = Log();
     EXPECT_NE(log.find(ErrorEntry("start.txt", 2)), std::string::npos) << log;
     EXPECT_NE(log.find(ErrorEntry("start.txt", 3)), std::string::npos) << log;
+    EXPECT_NE(log.find(ErrorEntry("start.txt", 4)), std::string::npos) << log;
+    // An unknown name is only logged; the line does not fail.
+    EXPECT_NE(log.find(UndefinedWrite("x")), std::string::npos) << log;
+    EXPECT_EQ(log.find(ErrorEntry("start.txt", 5)), std::string::npos) << log;
 }
 
 TEST_F(cInterpreter, ScriptNamesAreLowerCased)

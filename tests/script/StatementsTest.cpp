@@ -65,6 +65,17 @@ TEST_F(cStatements, IfRunningPastTheEndFails)
     EXPECT_NE(Log().find(ErrorEntry("start.txt", 3)), std::string::npos) << Log();
 }
 
+TEST_F(cStatements, ExpressionErrorsDoNotFailTheIf)
+{
+    Script("start.txt", {".IF 1/0", "then", ".IF 0+(1", "open group", ".IF 0)", "stray", "end"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"then", "open group", "end"}));
+    const std::string log = Log();
+    EXPECT_NE(log.find(ExpressionFailed("1/0")), std::string::npos) << log;
+    EXPECT_NE(log.find(ExpressionFailed("0)")), std::string::npos) << log;
+    EXPECT_EQ(log.find("\x83G\x83\x89\x81["), std::string::npos) << log;
+}
+
 TEST_F(cStatements, GotoFindsTheFirstExactLabel)
 {
     const sFlowCase cases[] = {
