@@ -247,3 +247,20 @@ TEST_F(FileAccess, PathsTooLongAreRefused)
     EXPECT_EQ(Count(Log(), kCannotOpenFile), 2u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(FileAccess, DataFolderIsBesideTheProgramUnlessChosen)
+{
+    // A folder chosen for a test survives the start-up's own LocateDataFolder.
+    const std::string chosen = temp / "data";
+    LocateDataFolder();
+    EXPECT_EQ(std::string(DataFolder()), chosen + "/");
+
+    SetDataFolder(nullptr);
+    const std::string beside = std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/data/";
+    EXPECT_EQ(std::string(DataFolder()), beside);
+    LocateDataFolder();
+    EXPECT_EQ(std::string(DataFolder()), beside);
+}
+} // namespace
