@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""Generates the demo game's pictures as PNG files: backgrounds, a character, the message
+window images, state icons, three-frame buttons and grey wipe masks.
+
+Usage: make_demo_images.py OUTDIR
+
+Only the standard library is used (zlib and struct write the PNG files). Pictures are built
+row by row from spans of one colour wherever possible, so the whole set takes well under
+two seconds.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+W, H = 800, 600
+
+
+# --- PNG writing ----------------------------------------------------------------------------
+
+def chunk(kind: bytes, data: bytes) -> bytes:
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def write_png(path: str, width: int, height: int, colour_type: int, rows, palette: bytes = b"") -> None:
+    """rows: one bytes object per row in file order (grey, RGB, RGBA or palette index)."""
+    channels = {0: 1, 2: 3, 3: 1, 6: 4}[colour_type]
+    raw = bytearray()
+    for row in rows:
+        if len(row) != width * channels:
+            raise ValueError(f"{os.path.basename(path)}: row of {len(row)} bytes, expected {width * channels}")
+        raw += b"\x00"
+        raw += row
+    if len(raw) != height * (width * channels + 1):
+        raise ValueError(f"{os.path.basename(path)}: wrong number of rows")
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    if colour_type == 3:
+        data += chunk(b"PLTE", palette)
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 6))
+    data += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# --- helpers ----------------------------------------------------------------------------------
+
+def lerp(a, b, t):
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+def clamp(v):
+    return 0 if v < 0 else 255 if v > 255 else int(v)
+
+
+def disc_span(cx, cy, r, y):
+    """Left and right x (inclusive, exclusive) of a disc on row y, or None."""
+    dy = y + 0.5 - cy
+    if abs(dy) >= r:
+        return None
+    half = math.sqrt(r * r - dy * dy)
+    return max(0, int(cx - half)), min(W, int(cx + half))
+
+
+class Row:
+    """A row of RGB pixels painted span by span."""
+
+    def __init__(self, width, colour):
+        self.px = bytearray(bytes(colour) * width)
+
+    def span(self, x0, x1, colour):
+        x0, x1 = max(0, x0), min(len(self.px) // 3, x1)
+        if x1 > x0:
+            self.px[x0 * 3:x1 * 3] = bytes(colour) * (x1 - x0)
+
+    def bytes(self):
+        return bytes(self.px)
+
+
+# --- backgrounds -----------------------------------------------------------------------------
+
+def sky():
+    top, horizon = (70, 120, 200), (200, 225, 245)
+    rows = []
+    for y in range(H):
+        t = min(1.0, y / 420)
+        row = Row(W, lerp(top, horizon, t))
+        s = disc_span(620, 130, 50, y)
+        if s:
+            row.span(s[0], s[1], (255, 244, 200))
+        # Two soft cloud banks made of discs.
+        for cx, cy, r in ((180, 160, 40), (230, 150, 55), (290, 165, 38), (470, 250, 30), (520, 240, 42)):
+            c = disc_span(cx, cy, r, y)
+            if c:
+                row.span(c[0], c[1], (245, 248, 252))
+        if y >= 470:
+            # Hills.
+            g = lerp((90, 150, 80), (50, 100, 50), (y - 470) / 130)
+            hill = int(60 * math.sin(y / 30.0))
+            row.span(0, 260 + hill, g)
+            row.span(520 - hill, W, lerp(g, (40, 80, 40), 0.3))
+        rows.append(row.bytes())
+    return rows
+
+
+def room():
+    rows = []
+    for y in range(H):
+        if y < 430:
+            row = Row(W, lerp((215, 200, 175), (185, 165, 140), y / 430))
+            if 90 <= y < 300:
+                # A window with a view of the sky and a cross bar.
+                row.span(470, 700, lerp((150, 190, 235), (205, 225, 240), (y - 90) / 210))
+                row.span(470, 480, (120, 90, 60))
+                row.span(580, 590, (120, 90, 60))
+                row.span(690, 700, (120, 90, 60))
+                if 190 <= y < 200 or y < 100 or y >= 290:
+                    row.span(470, 700, (120, 90, 60))
+            if 120 <= y < 430:
+                # A door.
+                row.span(90, 230, (140, 100, 70))
+                row.span(205, 215, (200, 170, 60) if 280 <= y < 295 else (140, 100, 70))
+        else:
+            row = Row(W, lerp((150, 110, 80), (110, 80, 55), (y - 430) / 170))
+            if (y - 430) % 40 < 2:
+                row.span(0, W, (95, 70, 50))
+        if 430 <= y < 436:
+            row.span(0, W, (90, 70, 55))
+        rows.append(row.bytes())
+    return rows
+
+
+def street():
+    buildings = [(0, 140, 260), (150, 300, 180), (310, 420, 300), (430, 600, 220), (610, 800, 150)]
+    rows = []
+    for y in range(H):
+        row = Row(W, lerp((10, 12, 40), (40, 40, 80), y / 600))
+        m = disc_span(690, 90, 32, y)
+        if m:
+            row.span(m[0], m[1], (240, 235, 200))
+        for x0, x1, top in buildings:
+            if y >= top:
+                row.span(x0, x1, (25, 25, 38))
+                # Lit windows on a grid.
+                if (y - top) % 40 in range(12, 28) and y < 470:
+                    for wx in range(x0 + 14, x1 - 24, 34):
+                        lit = ((wx * 7 + (y - top) // 40 * 13) % 5) < 2
+                        row.span(wx, wx + 16, (250, 220, 130) if lit else (40, 40, 60))
+        if y >= 480:
+            row.span(0, W, lerp((35, 35, 45), (20, 20, 28), (y - 480) / 120))
+            if 535 <= y < 541:
+                for x in range(20, W, 120):
+                    row.span(x, x + 60, (200, 190, 120))
+        rows.append(row.bytes())
+    return rows
+
+
+# --- a character with alpha -------------------------------------------------------------------
+
+def character():
+    cw, ch = 400, 600
+    cx = cw / 2
+
+    def half_width(y):
+        """Half width of the silhouette on row y (0 outside)."""
+        widths = []
+        # Head.
+        dy = (y - 120) / 80
+        if abs(dy) < 1:
+            widths.append(62 * math.sqrt(1 - dy * dy))
+        # Neck.
+        if 190 <= y < 240:
+            widths.append(24)
+        # Shoulders and body, widening into a skirt.
+        if y >= 230:
+            t = (y - 230) / 370
+            shoulder = 95 * math.sqrt(min(1.0, (y - 230) / 40))
+            widths.append(shoulder + 50 * t * t)
+        return max(widths) if widths else 0
+
+    rows = []
+    edge = 3.0
+    for y in range(ch):
+        hw = half_width(y)
+        px = bytearray(cw * 4)
+        if hw > 0:
+            if y < 200:
+                colour = (235, 205, 180) if y > 80 else (70, 50, 40)  # hair above, face below
+            elif y < 240:
+                colour = (235, 205, 180)
+            else:
+                colour = lerp((180, 70, 90), (120, 40, 70), (y - 240) / 360)
+            x0 = max(0, int(cx - hw - edge))
+            x1 = min(cw, int(cx + hw + edge) + 1)
+            for x in range(x0, x1):
+                # Alpha falls off over a few pixels at the outline.
+                d = hw - abs(x + 0.5 - cx)
+                a = clamp((d / edge + 0.5) * 255)
+                if a:
+                    px[x * 4:x * 4 + 4] = bytes((colour[0], colour[1], colour[2], a))
+        rows.append(bytes(px))
+    return cw, ch, rows
+
+
+# --- message window -----------------------------------------------------------------------
+
+BOX_W, BOX_H = 750, 200
+
+
+def rounded_span(y, w, h, r):
+    """Inside columns of a w x h rectangle with corners of radius r on row y."""
+    if y < r:
+        dy = r - y - 0.5
+    elif y >= h - r:
+        dy = y - (h - r) + 0.5
+    else:
+        return 0, w
+    inset = r - int(math.sqrt(max(0.0, r * r - dy * dy)))
+    return inset, w - inset
+
+
+def rgba_row(width):
+    return bytearray(width * 4)
+
+
+def fill_rgba(px, x0, x1, colour):
+    x0, x1 = max(0, x0), min(len(px) // 4, x1)
+    if x1 > x0:
+        px[x0 * 4:x1 * 4] = bytes(colour) * (x1 - x0)
+
+
+def msgbox_base():
+    rows = []
+    for y in range(BOX_H):
+        px = rgba_row(BOX_W)
+        x0, x1 = rounded_span(y, BOX_W, BOX_H, 16)
+        fill_rgba(px, x0, x1, lerp((20, 30, 70, 170), (10, 15, 40, 200), y / BOX_H))
+        rows.append(bytes(px))
+    return rows
+
+
+def msgbox_overlay(face_x):
+    """A frame round the box and round the face area at face_x (200 x 200)."""
+    line = (220, 230, 255, 255)
+    rows = []
+    for y in range(BOX_H):
+        px = rgba_row(BOX_W)
+        x0, x1 = rounded_span(y, BOX_W, BOX_H, 16)
+        if y < 3 or y >= BOX_H - 3:
+            fill_rgba(px, x0, x1, line)
+        else:
+            fill_rgba(px, x0, x0 + 3, line)
+            fill_rgba(px, x1 - 3, x1, line)
+        # The face frame, inset by 8 pixels.
+        if 8 <= y < BOX_H - 8:
+            fx0, fx1 = face_x + 8, face_x + 192
+            if y < 10 or y >= BOX_H - 10:
+                fill_rgba(px, fx0, fx1, (180, 190, 230, 220))
+            else:
+                fill_rgba(px, fx0, fx0 + 2, (180, 190, 230, 220))
+                fill_rgba(px, fx1 - 2, fx1, (180, 190, 230, 220))
+        rows.append(bytes(px))
+    return rows
+
+
+def state_icon(double):
+    """A rounded tag with one (auto) or two (skip) play triangles."""
+    iw, ih = 120, 32
+    rows = []
+    for y in range(ih):
+        px = rgba_row(iw)
+        x0, x1 = rounded_span(y, iw, ih, 8)
+        fill_rgba(px, x0, x1, (30, 40, 90, 200))
+        # Triangles pointing right, 16 pixels high, centred vertically.
+        ty = y - 8
+        if 0 <= ty < 16:
+            reach = 8 - abs(ty + 0.5 - 8)
+            for start in ((44, 62) if double else (52,)):
+                fill_rgba(px, start, start + int(reach * 1.6) + 1, (255, 255, 255, 255))
+        rows.append(bytes(px))
+    return iw, ih, rows
+
+
+# --- buttons ------------------------------------------------------------------------------------
+
+def button_strip(base):
+    """Three 200 x 60 frames side by side: normal, highlighted, pressed."""
+    fw, fh = 200, 60
+    frames = (base, lerp(base, (255, 255, 255), 0.35), lerp(base, (0, 0, 0), 0.3))
+    rows = []
+    for y in range(fh):
+        px = rgba_row(fw * 3)
+        x0, x1 = rounded_span(y, fw, fh, 12)
+        for i, colour in enumerate(frames):
+            shade = lerp(colour, lerp(colour, (0, 0, 0), 0.25), y / fh)
+            fill_rgba(px, i * fw + x0, i * fw + x1, shade + (235,))
+            if y < 2 or y >= fh - 2:
+                fill_rgba(px, i * fw + x0, i * fw + x1, (255, 255, 255, 255))
+            else:
+                fill_rgba(px, i * fw + x0, i * fw + x0 + 2, (255, 255, 255, 255))
+                fill_rgba(px, i * fw + x1 - 2, i * fw + x1, (255, 255, 255, 255))
+        rows.append(bytes(px))
+    return fw * 3, fh, rows
+
+
+# --- wipe masks ---------------------------------------------------------------------------------
+
+def mask_left_right():
+    row = bytes(x * 255 // (W - 1) for x in range(W))
+    return [row] * H
+
+
+def mask_radial():
+    # The level grows with the distance from the centre; the right half mirrors the left.
+    max_d = math.hypot(W / 2, H / 2)
+    dx2 = [(x + 0.5 - W / 2) ** 2 for x in range(W // 2)]
+    rows = []
+    for y in range(H):
+        dy2 = (y + 0.5 - H / 2) ** 2
+        left = bytes(int(math.sqrt(d + dy2) * 255 / max_d) for d in dx2)
+        rows.append(left + left[::-1])
+    return rows
+
+
+def mask_blinds():
+    # Twelve horizontal slats, each a ramp from top to bottom.
+    slat = H // 12
+    return [bytes([(y % slat) * 255 // (slat - 1)]) * W for y in range(H)]
+
+
+def palette_picture():
+    """A sunset in 64 colours, stored as a palette picture."""
+    palette = bytearray()
+    for i in range(64):
+        palette += bytes(lerp((250, 170, 80), (60, 30, 90), i / 63))
+    rows = []
+    for y in range(H):
+        level = min(63, y * 64 // H)
+        row = bytearray([level]) * W
+        s = disc_span(400, 420, 90, y)
+        if s and y < 440:
+            row[s[0]:s[1]] = bytes([0]) * (s[1] - s[0])
+        rows.append(bytes(row))
+    return rows, bytes(palette)
+
+
+def main() -> int:
+    if len(sys.argv) != 2:
+        print("usage: make_demo_images.py OUTDIR", file=sys.stderr)
+        return 2
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+
+    def path(name):
+        return os.path.join(out, name)
+
+    write_png(path("bg_sky.png"), W, H, 2, sky())
+    write_png(path("bg_room.png"), W, H, 2, room())
+    write_png(path("bg_street.png"), W, H, 2, street())
+    rows, palette = palette_picture()
+    write_png(path("bg_sunset.png"), W, H, 3, rows, palette)
+
+    cw, ch, rows = character()
+    write_png(path("ch_girl.png"), cw, ch, 6, rows)
+
+    write_png(path("sys_msgbox_base.png"), BOX_W, BOX_H, 6, msgbox_base())
+    write_png(path("sys_msgbox_01.png"), BOX_W, BOX_H, 6, msgbox_overlay(0))
+    write_png(path("sys_msgbox_02.png"), BOX_W, BOX_H, 6, msgbox_overlay(550))
+    for name, double in (("sys_state_auto.png", False), ("sys_state_skip.png", True)):
+        iw, ih, rows = state_icon(double)
+        write_png(path(name), iw, ih, 6, rows)
+
+    for name, colour in (("btn_start.png", (60, 90, 170)), ("btn_load.png", (60, 140, 110)),
+                         ("btn_quit.png", (160, 70, 70))):
+        bw, bh, rows = button_strip(colour)
+        write_png(path(name), bw, bh, 6, rows)
+
+    write_png(path("mask_wipe_lr.png"), W, H, 0, mask_left_right())
+    write_png(path("mask_radial.png"), W, H, 0, mask_radial())
+    write_png(path("mask_blinds.png"), W, H, 0, mask_blinds())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
