@@ -1,10 +1,20 @@
 #include "script/Commands.h"
 
+#include "app/Input.h"
+#include "app/Log.h"
+#include "gfx/Frame.h"
+#include "platform/Platform.h"
+#include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "stage/Effects.h"
+#include "stage/Stage.h"
+#include "stage/WindowLink.h"
 #include "text/MsgWindow.h"
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 cParams gParams;
 
@@ -26,7 +36,62 @@ bool SameIgnoringCase(const char* a, const char* b)
     }
 }
 
-bool CmdWait() { return true; }
+// The number of a word: its leading decimal digits with an optional sign; 0 for an empty or
+// non-numeric word. Values beyond 32 bits stop at the limit.
+int32_t WordNumber(const char* word)
+{
+    bool negative = false;
+    if (*word == '+' || *word == '-')
+        negative = *word++ == '-';
+    int64_t value = 0;
+    for (; *word >= '0' && *word <= '9'; ++word)
+    {
+        value = value * 10 + (*word - '0');
+        if (value > int64_t(INT32_MAX) + 1)
+            value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    return value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
+int32_t Number(int index) { return WordNumber(gParams.Item(index)); }
+
+// A word that begins with a digit; "-5" does not.
+bool BeginsWithDigit(int index)
+{
+    const char c = gParams.Item(index)[0];
+    return c >= '0' && c <= '9';
+}
+
+// Times of 0 or less mean the usual half second.
+uint32_t TimeOrDefault(int32_t ms) { return ms > 0 ? uint32_t(ms) : 500u; }
+
+// Shift-JIS lead bytes: a name cut after one would end in half a character.
+bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A layer's name text holds at most 259 bytes; a longer one is cut at a character boundary.
+std::string LayerNameText(const char* word)
+{
+    constexpr size_t Limit = 259;
+    size_t length = 0;
+    for (size_t i = 0; word[i];)
+    {
+        const size_t step = IsLeadByte(uint8_t(word[i])) && word[i + 1] ? 2 : 1;
+        if (i + step > Limit)
+            break;
+        i += step;
+        length = i;
+    }
+    return std::string(word, length);
+}
+
+bool CmdWait()
+{
+    ClearInput();
+    TimedWait(Number(0));
+    return true;
+}
 
 bool CmdReset()
 {
@@ -40,17 +105,130 @@ bool CmdChapter()
     return true;
 }
 
-bool CmdImg() { return true; }
-bool CmdFade() { return true; }
-bool CmdFadeout() { return true; }
+// img layer [name[#section]] [x] [y]
+bool CmdImg()
+{
+    const int32_t layer = Number(0);
+    std::string name = LayerNameText(gParams.Item(1));
+    if (!name.empty())
+    {
+        int32_t section = 0;
+        const size_t hash = name.find('#');
+        if (hash != std::string::npos)
+        {
+            section = WordNumber(name.c_str() + hash + 1);
+            name.resize(hash);
+        }
+        // "#n" alone switches the section of what the layer already holds.
+        if (!name.empty())
+        {
+            MarkFileSeen(name.c_str());
+            if (layer == 0)
+                ClearAllLayers();
+            if (!LoadLayer(layer, name.c_str()))
+                return false;
+        }
+        SelectSection(layer, section);
+    }
+    else if (gParams.Item(0)[0])
+        ClearLayer(layer);
+    else
+        ClearAllLayers();
+
+    // Applied after the section step, so they override the slot position.
+    if (BeginsWithDigit(2))
+        SetLayerX(layer, Number(2));
+    if (BeginsWithDigit(3))
+        SetLayerY(layer, Number(3));
+    return true;
+}
+
+bool CmdFade()
+{
+    StartCrossfade(TimeOrDefault(Number(0)));
+    return true;
+}
+
+// fadeout [name] [ms]: the stage as it stands goes on screen at once, then fades to one
+// background ("black" when the first word is the time).
+bool CmdFadeout()
+{
+    StartCrossfade(0);
+    ClearAllLayers();
+    int32_t ms;
+    if (BeginsWithDigit(0))
+    {
+        LoadLayer(0, "black");
+        ms = Number(0);
+    }
+    else
+    {
+        LoadLayer(0, gParams.Item(0));
+        ms = Number(1);
+    }
+    StartCrossfade(TimeOrDefault(ms));
+    return true;
+}
 bool CmdBgm() { return true; }
 bool CmdEnv() { return true; }
 bool CmdSe() { return true; }
 bool CmdVoice() { return true; }
-bool CmdFlash() { return true; }
-bool CmdShake() { return true; }
-bool CmdWipe() { return true; }
-bool CmdFilter() { return true; }
+// flash [colour] [count]: a first word that begins with a digit is the count.
+bool CmdFlash()
+{
+    uint8_t colour[3] = {255, 255, 255};
+    int32_t count;
+    if (BeginsWithDigit(0))
+        count = Number(0);
+    else
+    {
+        LookupColour(gParams.Item(0), colour);
+        count = Number(1);
+    }
+    Flash(count, colour);
+    return true;
+}
+
+bool CmdShake()
+{
+    struct sShake
+    {
+        const char* name;
+        int32_t xAmplitude, yAmplitude, xRate, yRate, durationMs;
+    };
+    static const sShake kShakes[] = {
+        {"slow", 10, 10, 39, 37, 1000}, {"big", 40, 40, 71, 83, 1500},  {"small", 5, 5, 71, 83, 1000},
+        {"xonly", 20, 0, 71, 0, 1000},  {"yonly", 0, 20, 0, 71, 1000}, {"once", 20, 20, 83, 71, 200},
+    };
+    sShake chosen = {"", 20, 20, 71, 83, 1000};
+    for (const sShake& s : kShakes)
+        if (SameIgnoringCase(gParams.Item(0), s.name))
+        {
+            chosen = s;
+            break;
+        }
+    Shake(chosen.xAmplitude, chosen.yAmplitude, chosen.xRate, chosen.yRate, chosen.durationMs);
+    return true;
+}
+
+// wipe mask [ms] [fade]
+bool CmdWipe()
+{
+    const bool soft = SameIgnoringCase(gParams.Item(1), "fade") || SameIgnoringCase(gParams.Item(2), "fade");
+    Wipe(gParams.Item(0), int32_t(TimeOrDefault(Number(1))), soft);
+    return true;
+}
+
+bool CmdFilter()
+{
+    int32_t style = 1;
+    if (SameIgnoringCase(gParams.Item(0), "night"))
+        style = 2;
+    else if (SameIgnoringCase(gParams.Item(0), "evening"))
+        style = 3;
+    StageSetWindowStyle(style);
+    return true;
+}
 
 // Kept for scripts that still use it; it has no effect.
 bool CmdWater() { return true; }
@@ -58,7 +236,24 @@ bool CmdWater() { return true; }
 bool CmdFiles() { return true; }
 bool CmdConfig() { return true; }
 bool CmdMovie() { return true; }
-bool CmdExec() { return true; }
+// exec name: opens a file in the program's folder with the desktop's opener. Names that
+// would reach outside that folder are refused; the outcome never fails the line.
+bool CmdExec()
+{
+    std::string program;
+    if (!mPlatform::GetProgramPath(program))
+        return true;
+    const size_t slash = program.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+    std::string path;
+    if (!BuildExecPath(folder.c_str(), gParams.Item(0), path))
+    {
+        LogMessage("exec: refused %s", gParams.Item(0));
+        return true;
+    }
+    mPlatform::ShellOpen(path.c_str());
+    return true;
+}
 bool CmdCustom() { return true; }
 // Window modes by name, letter case ignored; any other word leaves the mode as it is.
 bool CmdMode()

@@ -11,6 +11,7 @@
 #include "res/Archive.h"
 #include "res/File.h"
 #include "screens/Config.h"
+#include "screens/SaveFolder.h"
 #include "stage/Stage.h"
 #include "support/TempDir.h"
 #include "text/MsgWindow.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -41,6 +43,8 @@ class cStageFixture : public ::testing::Test
     {
         SetLogPath((temp / "debug.txt").c_str());
         SetDataFolder((temp / "data").c_str());
+        std::filesystem::create_directories(temp / "save");
+        SetSaveFolder((temp / "save/").c_str());
         ClearArchiveIndex();
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
@@ -58,6 +62,7 @@ class cStageFixture : public ::testing::Test
         DefaultConfig();
         gApp.mmxAvailable = false;
         mPlatform::SetBackend(nullptr);
+        SetSaveFolder(nullptr);
         SetDataFolder(nullptr);
         SetLogPath(nullptr);
     }
