@@ -1,6 +1,7 @@
 #include "script/Script.h"
 
 #include "ScriptFixture.h"
+#include "support/ArchiveWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -276,4 +277,23 @@ TEST_F(cInterpreter, DamagedRestoreRecordsEndQuietly)
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(strlen(gScript.chapterTitle), 99u);
     EXPECT_EQ(GetWindowMode(), kWindowAdv);
+}
+
+TEST_F(cInterpreter, RunsAGameFromAnArchive)
+{
+    cArchiveWriter pack(1);
+    pack.Add("flags.txt", "G0=runs\r\n", 0x21);
+    pack.Add("script\\start.txt", "?runs = runs + 1\r\n.CALL Next.TXT\r\nend\r\n", 0x5A);
+    pack.Add("script\\next.txt", "next\r\n", 0x11);
+    temp.Write("data/game.dat", pack.Build());
+    ASSERT_TRUE(ScanArchives());
+    ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"next", "end"}));
+
+    // The G value lives on in its flag file.
+    ResetVariables();
+    ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
+    EXPECT_EQ(GetVariable("runs"), 1);
+    EXPECT_EQ(Log(), "");
 }
