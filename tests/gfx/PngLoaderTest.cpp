@@ -308,6 +308,34 @@ TEST(PngLoader, DataAfterTheLastRowIsIgnored)
     EXPECT_EQ(ToFileOrder(d), plan.samples);
 }
 
+// Random damage to valid files (flipped bytes, cuts) only ever gives a refusal or a
+// picture; run under the sanitizers this also shows that no buffer is overrun.
+TEST(PngLoader, RandomlyDamagedFilesAreHandled)
+{
+    std::mt19937 rng(99);
+    std::vector<std::string> files;
+    for (uint8_t colourType : {0, 2, 3, 6})
+    {
+        sPngPlan plan = Plan(colourType, 23, 7, colourType);
+        plan.idatChunks = 3;
+        files.push_back(Build(plan));
+    }
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string file = files[size_t(round) % files.size()];
+        const int flips = 1 + int(rng() % 4);
+        for (int i = 0; i < flips; ++i)
+            file[rng() % file.size()] = char(rng());
+        if (round % 3 == 0)
+            file.resize(rng() % file.size());
+        const sDecoded d = DecodeWithLoader(file);
+        if (d.ok)
+        {
+            EXPECT_EQ(d.pixels.size(), size_t(d.width) * d.height * (d.type == 4 ? 4 : d.type == 3 ? 3 : 1));
+        }
+    }
+}
+
 // The per-pixel vector reconstruction gives the bytes of the byte-by-byte one.
 TEST(PngFilters, FastPathsMatchTheByteLoop)
 {
