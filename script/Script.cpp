@@ -245,4 +245,5 @@ void ResetScriptEngine()
     gCallDepth = 0;
     ResetVariables();
     gParams.words.clear();
+    ClearRecordedTextLines();
 }

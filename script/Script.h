@@ -107,6 +107,6 @@ void ClearRestoreRecord();
 // Sets the chapter strings (cut to 99 bytes each).
 void SetChapter(const char* title, const char* subtitle);
 
-// Contexts, restore record, chapter strings, variable tables and the command parameters
-// back to their start-up state.
+// Contexts, restore record, chapter strings, variable tables, the command parameters and
+// the text lines recorded for tests back to their start-up state.
 void ResetScriptEngine();
