@@ -81,6 +81,22 @@ void TickTimers()
     }
 }
 
+// True when layer 0 paints every pixel of the stage opaquely: a colour, or a picture without
+// alpha and without a program that lies over the whole frame.
+bool BackgroundCoversStage()
+{
+    const mAnime::cAnimeData& data = gStage.layers[0];
+    if (data.colourFlag)
+        return true;
+    const sImageHeader& base = data.base.header;
+    if (!base.pixels || data.HasProgram() || data.rainFlag)
+        return false;
+    if (base.type != ImageBgr && base.type != ImageGrey && !(base.type == ImagePalette && base.palette))
+        return false;
+    return data.x <= 0 && data.y <= 0 && int64_t(data.x) + base.width >= ScreenWidth &&
+           int64_t(data.y) + base.height >= ScreenHeight;
+}
+
 void WriteInt(uint8_t* block, size_t offset, int32_t value) { std::memcpy(block + offset, &value, 4); }
 
 int32_t ReadInt(const uint8_t* block, size_t offset)
@@ -314,7 +330,10 @@ void RefreshStage()
 
 void ComposeStage()
 {
-    ClearFrame(gStageCanvas);
+    // Black shows only where the background leaves gaps; an opaque full-screen background
+    // overwrites every byte anyway, so clearing first would be a wasted frame write.
+    if (!BackgroundCoversStage())
+        ClearFrame(gStageCanvas);
     for (int32_t layer : kLayerDrawOrder)
         DrawLayer(layer);
     gStage.dirty = false;
