@@ -1,45 +1,375 @@
 #include "text/MsgWindow.h"
 
+#include "app/Input.h"
+#include "app/SystemHooks.h"
+#include "app/Window.h"
+#include "gfx/Blit.h"
+#include "platform/Platform.h"
+#include "screens/Backlog.h"
+#include "screens/Config.h"
+#include "sound/Voice.h"
+#include "stage/Anime.h"
+#include "stage/Stage.h"
+#include "text/TextSurfaces.h"
+#include "text/WindowArt.h"
+
+#include <cstring>
+
+sWindowArt gWindowArt;
+
 namespace
 {
 
 struct sTextWindow
 {
+    bool ready = false;
     uint8_t mode = kWindowAdv;
     uint8_t pageStartMode = kWindowAdv;
     int32_t style = 1;
+    int32_t front = 0;
     int clearCount = 0;
     std::vector<std::string> recorded;
     void (*observer)(const char* line) = nullptr;
 };
 
 sTextWindow gTextWindow;
+cMsgBox* gBoxA = nullptr;
+cMsgBox* gBoxB = nullptr;
+cNovelBox* gPage = nullptr;
+
+// The surfaces are made on first use: their renderers open fonts, which must not happen
+// before the program runs.
+void EnsureSurfaces()
+{
+    if (!gBoxA)
+    {
+        gBoxA = new cMsgBox();
+        gBoxB = new cMsgBox();
+        gPage = new cNovelBox();
+    }
+}
+
+// Red, green and blue offsets of the styles 1 normal, 2 night, 3 evening.
+const int32_t StyleTint[3][3] = {{0, 0, 0}, {-22, -16, 0}, {0, -15, -20}};
+
+constexpr uint32_t CancelSwitchMs = 4000;
+
+uint32_t Now() { return mPlatform::GetTicks(); }
+
+void ActivateSpots(int32_t mode)
+{
+    if (gSystemHooks.activateSpotTables)
+        gSystemHooks.activateSpotTables(mode);
+}
+
+// The choice overlay is drawn by the choice screen once it is built; until then a line's
+// wait has nothing to draw over the boxes.
+void DrawChoiceOverlayShim() {}
+
+void DrawBoxStateIcons()
+{
+    if (Skipping())
+        Draw(gScreenCanvas, gWindowArt.skipIcon, 0, 0);
+    if (AutoMode())
+        Draw(gScreenCanvas, gWindowArt.autoIcon, 0, 0);
+}
+
+void StopVoiceAtPageEnd()
+{
+    if (!gConfig.keepVoice)
+        StopVoice();
+}
+
+// The wait after a line is out: a click, Decide, the automatic advance, skipping, or a
+// system action that abandons the scenario ends it. drawSurfaces draws what is shown.
+void WaitForReader(void (*drawSurfaces)(), bool leftRight)
+{
+    const bool voiceAtStart = IsVoicePlaying();
+    const uint32_t waitStart = Now();
+    const int32_t limit = 7000 - 700 * gConfig.autoSpeed;
+    const uint32_t autoLimit = limit < 0 ? 0 : uint32_t(limit);
+
+    ActivateSpots(1);
+    while (PumpMessages(AccelReading, true) && !Skipping())
+    {
+        while (PumpMessages(AccelReading, true))
+        {
+            if (Skipping())
+                return;
+            if (AutoMode())
+            {
+                if (voiceAtStart ? !IsVoicePlaying() : Now() - waitStart > autoLimit)
+                    return;
+            }
+            UpdateStage(false);
+            drawSurfaces();
+            DrawChoiceOverlayShim();
+            Present();
+            if (gInput.action != 0)
+                break;
+        }
+        if (gInput.quit)
+            return;
+        const uint8_t action = gInput.action;
+        if (action == ActionClick)
+            return;
+        if (leftRight && action == ActionLeft)
+        {
+            ClearInput();
+            gTextWindow.front = 0;
+        }
+        else if (leftRight && action == ActionRight)
+        {
+            ClearInput();
+            gTextWindow.front = 1;
+        }
+        if (action == ActionDecide)
+            return;
+        if (AutoMode())
+            continue;
+        if (HandleSystemAction(AccelReading))
+            return;
+        ActivateSpots(1);
+    }
+}
+
+void DrawBoxesFrontLast()
+{
+    if (gTextWindow.front == 1)
+    {
+        gBoxA->Draw();
+        gBoxB->Draw();
+    }
+    else
+    {
+        gBoxB->Draw();
+        gBoxA->Draw();
+    }
+    DrawBoxStateIcons();
+}
+
+void DrawPageAndIcons()
+{
+    gPage->Draw();
+    gPage->DrawStateIcons();
+}
+
+int32_t FrameBudget(uint32_t start)
+{
+    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide)
+        return FullBudget;
+    return TypingBudget(Now(), start, gConfig.textSpeed);
+}
+
+void BoxDisplay(const char* name, const char* text)
+{
+    gTextWindow.front = 0;
+    switch (gTextWindow.mode)
+    {
+    case kWindowDual:
+        gBoxA->Begin(BoxLower, name, text);
+        gBoxB->Clear();
+        gTextWindow.mode = kWindowDualSecond;
+        break;
+    case kWindowDualSecond:
+        gBoxB->Begin(BoxUpperDual, name, text);
+        gTextWindow.mode = kWindowAdv;
+        gTextWindow.front = 1;
+        break;
+    case kWindowMulti:
+        // The first of a pair is only stored; both boxes type together with the second.
+        gBoxA->Begin(BoxUpperMulti, name, text);
+        gBoxB->Clear();
+        gTextWindow.mode = kWindowMultiSecond;
+        return;
+    case kWindowMultiSecond:
+        gBoxB->Begin(BoxUpperMultiSecond, name, text);
+        gTextWindow.mode = kWindowAdv;
+        gTextWindow.front = 1;
+        break;
+    default:
+        gBoxA->Begin(BoxLower, name, text);
+        gBoxB->Clear();
+        break;
+    }
+    SetSpeaker(name);
+
+    ClearInput();
+    const uint32_t start = Now();
+    while (PumpMessages(AccelReading, false))
+    {
+        const int32_t budget = FrameBudget(start);
+        const bool a = gBoxA->Advance(budget);
+        const bool b = gBoxB->Advance(budget);
+        UpdateStage(false);
+        gBoxA->Draw();
+        gBoxB->Draw();
+        DrawBoxStateIcons();
+        Present();
+        if (!a && !b)
+            break;
+        if (HandleSystemAction(AccelReading))
+            return;
+    }
+    ClearInput();
+    if (gInput.quit || Skipping())
+        return;
+    // The first line of a dual pair does not wait.
+    if (gTextWindow.mode == kWindowDualSecond)
+        return;
+    WaitForReader(DrawBoxesFrontLast, true);
+}
+
+void PageDisplay(const char* name, const char* text)
+{
+    gBoxA->Clear();
+    gBoxB->Clear();
+    gPage->Begin(name, text);
+    SetSpeaker(name);
+
+    ClearInput();
+    const uint32_t start = Now();
+    while (PumpMessages(AccelReading, false))
+    {
+        const bool more = gPage->Advance(FrameBudget(start));
+        UpdateStage(false);
+        DrawPageAndIcons();
+        Present();
+        if (!more)
+            break;
+        if (HandleSystemAction(AccelReading))
+            return;
+    }
+    ClearInput();
+    if (gInput.quit || Skipping())
+        return;
+    WaitForReader(DrawPageAndIcons, false);
+}
+
+int32_t HookWindowMode() { return gTextWindow.mode; }
 
 } // namespace
 
+cMsgBox& TextBoxA()
+{
+    EnsureSurfaces();
+    return *gBoxA;
+}
+cMsgBox& TextBoxB()
+{
+    EnsureSurfaces();
+    return *gBoxB;
+}
+cNovelBox& TextPage()
+{
+    EnsureSurfaces();
+    return *gPage;
+}
+int32_t FrontTextBox() { return gTextWindow.front; }
+
+bool InitTextWindow()
+{
+    EnsureSurfaces();
+    gTextWindow.ready = true;
+    gSystemHooks.messageWindowMode = HookWindowMode;
+    SetWindowStyle(1);
+    gTextWindow.mode = kWindowNovel;
+    SetWindowMode(kWindowAdv);
+    return true;
+}
+
+void ShutdownTextWindow()
+{
+    if (gSystemHooks.messageWindowMode == HookWindowMode)
+        gSystemHooks.messageWindowMode = nullptr;
+    delete gBoxA;
+    delete gBoxB;
+    delete gPage;
+    gBoxA = gBoxB = nullptr;
+    gPage = nullptr;
+    gWindowArt.base.Free();
+    gWindowArt.lowerOverlay.Free();
+    gWindowArt.upperOverlay.Free();
+    gWindowArt.autoIcon.Free();
+    gWindowArt.skipIcon.Free();
+    gTextWindow.ready = false;
+}
+
 bool ShowTextLine(const char* line)
 {
-    gTextWindow.recorded.emplace_back(line ? line : "");
+    const char* safe = line ? line : "";
+    gTextWindow.recorded.emplace_back(safe);
     if (gTextWindow.observer)
-        gTextWindow.observer(line ? line : "");
-    // The two-line modes step on by themselves, one step per line.
+        gTextWindow.observer(safe);
+    if (!gTextWindow.ready)
+    {
+        // Nothing to show the line on yet: only the two-line modes step on.
+        switch (gTextWindow.mode)
+        {
+        case kWindowDual: gTextWindow.mode = kWindowDualSecond; break;
+        case kWindowMulti: gTextWindow.mode = kWindowMultiSecond; break;
+        case kWindowDualSecond:
+        case kWindowMultiSecond: gTextWindow.mode = kWindowAdv; break;
+        default: break;
+        }
+        return true;
+    }
+
+    ActivateSpots(0);
+    std::string name;
+    const char* text = safe;
+    if (const char* colon = std::strchr(safe, ':'))
+    {
+        name.assign(safe, size_t(colon - safe));
+        text = colon + 1;
+    }
+    mLogBox::AddLine(name.c_str(), text);
+    UpdateStage(false);
+    if (Skipping())
+        StartCrossfade(0);
+
     switch (gTextWindow.mode)
     {
-    case kWindowDual: gTextWindow.mode = kWindowDualSecond; break;
-    case kWindowMulti: gTextWindow.mode = kWindowMultiSecond; break;
+    case kWindowNovel:
+    case kWindowNovel2: PageDisplay(name.c_str(), text); break;
+    case kWindowDual:
+    case kWindowMulti: BoxDisplay(name.c_str(), text); break;
+    case kWindowAdv:
     case kWindowDualSecond:
-    case kWindowMultiSecond: gTextWindow.mode = kWindowAdv; break;
-    default: break;
+    case kWindowMultiSecond:
+        BoxDisplay(name.c_str(), text);
+        StopVoiceAtPageEnd();
+        break;
+    default: break; // system: the backlog has it, nothing is shown
     }
     return true;
 }
 
-void ClearText() { ++gTextWindow.clearCount; }
+void ClearText()
+{
+    ++gTextWindow.clearCount;
+    if (!gTextWindow.ready)
+        return;
+    gBoxA->Clear();
+    gBoxB->Clear();
+    gPage->Clear();
+    StopVoiceAtPageEnd();
+}
 
 void SetWindowMode(uint8_t mode)
 {
     gTextWindow.pageStartMode = mode;
+    if (mode == gTextWindow.mode)
+        return;
     gTextWindow.mode = mode;
+    if (!gTextWindow.ready)
+        return;
+    if (mode == kWindowNovel)
+        gPage->Setup(false);
+    else if (mode == kWindowNovel2)
+        gPage->Setup(true);
+    else
+        gPage->Clear();
 }
 
 uint8_t GetWindowMode() { return gTextWindow.mode; }
@@ -53,13 +383,93 @@ bool IsPageStart()
 uint8_t GetPageStartMode() { return gTextWindow.pageStartMode; }
 void SetPageStartMode(uint8_t mode) { gTextWindow.pageStartMode = mode; }
 
-void TimedWait(int32_t ms) {}
+void SetWindowStyle(int32_t style)
+{
+    if (style < 1 || style > 3)
+        style = 1;
+    gTextWindow.style = style;
+    if (gTextWindow.ready)
+    {
+        gWindowArt.base.Load("sys_msgbox_base.png");
+        gWindowArt.lowerOverlay.Load("sys_msgbox_01.png");
+        gWindowArt.upperOverlay.Load("sys_msgbox_02.png");
+        gWindowArt.autoIcon.Load("sys_state_auto.png");
+        gWindowArt.skipIcon.Load("sys_state_skip.png");
+    }
+    const int32_t* tint = StyleTint[style - 1];
+    SetTint(tint[0], tint[1], tint[2]);
+    gWindowArt.textColour[0] = gWindowArt.textColour[1] = gWindowArt.textColour[2] = 255;
+}
 
-void SetWindowStyle(int32_t style) { gTextWindow.style = (style >= 1 && style <= 3) ? style : 1; }
+int32_t GetWindowStyle() { return gTextWindow.style; }
+
+void TimedWait(int32_t ms)
+{
+    UpdateStage(false);
+    Present();
+    const bool system = gTextWindow.mode == kWindowSystem;
+    if (gConfig.noEffects && !system)
+        return;
+    const eAccelSet set = system ? AccelScreen : AccelReading;
+    const uint32_t start = Now();
+
+    if (ms < 0)
+    {
+        // Waiting for an action; Cancel does not end it but, at most every four seconds,
+        // switches the background between its sections 1 and 0.
+        uint32_t switchedAt = start;
+        int32_t section = 1;
+        while (PumpMessages(set, true))
+        {
+            if (Skipping())
+                break;
+            if (gInput.action == ActionCancel)
+            {
+                if (Now() - switchedAt > CancelSwitchMs)
+                {
+                    SelectSection(0, section);
+                    section ^= 1;
+                    switchedAt = Now();
+                }
+                ClearInput();
+            }
+            else if (gInput.action != 0)
+                break;
+            UpdateStage(false);
+            Present();
+        }
+    }
+    else if (ms == 0)
+    {
+        while (PumpMessages(set, true) && !Skipping() && gInput.action == 0 && IsCrossfading())
+        {
+            UpdateStage(false);
+            Present();
+        }
+    }
+    else
+    {
+        while (PumpMessages(set, true))
+        {
+            if (!system && (Skipping() || gInput.action != 0))
+                break;
+            if (Now() - start > uint32_t(ms))
+                break;
+            UpdateStage(false);
+            Present();
+        }
+    }
+    ClearInput();
+}
 
 const std::vector<std::string>& RecordedTextLines() { return gTextWindow.recorded; }
 void ClearRecordedTextLines() { gTextWindow.recorded.clear(); }
 void SetTextLineObserver(void (*observer)(const char* line)) { gTextWindow.observer = observer; }
 int ClearTextCount() { return gTextWindow.clearCount; }
 
-void ResetTextWindow() { gTextWindow = sTextWindow{}; }
+void ResetTextWindow()
+{
+    if (gTextWindow.ready)
+        ShutdownTextWindow();
+    gTextWindow = sTextWindow{};
+}

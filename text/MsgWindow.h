@@ -1,7 +1,6 @@
-// The text window: message boxes, the novel page and the window modes.
-//
-// Placeholder until the message window is built: it keeps the window mode, the page-start
-// mode and the dual/multi mode steps, and records the text lines instead of showing them.
+// The text window: the two message boxes, the novel page and the window modes. Every text
+// line of the scenario comes through ShowTextLine, which types it out in its own frame loop
+// and waits for the reader, the automatic advance or skipping.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,11 @@ enum : uint8_t
     kWindowSystem = 7,
 };
 
+// Brings the window up (style normal, adv mode, the page freed) and installs its system
+// hooks. Until it has run, text lines are only recorded: there is nothing to show them on.
+bool InitTextWindow();
+void ShutdownTextWindow();
+
 // Shows one text line ("name:text" or "text") and returns when the reader moves on.
 bool ShowTextLine(const char* line);
 // The page break: both boxes and the page are cleared.
@@ -33,18 +37,18 @@ bool IsPageStart();
 // The mode from which a restored game replays the current page.
 uint8_t GetPageStartMode();
 void SetPageStartMode(uint8_t mode);
-// The "wait" command.
+// The "wait" command: < 0 waits for an action, 0 for the cross-fade to end, > 0 that many ms.
 void TimedWait(int32_t ms);
-// The "filter" command's window part: 1 normal, 2 night, 3 evening.
+// The "filter" command's window part: 1 normal, 2 night, 3 evening (others count as 1).
 void SetWindowStyle(int32_t style);
+int32_t GetWindowStyle();
 
 // Observations for tests: every line handed to ShowTextLine, in order.
 const std::vector<std::string>& RecordedTextLines();
 void ClearRecordedTextLines();
-// Called with every line ShowTextLine receives, at the moment the real window would wait
-// for the reader (where saving, loading and returning to the title happen). Null: none.
+// Called with every line ShowTextLine receives, as it arrives. Null: none.
 void SetTextLineObserver(void (*observer)(const char* line));
 // How often ClearText has run.
 int ClearTextCount();
-// Back to the start-up state (adv mode, nothing recorded).
+// Back to the start-up state (adv mode, nothing recorded, window not brought up).
 void ResetTextWindow();

@@ -1,0 +1,91 @@
+#include "text/MsgBox.h"
+
+#include "gfx/Blit.h"
+#include "stage/Stage.h"
+#include "text/WindowArt.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int32_t BoxX = 24;
+constexpr int32_t LowerBoxY = 380;
+constexpr int32_t UpperBoxY = 24;
+constexpr int32_t TextTop = 16;
+constexpr int32_t TextBottom = 184;
+
+// A speaker's name becomes part of a file name; one that could reach outside the picture
+// folder gets no face.
+bool IsSafeFaceName(const char* name)
+{
+    return !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
+}
+
+} // namespace
+
+cMsgBox::cMsgBox() { renderer.SetFont(FaceGothic, 28, 6, false); }
+
+bool cMsgBox::Begin(int32_t placement, const char* name, const char* text)
+{
+    typing.pauseCredit = 0;
+    typing.position = 0;
+    if (!name || !text)
+        return false;
+    typing.text = text;
+    if (!image.header.pixels && !image.Create(ImageAbgr, BoxWidth, BoxHeight))
+        return false;
+    image.Clear();
+    ::Draw(image, gWindowArt.base, 0, 0);
+
+    const bool lower = placement == BoxLower;
+    x = BoxX;
+    y = lower ? LowerBoxY : UpperBoxY;
+    const bool hasFace = name[0] != 0;
+    int32_t left = 16, right = 734;
+    if (hasFace)
+    {
+        // The face sits on white, so a missing or partly transparent picture shows white.
+        cSprite canvas;
+        if (canvas.Create(ImageAbgr, FaceSide, FaceSide))
+        {
+            std::memset(canvas.header.pixels, 255, size_t(FaceSide) * FaceSide * 4);
+            if (IsSafeFaceName(name))
+            {
+                cSprite face;
+                const std::string file = std::string("face_") + name + ".png";
+                if (face.Load(file.c_str()))
+                    ::Draw(canvas, face, 0, 0);
+            }
+            ::Draw(image, canvas, lower ? 0 : 550, 0);
+        }
+        if (lower)
+            left = 216;
+        else
+            right = 534;
+    }
+    ::Draw(image, lower ? gWindowArt.lowerOverlay : gWindowArt.upperOverlay, 0, 0);
+
+    std::memcpy(renderer.colour, gWindowArt.textColour, 3);
+    renderer.left = left;
+    renderer.top = TextTop;
+    renderer.right = right;
+    renderer.bottom = TextBottom;
+    renderer.Home();
+    return true;
+}
+
+bool cMsgBox::Advance(int32_t budget)
+{
+    std::memcpy(renderer.colour, gWindowArt.textColour, 3);
+    return AdvanceTyping(typing, renderer, image, budget, false);
+}
+
+void cMsgBox::Clear()
+{
+    image.Clear();
+    typing.text.clear();
+}
+
+void cMsgBox::Draw() { ::Draw(gScreenCanvas, image, x, y); }

@@ -1,0 +1,79 @@
+#include "text/NovelBox.h"
+
+#include "app/Input.h"
+#include "gfx/Blit.h"
+#include "stage/Stage.h"
+
+namespace
+{
+
+// The name and its opening bracket hang this far into the margin.
+constexpr int32_t NameHang = 22;
+const char* const OpenBracket = "\x81u";  // 「
+const char* const CloseBracket = "\x81v"; // 」
+
+} // namespace
+
+bool cNovelBox::Begin(const char* name, const char* text)
+{
+    typing.pauseCredit = 0;
+    typing.position = 0;
+    if (!name || !text)
+        return false;
+    if (!page.header.pixels)
+    {
+        if (!page.Create(ImageAbgr, PageWidth, PageHeight))
+            return false;
+        page.Clear();
+        renderer.Home();
+        // Half-transparent black: the stage shows darkened through the sheet.
+        uint8_t* p = page.header.pixels;
+        for (int32_t i = 0; i < PageWidth * PageHeight; ++i, p += 4)
+            p[0] = 127;
+    }
+    typing.text = text;
+    if (name[0])
+    {
+        typing.text += CloseBracket;
+        int32_t& along = renderer.vertical ? renderer.y : renderer.x;
+        along -= NameHang;
+        renderer.DrawString(page, name, false);
+        renderer.NewLine();
+        int32_t& again = renderer.vertical ? renderer.y : renderer.x;
+        again -= NameHang;
+        renderer.DrawString(page, OpenBracket, false);
+    }
+    return true;
+}
+
+bool cNovelBox::Advance(int32_t budget) { return AdvanceTyping(typing, renderer, page, budget, true); }
+
+void cNovelBox::Clear()
+{
+    page.Free();
+    renderer.Home();
+    typing.text.clear();
+}
+
+void cNovelBox::Draw() { ::Draw(gScreenCanvas, page, 0, 0); }
+
+void cNovelBox::Setup(bool vertical)
+{
+    autoIcon.Load("sys_state_auto.png");
+    skipIcon.Load("sys_state_skip.png");
+    renderer.vertical = vertical ? 1 : 0;
+    renderer.SetFont(vertical ? FaceGothicVertical : FaceGothic, 22, 6, vertical);
+    renderer.left = 40;
+    renderer.top = 40;
+    renderer.right = 600;
+    renderer.bottom = 440;
+    renderer.colour[0] = renderer.colour[1] = renderer.colour[2] = 255;
+}
+
+void cNovelBox::DrawStateIcons()
+{
+    if (Skipping())
+        DrawAnchored(gScreenCanvas, skipIcon, PageWidth, PageHeight, 4);
+    if (AutoMode())
+        DrawAnchored(gScreenCanvas, autoIcon, PageWidth, PageHeight, 4);
+}

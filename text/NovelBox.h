@@ -1,0 +1,37 @@
+// The novel page: a darkened 640 x 480 sheet over the stage on which the lines of a page
+// accumulate, written across (novel) or down (novel2), until a page break.
+#pragma once
+
+#include "gfx/Sprite.h"
+#include "gfx/TextOut.h"
+#include "text/Typing.h"
+
+#include <cstdint>
+
+constexpr int32_t PageWidth = 640;
+constexpr int32_t PageHeight = 480;
+
+class cNovelBox
+{
+  public:
+    cNovelBox() = default;
+    cNovelBox(const cNovelBox&) = delete;
+    cNovelBox& operator=(const cNovelBox&) = delete;
+
+    // Adds a line to the page (creating the page when there is none); a name is written
+    // hanging in the margin before an opening bracket, and the text gets the closing one.
+    bool Begin(const char* name, const char* text);
+    bool Advance(int32_t budget);
+    // The page break: the sheet goes, the pen returns home.
+    void Clear();
+    void Draw();
+    // Entering novel (false) or novel2 (true): font, rectangle, colour and the state icons.
+    void Setup(bool vertical);
+    // The auto and skip icons at the sheet's bottom-right corner.
+    void DrawStateIcons();
+
+    sTypingState typing;
+    cSprite page;
+    cTextOut renderer;
+    cSprite autoIcon, skipIcon;
+};
