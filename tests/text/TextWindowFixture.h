@@ -1,0 +1,101 @@
+// The text window on the headless platform: a temporary data folder, the stage canvases,
+// default settings, the window brought up, and a backend that shows a test every frame.
+#pragma once
+
+#include "app/App.h"
+#include "app/Input.h"
+#include "app/Log.h"
+#include "gfx/PngTestFiles.h"
+#include "platform/headless/Headless.h"
+#include "res/Archive.h"
+#include "res/File.h"
+#include "screens/Config.h"
+#include "stage/Stage.h"
+#include "support/TempDir.h"
+#include "text/MsgWindow.h"
+#include "text/TextSurfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+class cFrameProbeBackend : public mPlatform::cHeadlessBackend
+{
+  public:
+    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
+    {
+        if (probe)
+            probe(GetTicks());
+        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
+    }
+    std::function<void(uint32_t now)> probe;
+};
+
+class cTextWindowFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SetLogPath((temp / "debug.txt").c_str());
+        SetDataFolder((temp / "data").c_str());
+        ClearArchiveIndex();
+        mPlatform::SetBackend(&backend);
+        backend.SetClock(1000);
+        ASSERT_TRUE(backend.CreateMainWindow("text", ScreenWidth, ScreenHeight));
+        ResetInputState();
+        DefaultConfig();
+        ResetTextWindow();
+        ASSERT_TRUE(InitStage());
+        ASSERT_TRUE(InitTextWindow());
+    }
+    void TearDown() override
+    {
+        backend.probe = nullptr;
+        ResetTextWindow();
+        ShutdownStage();
+        ResetInputState();
+        DefaultConfig();
+        mPlatform::SetBackend(nullptr);
+        SetDataFolder(nullptr);
+        SetLogPath(nullptr);
+    }
+
+    // A left click (press and release) delivered at the first pump at or after atMs.
+    void ClickAt(uint32_t atMs)
+    {
+        mPlatform::sEvent down;
+        down.type = mPlatform::eEventType::MouseDown;
+        down.button = mPlatform::MouseLeft;
+        backend.InjectAt(atMs, down);
+        mPlatform::sEvent up = down;
+        up.type = mPlatform::eEventType::MouseUp;
+        backend.InjectAt(atMs, up);
+    }
+    void KeyAt(uint32_t atMs, int32_t key)
+    {
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::KeyDown;
+        ev.key = key;
+        backend.InjectAt(atMs, ev);
+        ev.type = mPlatform::eEventType::KeyUp;
+        backend.InjectAt(atMs, ev);
+    }
+
+    // An opaque picture of one colour as "data/img/<name>".
+    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        mPngTest::sPngPlan plan;
+        plan.width = width;
+        plan.height = height;
+        plan.colourType = 2;
+        for (uint32_t i = 0; i < width * height; ++i)
+            plan.samples.insert(plan.samples.end(), {r, g, b});
+        temp.Write("data/img/" + name, mPngTest::Build(plan));
+    }
+
+    uint32_t Now() { return backend.GetTicks(); }
+
+    cTempDir temp;
+    cFrameProbeBackend backend;
+};
