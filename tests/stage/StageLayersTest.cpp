@@ -107,6 +107,23 @@ TEST_F(StageLayers, TintKeepsAlphaOfPicturesWithAlpha)
     EXPECT_EQ(std::memcmp(h.pixels, expected, 8), 0);
 }
 
+TEST_F(StageLayers, GapsBesideTheBackgroundAreBlack)
+{
+    WriteSolid("full", 800, 600, 9, 9, 9);
+    WriteSolid("half", 400, 600, 9, 9, 9);
+    ASSERT_TRUE(LoadLayer(0, "full.png"));
+    ComposeStage();
+    ASSERT_EQ(StagePixel(600, 300), (RGB{9, 9, 9}));
+    // Moved by 10 pixels, the full-screen background leaves a strip on the left.
+    SetLayerX(0, 10);
+    ComposeStage();
+    EXPECT_EQ(StagePixel(5, 300), (RGB{0, 0, 0}));
+    EXPECT_EQ(StagePixel(10, 300), (RGB{9, 9, 9}));
+    ASSERT_TRUE(LoadLayer(0, "half.png"));
+    ComposeStage();
+    EXPECT_EQ(StagePixel(600, 300), (RGB{0, 0, 0}));
+}
+
 TEST_F(StageLayers, ColourLayerCoversWhatLiesBehindIt)
 {
     WriteSolid("bg", 800, 600, 1, 2, 3);
