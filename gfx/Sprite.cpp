@@ -3,6 +3,7 @@
 #include "gfx/PngLoader.h"
 
 #include <cstring>
+#include <string>
 
 bool cSprite::Create(uint8_t type, int32_t width, int32_t height)
 {
@@ -31,16 +32,14 @@ bool cSprite::Load(const char* name)
     if (!name || !name[0])
         return false;
 
+    // cFile folds both strings in place, so it gets copies; a name too long for a path
+    // is left to cFile to refuse and report.
     char folder[] = "img";
-    char fileName[260];
-    const size_t length = std::strlen(name);
-    if (length >= sizeof(fileName))
-        return false;
-    std::memcpy(fileName, name, length + 1);
+    std::string fileName(name);
 
     // The loader closes its file when it goes out of scope, on every path.
     cPngLoader loader;
-    bool ok = loader.Open(folder, fileName, *this);
+    bool ok = loader.Open(folder, fileName.data(), *this);
     if (ok && header.type == ImagePalette)
     {
         paletteBlock = AllocImageBuffer(PaletteBytes);
