@@ -171,15 +171,17 @@ bool ExecuteStatement(cScript& context, char* text)
     if (*text == '\0')
         return PageBreak(context);
 
-    char* p = text;
+    // The keyword ends at a blank, "(" or a digit: ".IF(F1)" and ".GOTO1" are keyword and argument.
+    const char* p = text;
     while (*p && !IsBlank(*p) && *p != '(' && !(*p >= '0' && *p <= '9'))
         ++p;
     const size_t keywordLength = static_cast<size_t>(p - text);
-    char* arguments = p;
+    const char* arguments = p;
     while (IsBlank(*arguments))
         ++arguments;
 
-    auto is = [&](const char* keyword) { return strlen(keyword) == keywordLength && EqualsNoCase(text, keyword, keywordLength); };
+    auto is = [&](const char* keyword)
+    { return strlen(keyword) == keywordLength && EqualsNoCase(text, keyword, keywordLength); };
 
     if (is("IF"))
         return StatementIf(context, arguments);
