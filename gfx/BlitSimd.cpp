@@ -20,45 +20,36 @@ namespace
 {
 #define TARGET_AVX2 __attribute__((target("avx2")))
 
-// Every pixel's alpha byte (byte 0 of the 4) copied into its four bytes.
-TARGET_AVX2 inline __m256i BroadcastAlpha(__m256i s)
-{
-    const __m256i index = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4,
-                                           4, 8, 8, 8, 8, 12, 12, 12, 12);
-    return _mm256_shuffle_epi8(s, index);
-}
+// The source alpha of eight pixels, one per 32-bit lane.
+TARGET_AVX2 inline __m256i Alpha32(__m256i s) { return _mm256_and_si256(s, _mm256_set1_epi32(0xFF)); }
 
-// (s * a + d * (255 - a)) >> 8 on sixteen 16-bit lanes.
-TARGET_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a)
+// (s * a + d * (255 - a)) >> 8 for every byte of eight pixels. The bytes are split into
+// the even and odd bytes of 16-bit lanes with masks and shifts rather than unpacked, which
+// keeps the shuffle unit free; the odd results land in the high bytes by masking alone.
+TARGET_AVX2 inline __m256i MixPixels(__m256i s, __m256i d, __m256i a32)
 {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i a = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
     const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, inverse)), 8);
-}
-
-// The blended colour of eight pixels in 4-byte form; byte 0 of each pixel is the
-// blend of byte 0, which the callers replace.
-TARGET_AVX2 inline __m256i MixPixels(__m256i s, __m256i d, __m256i alpha)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lo = Mix16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
-                             _mm256_unpacklo_epi8(alpha, zero));
-    const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
-                             _mm256_unpackhi_epi8(alpha, zero));
-    return _mm256_packus_epi16(lo, hi);
+    const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), a),
+                                          _mm256_mullo_epi16(_mm256_and_si256(d, low), inverse));
+    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a),
+                                         _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inverse));
+    return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(low, odd));
 }
 
 // Alpha 0 keeps the destination, alpha 255 takes the source as it is.
-TARGET_AVX2 inline __m256i SelectByAlpha(__m256i mixed, __m256i opaque, __m256i d, __m256i alpha)
+TARGET_AVX2 inline __m256i SelectByAlpha(__m256i mixed, __m256i opaque, __m256i d, __m256i a32)
 {
-    const __m256i isOpaque = _mm256_cmpeq_epi8(alpha, _mm256_set1_epi8(char(-1)));
-    const __m256i isClear = _mm256_cmpeq_epi8(alpha, _mm256_setzero_si256());
+    const __m256i isOpaque = _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(0xFF));
+    const __m256i isClear = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
     return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, opaque, isOpaque), d, isClear);
 }
 
-// Bits of the eight alpha bytes of a block: all set when every pixel is 0 (or 255).
-TARGET_AVX2 inline uint32_t AlphaBits(__m256i s, __m256i value)
+// True when all eight source pixels are fully transparent.
+TARGET_AVX2 inline bool AllClear(__m256i a32)
 {
-    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(s, value))) & 0x11111111u;
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_setzero_si256())) == -1;
 }
 
 TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
@@ -81,13 +72,13 @@ TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
         for (; x + 8 <= b.width; x += 8, d += 24, s += 32)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-            if (AlphaBits(src, _mm256_setzero_si256()) == 0x11111111u)
+            const __m256i alpha = Alpha32(src);
+            if (AllClear(alpha))
                 continue;
             const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
             const __m128i d1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 16));
             const __m256i packed = _mm256_inserti128_si256(_mm256_castsi128_si256(d0), d1, 1);
             const __m256i dst = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(packed, spread), widen);
-            const __m256i alpha = BroadcastAlpha(src);
             const __m256i out = SelectByAlpha(MixPixels(src, dst, alpha), src, dst, alpha);
             const __m256i result = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(out, narrow), gather);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(result));
@@ -108,7 +99,6 @@ TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
 TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
 {
     const tKernel scalar = FindScalar(ImageAbgr, ImageAbgr);
-    const __m256i opaqueAlpha = _mm256_set1_epi32(0xFF);
     for (int32_t y = 0; y < b.height; ++y)
     {
         uint8_t* d = b.dst + size_t(y) * b.dstStride;
@@ -117,26 +107,20 @@ TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
         for (; x + 8 <= b.width; x += 8, d += 32, s += 32)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-            if (AlphaBits(src, _mm256_setzero_si256()) == 0x11111111u)
+            const __m256i alpha = Alpha32(src);
+            if (AllClear(alpha))
                 continue;
             const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-            const __m256i alpha = BroadcastAlpha(src);
-            const __m256i zero = _mm256_setzero_si256();
-
-            // Colour lanes blend; the alpha lane becomes a + da - ((a * da) >> 8), and the
-            // saturating pack limits it to 255.
-            const __m256i sLo = _mm256_unpacklo_epi8(src, zero), sHi = _mm256_unpackhi_epi8(src, zero);
-            const __m256i dLo = _mm256_unpacklo_epi8(dst, zero), dHi = _mm256_unpackhi_epi8(dst, zero);
-            const __m256i aLo = _mm256_unpacklo_epi8(alpha, zero), aHi = _mm256_unpackhi_epi8(alpha, zero);
-            const __m256i cLo = Mix16(sLo, dLo, aLo), cHi = Mix16(sHi, dHi, aHi);
-            const __m256i tLo =
-                _mm256_sub_epi16(_mm256_add_epi16(aLo, dLo), _mm256_srli_epi16(_mm256_mullo_epi16(aLo, dLo), 8));
-            const __m256i tHi =
-                _mm256_sub_epi16(_mm256_add_epi16(aHi, dHi), _mm256_srli_epi16(_mm256_mullo_epi16(aHi, dHi), 8));
-            const __m256i mixed =
-                _mm256_packus_epi16(_mm256_blend_epi16(cLo, tLo, 0x11), _mm256_blend_epi16(cHi, tHi, 0x11));
-            // An opaque source pixel is copied with alpha 255, which it already has.
-            const __m256i out = SelectByAlpha(mixed, _mm256_or_si256(src, opaqueAlpha), dst, alpha);
+            // The alpha byte becomes min(255, a + da - ((a * da) >> 8)), worked out in the
+            // low 16 bits of each pixel.
+            const __m256i da = Alpha32(dst);
+            const __m256i sum = _mm256_sub_epi32(_mm256_add_epi32(alpha, da),
+                                                 _mm256_srli_epi32(_mm256_mullo_epi16(alpha, da), 8));
+            const __m256i newAlpha = _mm256_min_epu16(sum, _mm256_set1_epi32(0xFF));
+            const __m256i mixed = _mm256_or_si256(_mm256_andnot_si256(_mm256_set1_epi32(0xFF), MixPixels(src, dst, alpha)),
+                                                  newAlpha);
+            // An opaque source pixel is copied as it is: its alpha byte is already 255.
+            const __m256i out = SelectByAlpha(mixed, src, dst, alpha);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
         }
         if (x < b.width)
