@@ -6,6 +6,7 @@
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
+#include "screens/Backlog.h"
 #include "screens/Config.h"
 #include "screens/SaveSlots.h"
 #include "script/Script.h"
@@ -35,6 +36,7 @@ void ResetAppState() { gApp = sAppState{}; }
 bool InitSystem()
 {
     gApp.mmxAvailable = HasMmx();
+    mLogBox::Clear();
     // No COM on this platform: the window is the first thing that can fail.
     if (!CreateMainWindow())
         return false;

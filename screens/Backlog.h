@@ -13,5 +13,7 @@ void MarkPageStart();
 void AddLine(const char* name, const char* text);
 // The voice the next added line carries.
 void SetPendingVoice(const char* path);
+// Empties the backlog (start-up).
+void Clear();
 
 } // namespace mLogBox

@@ -1,5 +1,7 @@
 #include "script/Statements.h"
 
+#include "app/Window.h"
+
 #include "platform/Platform.h"
 #include "screens/Backlog.h"
 #include "script/Commands.h"
@@ -207,7 +209,7 @@ bool ExecuteStatement(cScript& context, char* text)
     if (is("QUIT"))
     {
         // The pump after the failed line sees the quit at once, so nothing is reported.
-        mPlatform::Backend().PostCloseRequest();
+        PostCloseRequest();
         return false;
     }
 
