@@ -22,6 +22,7 @@ class cGfxFixture : public ::testing::Test
     }
     void TearDown() override
     {
+        ClearArchiveIndex();
         SetDataFolder(nullptr);
         SetLogPath(nullptr);
     }

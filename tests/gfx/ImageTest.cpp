@@ -3,6 +3,7 @@
 #include "gfx/Mask.h"
 #include "gfx/PngTestFiles.h"
 #include "gfx/Sprite.h"
+#include "support/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,33 @@ TEST_F(ImageFiles, FailedLoadLeavesTheRecordEmpty)
     // Only the missing file is reported, by the file layer.
     EXPECT_NE(Log().find("img\\missing.png"), std::string::npos);
     EXPECT_EQ(Log().find("cut.png"), std::string::npos);
+}
+
+// A picture inside a scrambled archive entry decodes like the loose file.
+TEST_F(ImageFiles, SpriteLoadsFromAnArchive)
+{
+    sPngPlan plan;
+    plan.colourType = 6;
+    plan.width = 19;
+    plan.height = 7;
+    plan.samples = RandomSamples(19 * 7 * 4, 4);
+    plan.filters = {0, 1, 2, 3, 4};
+    plan.idatChunks = 3;
+    cArchiveWriter pack(1);
+    pack.Add("img\\packed.png", Build(plan), 0x5A);
+    temp.Write("data/pics.dat", pack.Build());
+    ASSERT_TRUE(ScanArchives());
+
+    cSprite sprite;
+    ASSERT_TRUE(sprite.Load("PACKED.png"));
+    ASSERT_EQ(sprite.header.type, 4);
+    // Pixel (5, 3) in the sprite's order: alpha, blue, green, red.
+    const uint8_t* file = &plan.samples[(3 * 19 + 5) * 4];
+    const uint8_t* pixel = sprite.header.pixels + (3 * 19 + 5) * 4;
+    EXPECT_EQ(pixel[0], file[3]);
+    EXPECT_EQ(pixel[1], file[2]);
+    EXPECT_EQ(pixel[2], file[1]);
+    EXPECT_EQ(pixel[3], file[0]);
 }
 
 TEST_F(ImageFiles, LoadWithoutANameTouchesNoFile)
