@@ -165,7 +165,6 @@ void ResetStage()
     gStage.fadeStart = gStage.fadeDuration = 0;
     gStage.nextTick = 0;
     gStage.speakerLayer = 0;
-    ResetStageWindowStyle();
 }
 
 bool LoadLayer(int32_t layer, const char* name)

@@ -6,10 +6,8 @@
 #include <cstdint>
 
 bool StageWindowIsSystem();
-// The style last set through StageSetWindowStyle: 1 normal, 2 night, 3 evening.
+// 1 normal, 2 night, 3 evening.
 int32_t StageWindowStyle();
 // Sets the window style (a value outside 1..3 counts as 1): the message window's images
 // and the stage tint of that style.
 void StageSetWindowStyle(int32_t style);
-// Back to the normal style (tests, start-up).
-void ResetStageWindowStyle();

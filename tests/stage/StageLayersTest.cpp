@@ -203,23 +203,28 @@ TEST_F(StageLayers, StageBlockRoundTrip)
     SetLayerX(4, -35);
     SetLayerY(4, 77);
     ASSERT_TRUE(LoadLayer(7, "RED"));
-    SetTint(-22, -16, 0);
+    SetWindowStyle(2); // night, with its tint
 
     uint8_t block[StageBlockBytes];
     std::memset(block, 0xAA, sizeof(block));
     SaveStage(block);
     EXPECT_STREQ(reinterpret_cast<const char*>(block), "bg.png");
     EXPECT_STREQ(reinterpret_cast<const char*>(block + 4 * 260), "girl.png");
-    int32_t section, x, tint0;
+    int32_t section, x, tint0, style;
     std::memcpy(&section, block + 2600 + 16, 4);
     std::memcpy(&x, block + 2640 + 16, 4);
     std::memcpy(&tint0, block + 2720, 4);
+    std::memcpy(&style, block + 2732, 4);
     EXPECT_EQ(section, 2);
     EXPECT_EQ(x, -35);
     EXPECT_EQ(tint0, -22);
+    EXPECT_EQ(style, 2);
 
     ResetStage();
+    ResetTextWindow();
     RestoreStage(block);
+    EXPECT_EQ(GetWindowStyle(), 2);
+    EXPECT_EQ(gStage.tint[1], -16);
     EXPECT_STREQ(gStage.layers[0].name, "bg.png");
     EXPECT_STREQ(gStage.layers[4].name, "girl.png");
     EXPECT_EQ(gStage.layers[4].section, 2);
