@@ -262,6 +262,25 @@ TEST_F(CommandHandlers, FilterSetsTheStyleAndItsTint)
     EXPECT_EQ(Layer(1).base.header.pixels[2], 200 - 44); // tinted on loading and on the section step
 }
 
+TEST_F(CommandHandlers, WaitClearsThePendingActionAndWaits)
+{
+    // A click pending from before the line does not end the wait.
+    gInput.action = ActionClick;
+    uint32_t start = backend.GetTicks();
+    ASSERT_TRUE(Run("wait", "300"));
+    EXPECT_GE(backend.GetTicks() - start, 300u);
+    EXPECT_EQ(gInput.action, 0);
+
+    // "wait" alone waits for the running cross-fade to end.
+    ASSERT_TRUE(Run("img", "0 sky.png"));
+    ASSERT_TRUE(Run("fade", "1000"));
+    start = backend.GetTicks();
+    ASSERT_TRUE(Run("wait", ""));
+    EXPECT_FALSE(IsCrossfading());
+    EXPECT_GE(backend.GetTicks() - start, 1000u);
+    EXPECT_EQ(ScreenPixel(0, 0), (RGB{0, 0, 200}));
+}
+
 TEST_F(CommandHandlers, WaterAndModeNovel)
 {
     EXPECT_TRUE(Run("water", "anything at all"));
