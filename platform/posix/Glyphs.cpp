@@ -17,6 +17,7 @@
 #include <hb.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -73,19 +74,34 @@ namespace
 {
 
 FT_Library gLibrary = nullptr;
-bool gFontconfigReady = false;
-std::vector<std::unique_ptr<cGlyphFont>> gFonts;
+// Our own fontconfig configuration, so that releasing it never pulls the shared one away
+// from a toolkit that also uses fontconfig.
+FcConfig* gFontConfig = nullptr;
+// Made on first use and freed by ReleaseGlyphService (also at exit), so a renderer that
+// outlives it finds no font rather than a destroyed table.
+std::vector<std::unique_ptr<cGlyphFont>>* gFonts = nullptr;
 
 bool EnsureLibrary()
 {
-    if (!gLibrary && FT_Init_FreeType(&gLibrary) != 0)
+    if (!gLibrary)
     {
-        gLibrary = nullptr;
-        return false;
+        if (FT_Init_FreeType(&gLibrary) != 0)
+        {
+            gLibrary = nullptr;
+            return false;
+        }
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            std::atexit(ReleaseGlyphService);
+        }
     }
-    if (!gFontconfigReady)
-        gFontconfigReady = FcInit() == FcTrue;
-    return gFontconfigReady;
+    if (!gFontConfig)
+        gFontConfig = FcInitLoadConfigAndFonts();
+    if (!gFonts)
+        gFonts = new std::vector<std::unique_ptr<cGlyphFont>>();
+    return gFontConfig != nullptr;
 }
 
 // The free family that stands in for a face the game names.
@@ -118,10 +134,10 @@ bool FindFontFile(const std::string& family, std::string& file, int& index)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(gFontConfig, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(gFontConfig, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return false;
@@ -324,7 +340,7 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
     if (!FindFontFile(FamilyFor(face), file, index))
         return nullptr;
 
-    for (const auto& f : gFonts)
+    for (const auto& f : *gFonts)
         if (f->file == file && f->index == index && f->cellHeight == cellHeight && f->vertical == vertical)
         {
             ++f->refs;
@@ -339,28 +355,42 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
     if (!OpenFont(*font))
         return nullptr;
     font->refs = 1;
-    gFonts.push_back(std::move(font));
-    return gFonts.back().get();
+    gFonts->push_back(std::move(font));
+    return gFonts->back().get();
 }
 
 void DeleteGlyphFont(cGlyphFont* font)
 {
-    if (!font)
+    if (!font || !gFonts)
         return;
-    for (size_t i = 0; i < gFonts.size(); ++i)
-        if (gFonts[i].get() == font)
+    for (size_t i = 0; i < gFonts->size(); ++i)
+        if ((*gFonts)[i].get() == font)
         {
             if (--font->refs <= 0)
-                gFonts.erase(gFonts.begin() + ptrdiff_t(i));
+                gFonts->erase(gFonts->begin() + ptrdiff_t(i));
             return;
         }
 }
 
-int32_t GlyphFontAscent(const cGlyphFont* font) { return font ? font->ascent : 0; }
+namespace
+{
+// A handle that outlived ReleaseGlyphService (or was never ours) is refused, not followed.
+bool IsLive(const cGlyphFont* font)
+{
+    if (!font || !gFonts)
+        return false;
+    for (const auto& f : *gFonts)
+        if (f.get() == font)
+            return true;
+    return false;
+}
+} // namespace
+
+int32_t GlyphFontAscent(const cGlyphFont* font) { return IsLive(font) ? font->ascent : 0; }
 
 bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& out)
 {
-    if (!font || !font->face || sjisCode == 0 || sjisCode > 0xFFFF)
+    if (!IsLive(font) || !font->face || sjisCode == 0 || sjisCode > 0xFFFF)
         return false;
     const uint32_t key = sjisCode | (large ? 0x10000u : 0u);
     auto it = font->cache.find(key);
@@ -380,7 +410,13 @@ bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& 
 
 void ReleaseGlyphService()
 {
-    gFonts.clear();
+    delete gFonts;
+    gFonts = nullptr;
+    if (gFontConfig)
+    {
+        FcConfigDestroy(gFontConfig);
+        gFontConfig = nullptr;
+    }
     if (gLibrary)
     {
         FT_Done_FreeType(gLibrary);

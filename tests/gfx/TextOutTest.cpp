@@ -403,3 +403,18 @@ TEST(TextOut, EveryFaceHasAFont)
     ASSERT_TRUE(t.DrawString(img, A, false));
     EXPECT_EQ(t.x, 28);
 }
+
+TEST(TextOut, FontsReleasedAtShutdownAreNotUsedAgain)
+{
+    cTextOut t;
+    ASSERT_TRUE(t.SetFont(FaceGothic, 22, 6, false));
+    mPlatform::ReleaseGlyphService();
+    cSprite img;
+    ASSERT_TRUE(img.Create(ImageAbgr, 100, 100));
+    EXPECT_FALSE(t.DrawChar(img, A, false));
+    EXPECT_EQ(mPlatform::GlyphFontAscent(t.font), 0);
+    // The service comes back on the next font asked for.
+    cTextOut again;
+    ASSERT_TRUE(again.SetFont(FaceGothic, 22, 6, false));
+    EXPECT_TRUE(again.DrawChar(img, A, false));
+}
