@@ -21,9 +21,15 @@ namespace
 {
 using tClock = std::chrono::steady_clock;
 
-double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(tClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
-uint8_t Clamp(double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t Clamp(double v)
+{
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // An opaque background with gradients and grain.
 void PaintBackground(cSprite& sprite)

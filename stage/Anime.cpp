@@ -9,18 +9,18 @@
 
 bool ParseSection(int32_t layer, int32_t section)
 {
-    if (layer < 0 || layer >= LayerCount)
-        return false;
+    if (layer < 0 || layer >= LayerCount) return false;
     gStage.layers[layer].section = section;
     return true;
 }
 
-void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[ProgramRegisters]) {}
+void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[ProgramRegisters])
+{
+}
 
 void SetSpeaker(const char* name)
 {
-    if (!name)
-        return;
+    if (!name) return;
     gStage.speakerLayer = 0;
     for (int32_t i = 0; i < LayerCount; ++i)
     {

@@ -5,10 +5,10 @@
 #define KESTRUNE_X86 1
 #endif
 
-void CrossfadeScalar(uint8_t* out, const uint8_t* stage, const uint8_t* snapshot, size_t bytes, uint32_t level)
+void CrossfadeScalar(uint8_t* out, const uint8_t* stage, const uint8_t* snapshot, size_t bytes,
+                     uint32_t level)
 {
-    if (level > 255)
-        level = 255;
+    if (level > 255) level = 255;
     const uint32_t rest = 255 - level;
     for (size_t i = 0; i < bytes; ++i)
         out[i] = uint8_t((stage[i] * level + snapshot[i] * rest) >> 8);
@@ -84,12 +84,11 @@ __attribute__((target("avx2"))) size_t BlendAvx2(uint8_t* out, const uint8_t* st
 eBlendUnit BestBlendUnit()
 {
 #ifdef KESTRUNE_X86
-    static const eBlendUnit best = [] {
+    static const eBlendUnit best = []
+    {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2"))
-            return eBlendUnit::Avx2;
-        if (__builtin_cpu_supports("sse2"))
-            return eBlendUnit::Sse2;
+        if (__builtin_cpu_supports("avx2")) return eBlendUnit::Avx2;
+        if (__builtin_cpu_supports("sse2")) return eBlendUnit::Sse2;
         return eBlendUnit::Portable;
     }();
     return best;
@@ -98,11 +97,10 @@ eBlendUnit BestBlendUnit()
 #endif
 }
 
-void CrossfadePackedOn(eBlendUnit unit, uint8_t* out, const uint8_t* stage, const uint8_t* snapshot, size_t bytes,
-                       uint32_t level)
+void CrossfadePackedOn(eBlendUnit unit, uint8_t* out, const uint8_t* stage, const uint8_t* snapshot,
+                       size_t bytes, uint32_t level)
 {
-    if (level > 255)
-        level = 255;
+    if (level > 255) level = 255;
     size_t done = 0;
 #ifdef KESTRUNE_X86
     if (unit == eBlendUnit::Avx2)
@@ -113,7 +111,8 @@ void CrossfadePackedOn(eBlendUnit unit, uint8_t* out, const uint8_t* stage, cons
     PackedTail(out, stage, snapshot, done, bytes, level);
 }
 
-void CrossfadePacked(uint8_t* out, const uint8_t* stage, const uint8_t* snapshot, size_t bytes, uint32_t level)
+void CrossfadePacked(uint8_t* out, const uint8_t* stage, const uint8_t* snapshot, size_t bytes,
+                     uint32_t level)
 {
     CrossfadePackedOn(BestBlendUnit(), out, stage, snapshot, bytes, level);
 }

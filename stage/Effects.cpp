@@ -31,8 +31,7 @@ void HardWipeStep(const uint8_t* mask, int32_t p)
     const uint8_t* stage = gStageCanvas.header.pixels;
     for (size_t i = 0; i < PixelCount; ++i)
     {
-        if (mask[i] < limit)
-            std::memcpy(screen + i * 3, stage + i * 3, 3);
+        if (mask[i] < limit) std::memcpy(screen + i * 3, stage + i * 3, 3);
     }
 }
 
@@ -71,10 +70,8 @@ void SoftWipeStep(const uint8_t* mask, int32_t p)
 
 void Flash(int32_t count, const uint8_t colour[3])
 {
-    if (count > MaxFlashes)
-        count = MaxFlashes;
-    if (count < 1)
-        count = 1;
+    if (count > MaxFlashes) count = MaxFlashes;
+    if (count < 1) count = 1;
     for (int32_t i = 0; i < count; ++i)
     {
         FillFrame(gScreenCanvas, colour);
@@ -86,10 +83,8 @@ void Flash(int32_t count, const uint8_t colour[3])
 
 bool Shake(int32_t xAmplitude, int32_t yAmplitude, int32_t xRate, int32_t yRate, int32_t durationMs)
 {
-    if (gConfig.noEffects)
-        return true;
-    if (!HaveCanvases(false))
-        return false;
+    if (gConfig.noEffects) return true;
+    if (!HaveCanvases(false)) return false;
     // The rates are angles over the whole duration; a duration of 0 would divide by zero.
     const double duration = durationMs > 0 ? double(durationMs) : 1.0;
     const uint32_t start = mPlatform::GetTicks();
@@ -100,8 +95,7 @@ bool Shake(int32_t xAmplitude, int32_t yAmplitude, int32_t xRate, int32_t yRate,
         const int32_t dy = int32_t(std::sin(double(t) * yRate / duration) * yAmplitude);
         ShiftFrame(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, dx, dy);
         StagePresent();
-        if (int64_t(t) > int64_t(durationMs))
-            break;
+        if (int64_t(t) > int64_t(durationMs)) break;
     }
     return true;
 }
@@ -117,25 +111,21 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
         StagePresent();
         return true;
     }
-    if (durationMs <= 0)
-        durationMs = DefaultWipeMs;
+    if (durationMs <= 0) durationMs = DefaultWipeMs;
 
     // The stage canvas takes the new picture; the screen still shows the old one.
     UpdateStage(true);
 
     cMask mask;
-    if (!HaveCanvases(soft) || !mask.Load(maskName))
-        return false;
-    if (soft)
-        CopyFrame(gSnapshotCanvas, gScreenCanvas);
+    if (!HaveCanvases(soft) || !mask.Load(maskName)) return false;
+    if (soft) CopyFrame(gSnapshotCanvas, gScreenCanvas);
 
     const uint32_t start = mPlatform::GetTicks();
     while (StagePump() && !StageSkipping())
     {
         const uint64_t elapsed = mPlatform::GetTicks() - start;
         const uint64_t p = elapsed * 1024 / uint64_t(durationMs);
-        if (p > 1024)
-            break;
+        if (p > 1024) break;
         if (soft)
             SoftWipeStep(mask.header.pixels, int32_t(p));
         else
@@ -144,8 +134,7 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
     }
 
     CopyFrame(gScreenCanvas, gStageCanvas);
-    if (soft)
-        CopyFrame(gSnapshotCanvas, gStageCanvas);
+    if (soft) CopyFrame(gSnapshotCanvas, gStageCanvas);
     StagePresent();
     return true;
 }

@@ -3,8 +3,17 @@
 #include "app/Input.h"
 #include "app/Window.h"
 
-bool StagePump() { return PumpMessages(AccelReading, false); }
+bool StagePump()
+{
+    return PumpMessages(AccelReading, false);
+}
 
-bool StageSkipping() { return Skipping(); }
+bool StageSkipping()
+{
+    return Skipping();
+}
 
-void StagePresent() { Present(); }
+void StagePresent()
+{
+    Present();
+}

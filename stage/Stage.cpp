@@ -20,9 +20,9 @@ cCanvas gStageCanvas;
 cCanvas gSnapshotCanvas;
 
 const int32_t kLayerDrawOrder[LayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
-const int32_t kLayerSlotX[LayerCount] = {ScreenWidth / 2,     ScreenWidth / 4, ScreenWidth / 2, ScreenWidth * 3 / 4,
-                                         ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4,
-                                         ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4};
+const int32_t kLayerSlotX[LayerCount] = {
+    ScreenWidth / 2, ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4, ScreenWidth / 4,
+    ScreenWidth / 2, ScreenWidth * 3 / 4, ScreenWidth / 4, ScreenWidth / 2,     ScreenWidth * 3 / 4};
 
 namespace
 {
@@ -36,19 +36,27 @@ constexpr size_t BlockY = 2680;
 constexpr size_t BlockTint = 2720;
 constexpr size_t BlockStyle = 2732;
 
-bool IsLayer(int32_t layer) { return layer >= 0 && layer < LayerCount; }
+bool IsLayer(int32_t layer)
+{
+    return layer >= 0 && layer < LayerCount;
+}
 
 // The clock runs as a wrapping 32-bit counter: "a is at or after b" by the difference.
-bool IsAtOrAfter(uint32_t a, uint32_t b) { return int32_t(a - b) >= 0; }
+bool IsAtOrAfter(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) >= 0;
+}
 
-uint8_t ClampByte(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
+uint8_t ClampByte(int32_t value)
+{
+    return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
+}
 
 // True when the part of the name after its last "." is "img", letter case ignored.
 bool IsDefinitionName(const char* name)
 {
     const char* dot = std::strrchr(name, '.');
-    if (!dot)
-        return false;
+    if (!dot) return false;
     const char* ext = dot + 1;
     return (ext[0] | 0x20) == 'i' && (ext[1] | 0x20) == 'm' && (ext[2] | 0x20) == 'g' && ext[3] == 0;
 }
@@ -68,11 +76,9 @@ void AddTintToLayer(mAnime::cAnimeData& data)
 
 void TickTimers()
 {
-    if (gConfig.noAnimation)
-        return;
+    if (gConfig.noAnimation) return;
     const uint32_t now = mPlatform::GetTicks();
-    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= LayerCount)
-        MouthTick(gStage.speakerLayer - 1);
+    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= LayerCount) MouthTick(gStage.speakerLayer - 1);
     if (IsAtOrAfter(now, gStage.nextTick))
     {
         gStage.nextTick = now + BlinkTickMs;
@@ -86,18 +92,19 @@ void TickTimers()
 bool BackgroundCoversStage()
 {
     const mAnime::cAnimeData& data = gStage.layers[0];
-    if (data.colourFlag)
-        return true;
+    if (data.colourFlag) return true;
     const sImageHeader& base = data.base.header;
-    if (!base.pixels || data.HasProgram() || data.rainFlag)
-        return false;
+    if (!base.pixels || data.HasProgram() || data.rainFlag) return false;
     if (base.type != ImageBgr && base.type != ImageGrey && !(base.type == ImagePalette && base.palette))
         return false;
     return data.x <= 0 && data.y <= 0 && int64_t(data.x) + base.width >= ScreenWidth &&
            int64_t(data.y) + base.height >= ScreenHeight;
 }
 
-void WriteInt(uint8_t* block, size_t offset, int32_t value) { std::memcpy(block + offset, &value, 4); }
+void WriteInt(uint8_t* block, size_t offset, int32_t value)
+{
+    std::memcpy(block + offset, &value, 4);
+}
 
 int32_t ReadInt(const uint8_t* block, size_t offset)
 {
@@ -135,8 +142,7 @@ void mAnime::cAnimeData::Reset()
 bool InitStage()
 {
     ResetStage();
-    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create())
-        return false;
+    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
     ClearFrame(gScreenCanvas);
     ClearFrame(gStageCanvas);
     ClearFrame(gSnapshotCanvas);
@@ -169,14 +175,12 @@ void ResetStage()
 
 bool LoadLayer(int32_t layer, const char* name)
 {
-    if (!IsLayer(layer))
-        return false;
+    if (!IsLayer(layer)) return false;
     mAnime::cAnimeData& data = gStage.layers[layer];
     data.Reset();
     gStage.dirty = true;
     data.startTime = mPlatform::GetTicks();
-    if (!name || !name[0])
-        return false;
+    if (!name || !name[0]) return false;
     CopyName(data.name, name);
 
     // Folder and name are lower-cased in place by the file layer, so pass copies.
@@ -192,17 +196,14 @@ bool LoadLayer(int32_t layer, const char* name)
         data.colourFlag = 1;
         return true;
     }
-    if (!data.base.Load(data.name))
-        return false;
-    if (layer != 0)
-        AddTintToLayer(data);
+    if (!data.base.Load(data.name)) return false;
+    if (layer != 0) AddTintToLayer(data);
     return true;
 }
 
 bool SelectSection(int32_t layer, int32_t section)
 {
-    if (!IsLayer(layer))
-        return false;
+    if (!IsLayer(layer)) return false;
     gStage.dirty = true;
     ParseSection(layer, section);
     if (layer != 0)
@@ -217,8 +218,7 @@ bool SelectSection(int32_t layer, int32_t section)
 
 void ClearLayer(int32_t layer)
 {
-    if (!IsLayer(layer))
-        return;
+    if (!IsLayer(layer)) return;
     gStage.dirty = true;
     gStage.layers[layer].Reset();
 }
@@ -232,16 +232,14 @@ void ClearAllLayers()
 
 void SetLayerX(int32_t layer, int32_t x)
 {
-    if (!IsLayer(layer))
-        return;
+    if (!IsLayer(layer)) return;
     gStage.dirty = true;
     gStage.layers[layer].x = x;
 }
 
 void SetLayerY(int32_t layer, int32_t y)
 {
-    if (!IsLayer(layer))
-        return;
+    if (!IsLayer(layer)) return;
     gStage.dirty = true;
     gStage.layers[layer].y = y;
 }
@@ -255,8 +253,7 @@ void SetTint(int32_t red, int32_t green, int32_t blue)
 
 void AddTint(sImageHeader& image, const int32_t tint[3])
 {
-    if (!image.pixels || (tint[0] == 0 && tint[1] == 0 && tint[2] == 0))
-        return;
+    if (!image.pixels || (tint[0] == 0 && tint[1] == 0 && tint[2] == 0)) return;
     int32_t first; // offset of the blue byte within a pixel
     if (image.type == ImageBgr)
         first = 0;
@@ -276,24 +273,24 @@ void AddTint(sImageHeader& image, const int32_t tint[3])
 
 void StartCrossfade(uint32_t ms)
 {
-    if (gConfig.noEffects)
-        return;
+    if (gConfig.noEffects) return;
     gStage.fadeStart = mPlatform::GetTicks();
     gStage.fadeDuration = ms;
     CopyFrame(gSnapshotCanvas, gStageCanvas);
     UpdateStage(false);
 }
 
-bool IsCrossfading() { return gStage.fadeDuration != 0; }
+bool IsCrossfading()
+{
+    return gStage.fadeDuration != 0;
+}
 
 void UpdateStage(bool keepDisplay)
 {
     TickTimers();
     const bool system = StageWindowIsSystem();
-    if (!gConfig.noAnimation || gStage.dirty || system)
-        ComposeStage();
-    if (keepDisplay)
-        return;
+    if (!gConfig.noAnimation || gStage.dirty || system) ComposeStage();
+    if (keepDisplay) return;
 
     cCanvas& screen = gScreenCanvas;
     if (gStage.fadeDuration != 0 && (!gConfig.noEffects || system))
@@ -308,11 +305,11 @@ void UpdateStage(bool keepDisplay)
         else if (screen.header.pixels && gStageCanvas.header.pixels && gSnapshotCanvas.header.pixels)
         {
             if (gApp.mmxAvailable)
-                CrossfadePacked(screen.header.pixels, gStageCanvas.header.pixels, gSnapshotCanvas.header.pixels,
-                                FrameBytes, uint32_t(level));
+                CrossfadePacked(screen.header.pixels, gStageCanvas.header.pixels,
+                                gSnapshotCanvas.header.pixels, FrameBytes, uint32_t(level));
             else
-                CrossfadeScalar(screen.header.pixels, gStageCanvas.header.pixels, gSnapshotCanvas.header.pixels,
-                                FrameBytes, uint32_t(level));
+                CrossfadeScalar(screen.header.pixels, gStageCanvas.header.pixels,
+                                gSnapshotCanvas.header.pixels, FrameBytes, uint32_t(level));
         }
         return;
     }
@@ -331,8 +328,7 @@ void ComposeStage()
 {
     // Black shows only where the background leaves gaps; an opaque full-screen background
     // overwrites every byte anyway, so clearing first would be a wasted frame write.
-    if (!BackgroundCoversStage())
-        ClearFrame(gStageCanvas);
+    if (!BackgroundCoversStage()) ClearFrame(gStageCanvas);
     for (int32_t layer : kLayerDrawOrder)
         DrawLayer(layer);
     gStage.dirty = false;
@@ -340,8 +336,7 @@ void ComposeStage()
 
 void DrawLayer(int32_t layer)
 {
-    if (!IsLayer(layer))
-        return;
+    if (!IsLayer(layer)) return;
     mAnime::cAnimeData& data = gStage.layers[layer];
     if (data.colourFlag)
     {
@@ -361,11 +356,9 @@ void DrawLayer(int32_t layer)
         x += registers[RegisterX];
         y += registers[RegisterY];
     }
-    if (data.rainFlag)
-        DrawSplashes(layer, x, y);
+    if (data.rainFlag) DrawSplashes(layer, x, y);
     DrawFaceFrames(layer);
-    if (data.base.header.pixels)
-        Draw(gStageCanvas, data.base, x, y);
+    if (data.base.header.pixels) Draw(gStageCanvas, data.base, x, y);
 }
 
 void SaveStage(uint8_t* block)

@@ -2,8 +2,17 @@
 
 #include "text/MsgWindow.h"
 
-bool StageWindowIsSystem() { return GetWindowMode() == kWindowSystem; }
+bool StageWindowIsSystem()
+{
+    return GetWindowMode() == kWindowSystem;
+}
 
-int32_t StageWindowStyle() { return GetWindowStyle(); }
+int32_t StageWindowStyle()
+{
+    return GetWindowStyle();
+}
 
-void StageSetWindowStyle(int32_t style) { SetWindowStyle(style); }
+void StageSetWindowStyle(int32_t style)
+{
+    SetWindowStyle(style);
+}

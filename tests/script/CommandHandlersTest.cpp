@@ -102,8 +102,9 @@ TEST_F(CommandHandlers, FadeTimes)
         uint32_t duration;
     };
     const sCase cases[] = {
-        {"fade", "", 500},        {"fade", "0", 500},          {"fade", "-5", 500},       {"fade", "1200", 1200},
-        {"fadeout", "800", 800},  {"fadeout", "sky.png 800", 800}, {"fadeout", "sky.png", 500},   {"fadeout", "", 500},
+        {"fade", "", 500},           {"fade", "0", 500},      {"fade", "-5", 500},
+        {"fade", "1200", 1200},      {"fadeout", "800", 800}, {"fadeout", "sky.png 800", 800},
+        {"fadeout", "sky.png", 500}, {"fadeout", "", 500},
     };
     for (const sCase& c : cases)
     {
@@ -151,7 +152,7 @@ TEST_F(CommandHandlers, FlashWords)
         RGB colour;
     };
     const sCase cases[] = {
-        {"", 1, {255, 255, 255}},       {"RED 3", 3, {255, 0, 0}}, {"20", 10, {255, 255, 255}},
+        {"", 1, {255, 255, 255}},           {"RED 3", 3, {255, 0, 0}},       {"20", 10, {255, 255, 255}},
         {"nocolour 2", 2, {255, 255, 255}}, {"skyblue", 1, {142, 208, 255}},
     };
     for (const sCase& c : cases)
@@ -191,7 +192,8 @@ TEST_F(CommandHandlers, ShakeOptionsChooseDurationAndAxes)
     for (const sCase& c : cases)
     {
         bool horizontal = false, vertical = false;
-        backend.probe = [&](const uint8_t* frame, uint32_t) {
+        backend.probe = [&](const uint8_t* frame, uint32_t)
+        {
             for (int y = 100; y < 500; y += 13)
                 for (int x = 100; x < 700; x += 13)
                 {
@@ -244,7 +246,9 @@ TEST_F(CommandHandlers, FilterSetsTheStyleAndItsTint)
         int32_t style;
         int32_t tint[3];
     };
-    const sCase cases[] = {{"night", 2, {-22, -16, 0}}, {"EVENING", 3, {0, -15, -20}}, {"", 1, {0, 0, 0}},
+    const sCase cases[] = {{"night", 2, {-22, -16, 0}},
+                           {"EVENING", 3, {0, -15, -20}},
+                           {"", 1, {0, 0, 0}},
                            {"dusk", 1, {0, 0, 0}}};
     for (const sCase& c : cases)
     {

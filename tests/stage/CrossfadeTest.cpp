@@ -47,7 +47,8 @@ TEST(CrossfadeBlend, ScalarMatchesTheFormulaAtEveryLevel)
     {
         CrossfadeScalar(b.out.data(), b.stage.data(), b.snapshot.data(), b.out.size(), level);
         for (size_t i = 0; i < b.out.size(); ++i)
-            ASSERT_EQ(b.out[i], ScalarReference(b.stage[i], b.snapshot[i], level)) << "level " << level << " byte " << i;
+            ASSERT_EQ(b.out[i], ScalarReference(b.stage[i], b.snapshot[i], level))
+                << "level " << level << " byte " << i;
     }
 }
 
@@ -55,20 +56,20 @@ TEST(CrossfadeBlend, PackedMatchesTheFormulaOnEveryUnitAndLength)
 {
     sBuffers b(1000);
     std::vector<eBlendUnit> units = {eBlendUnit::Portable};
-    if (BestBlendUnit() >= eBlendUnit::Sse2)
-        units.push_back(eBlendUnit::Sse2);
-    if (BestBlendUnit() >= eBlendUnit::Avx2)
-        units.push_back(eBlendUnit::Avx2);
+    if (BestBlendUnit() >= eBlendUnit::Sse2) units.push_back(eBlendUnit::Sse2);
+    if (BestBlendUnit() >= eBlendUnit::Avx2) units.push_back(eBlendUnit::Avx2);
     // Lengths around the vector widths exercise the tail after the vector loop.
     for (eBlendUnit unit : units)
-        for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(33), size_t(63), size_t(1000)})
+        for (size_t length :
+             {size_t(0), size_t(1), size_t(15), size_t(16), size_t(33), size_t(63), size_t(1000)})
             for (uint32_t level = 0; level <= 255; level += (length == 1000 ? 1 : 17))
             {
                 std::fill(b.out.begin(), b.out.end(), 0xEE);
                 CrossfadePackedOn(unit, b.out.data(), b.stage.data(), b.snapshot.data(), length, level);
                 for (size_t i = 0; i < length; ++i)
                     ASSERT_EQ(b.out[i], PackedReference(b.stage[i], b.snapshot[i], level))
-                        << "unit " << int(unit) << " length " << length << " level " << level << " byte " << i;
+                        << "unit " << int(unit) << " length " << length << " level " << level << " byte "
+                        << i;
                 for (size_t i = length; i < b.out.size(); ++i)
                     ASSERT_EQ(b.out[i], 0xEE) << "wrote past the end";
             }

@@ -32,7 +32,8 @@ class Effects : public cStageFixture
     // Records pixel (x, y) of every presented frame with its time.
     void Watch(int x, int y)
     {
-        backend.probe = [this, x, y](const uint8_t* frame, uint32_t now) {
+        backend.probe = [this, x, y](const uint8_t* frame, uint32_t now)
+        {
             seen.push_back(PixelOf(frame, x, y));
             times.push_back(now);
         };
@@ -50,11 +51,11 @@ TEST_F(Effects, HardWipeWithBlackMaskSwitchesAtTheFirstFrameWithPAtLeastFour)
     WriteGrey("mask", 800, 600, [](uint32_t, uint32_t) { return uint8_t(0); });
     const uint32_t start = backend.GetTicks();
     // Every millisecond at first, then in big steps to the end.
-    backend.probe = [&](const uint8_t* frame, uint32_t now) {
+    backend.probe = [&](const uint8_t* frame, uint32_t now)
+    {
         seen.push_back(PixelOf(frame, 400, 300));
         times.push_back(now);
-        if (now - start >= 10)
-            backend.frameMs = 100;
+        if (now - start >= 10) backend.frameMs = 100;
     };
     ASSERT_TRUE(Wipe("mask.png", 1000, false));
     ASSERT_GE(seen.size(), 6u);
@@ -90,7 +91,8 @@ TEST_F(Effects, SmallMaskIsCentredAndItsBorderGoesFirst)
     // A 200 x 200 white mask centred: the border (level 0) changes at once, the middle last.
     WriteGrey("small", 200, 200, [](uint32_t, uint32_t) { return uint8_t(255); });
     std::vector<RGB> border, middle;
-    backend.probe = [&](const uint8_t* frame, uint32_t) {
+    backend.probe = [&](const uint8_t* frame, uint32_t)
+    {
         border.push_back(PixelOf(frame, 299, 300));
         middle.push_back(PixelOf(frame, 300, 300));
     };
@@ -109,7 +111,8 @@ TEST_F(Effects, SoftWipeBlendsABandOf256Levels)
     // Frames by their time since the wipe began; with 1024 ms, p is that time.
     std::map<uint32_t, std::vector<uint8_t>> frames;
     const uint32_t start = backend.GetTicks();
-    backend.probe = [&](const uint8_t* frame, uint32_t now) {
+    backend.probe = [&](const uint8_t* frame, uint32_t now)
+    {
         std::vector<uint8_t> row(256);
         for (int x = 0; x < 256; ++x)
             row[size_t(x)] = PixelOf(frame, 272 + x, 300)[0]; // the ramp starts at 400 - 128
@@ -200,16 +203,15 @@ TEST_F(Effects, ShakeXOnlyNeverMovesVertically)
     backend.frameMs = 16;
     bool movedVertically = false, movedHorizontally = false;
     size_t frames = 0;
-    backend.probe = [&](const uint8_t* frame, uint32_t) {
+    backend.probe = [&](const uint8_t* frame, uint32_t)
+    {
         ++frames;
         for (int y = 0; y < ScreenHeight; ++y)
             for (int x = 0; x < ScreenWidth; x += 7)
             {
                 const uint8_t* p = frame + (size_t(y) * ScreenWidth + x) * 3;
-                if (p[1] != uint8_t(y) || p[2] != uint8_t(y >> 8))
-                    movedVertically = true;
-                if (p[0] != uint8_t(x))
-                    movedHorizontally = true;
+                if (p[1] != uint8_t(y) || p[2] != uint8_t(y >> 8)) movedVertically = true;
+                if (p[0] != uint8_t(x)) movedHorizontally = true;
             }
     };
     EXPECT_TRUE(Shake(20, 0, 71, 0, 1000));

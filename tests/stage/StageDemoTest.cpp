@@ -24,8 +24,7 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     ASSERT_TRUE(mPlatform::Utf8ToSjis(text.c_str(), sjis));
     for (char c : sjis)
     {
-        if (c == '\n')
-            lines += '\r';
+        if (c == '\n') lines += '\r';
         lines += c;
     }
     temp.Write("data/script/start.txt", ".CALL stage_demo.txt\r\n");
@@ -47,7 +46,7 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     EXPECT_LT(backend.framesPresented, backend.frameLimit);
     const std::string log = temp.Read("debug.txt");
     EXPECT_EQ(log.find("\x83G\x83\x89\x81["), std::string::npos) << log; // "エラー"
-    EXPECT_STREQ(gScript.chapterTitle, "\x91\xE6\x93\xF1\x8F\xCD"); // 第二章
+    EXPECT_STREQ(gScript.chapterTitle, "\x91\xE6\x93\xF1\x8F\xCD");      // 第二章
     // Three shakes of 1000, 1000 and 1500 ms at 16 ms a frame, besides everything else.
     EXPECT_GT(backend.framesPresented, 200u);
     // The scene ends on an empty stage with no fade running.

@@ -29,8 +29,7 @@ class cProbeBackend : public mPlatform::cHeadlessBackend
   public:
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
     {
-        if (probe)
-            probe(bgr, GetTicks());
+        if (probe) probe(bgr, GetTicks());
         cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
     }
     std::function<void(const uint8_t*, uint32_t)> probe;
@@ -99,8 +98,14 @@ class cStageFixture : public ::testing::Test
         const uint8_t* p = frame + (size_t(y) * ScreenWidth + size_t(x)) * 3;
         return {p[2], p[1], p[0]};
     }
-    static std::array<uint8_t, 3> StagePixel(int x, int y) { return PixelOf(gStageCanvas.header.pixels, x, y); }
-    static std::array<uint8_t, 3> ScreenPixel(int x, int y) { return PixelOf(gScreenCanvas.header.pixels, x, y); }
+    static std::array<uint8_t, 3> StagePixel(int x, int y)
+    {
+        return PixelOf(gStageCanvas.header.pixels, x, y);
+    }
+    static std::array<uint8_t, 3> ScreenPixel(int x, int y)
+    {
+        return PixelOf(gScreenCanvas.header.pixels, x, y);
+    }
 
     // Fills a canvas with one colour (red, green, blue).
     static void Fill(cCanvas& canvas, uint8_t r, uint8_t g, uint8_t b)
