@@ -44,9 +44,48 @@ const sLineStartTable& LineStartTable()
 // One glyph bitmap blended into a 3-byte (blue, green, red) or 4-byte (alpha, blue, green,
 // red) image at (gx, gy), clipped to the image. Rows of the bitmap are always stepped by the
 // padded width of the whole glyph, so a cut glyph keeps its shape.
+// One level blended into one pixel by the rules of the image type.
 template <bool Alpha>
+inline void BlendPixel(uint8_t* px, uint32_t l, uint32_t r, uint32_t g, uint32_t b)
+{
+    uint8_t* c = Alpha ? px + 1 : px;
+    if (l >= 16)
+    {
+        if (Alpha)
+            px[0] = 255;
+        c[0] = uint8_t(b);
+        c[1] = uint8_t(g);
+        c[2] = uint8_t(r);
+        return;
+    }
+    if (Alpha)
+    {
+        const uint32_t a = 16 * l - 1;
+        const uint32_t A = px[0];
+        if (A == 0)
+        {
+            px[0] = uint8_t(a);
+            c[0] = uint8_t(b);
+            c[1] = uint8_t(g);
+            c[2] = uint8_t(r);
+            return;
+        }
+        if (A != 255)
+            px[0] = uint8_t(a + A - ((a * A) >> 8) - 1);
+    }
+    c[0] = uint8_t((b * l + c[0] * (16 - l)) >> 4);
+    c[1] = uint8_t((g * l + c[1] * (16 - l)) >> 4);
+    c[2] = uint8_t((r * l + c[2] * (16 - l)) >> 4);
+}
+
+// A glyph bitmap blended Times times over into a 3-byte (blue, green, red) or 4-byte (alpha,
+// blue, green, red) image at (gx, gy), clipped to the image. Blending twice in one pass
+// gives the same pixels as two passes, since each pixel only depends on itself. Rows of the
+// bitmap are always stepped by the padded width of the whole glyph, so a cut glyph keeps
+// its shape.
+template <bool Alpha, int Times>
 void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t gx, int32_t gy,
-                const uint8_t colour[3])
+                 const uint8_t colour[3])
 {
     const int32_t stride = (g.blackBoxX + 3) & ~3;
     const int32_t x0 = gx < 0 ? -gx : 0;
@@ -66,35 +105,8 @@ void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t 
             const uint32_t l = src[col];
             if (l == 0)
                 continue;
-            uint8_t* px = dst + size_t(col) * Bpp;
-            uint8_t* c = Alpha ? px + 1 : px;
-            if (l >= 16)
-            {
-                if (Alpha)
-                    px[0] = 255;
-                c[0] = uint8_t(b);
-                c[1] = uint8_t(gr);
-                c[2] = uint8_t(r);
-                continue;
-            }
-            if (Alpha)
-            {
-                const uint32_t a = 16 * l - 1;
-                const uint32_t A = px[0];
-                if (A == 0)
-                {
-                    px[0] = uint8_t(a);
-                    c[0] = uint8_t(b);
-                    c[1] = uint8_t(gr);
-                    c[2] = uint8_t(r);
-                    continue;
-                }
-                if (A != 255)
-                    px[0] = uint8_t(a + A - ((a * A) >> 8) - 1);
-            }
-            c[0] = uint8_t((b * l + c[0] * (16 - l)) >> 4);
-            c[1] = uint8_t((gr * l + c[1] * (16 - l)) >> 4);
-            c[2] = uint8_t((r * l + c[2] * (16 - l)) >> 4);
+            for (int t = 0; t < Times; ++t)
+                BlendPixel<Alpha>(dst + size_t(col) * Bpp, l, r, gr, b);
         }
     }
 }
@@ -215,16 +227,18 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
         return false;
     if (!g.levels || g.blackBoxX <= 0 || g.blackBoxY <= 0)
         return true;
-    static const uint8_t Black[3] = {0, 0, 0};
-    if (shadow)
+    if (!shadow)
     {
-        // The text colour goes on twice over the shadow so the edges stay crisp.
-        BlendGlyph(image, g, gx + 1, gy + 1, Black);
         BlendGlyph(image, g, gx, gy, colour);
-        BlendGlyph(image, g, gx, gy, colour);
+        return true;
     }
+    // The text colour goes on twice over the shadow so the edges stay crisp.
+    static const uint8_t Black[3] = {0, 0, 0};
+    BlendGlyph(image, g, gx + 1, gy + 1, Black);
+    if (image.type == ImageBgr)
+        BlendLevels<false, 2>(image, g, gx, gy, colour);
     else
-        BlendGlyph(image, g, gx, gy, colour);
+        BlendLevels<true, 2>(image, g, gx, gy, colour);
     return true;
 }
 
@@ -234,7 +248,7 @@ void cTextOut::BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& gl
     if (!image.pixels || !glyph.levels || glyph.blackBoxX <= 0 || glyph.blackBoxY <= 0)
         return;
     if (image.type == ImageBgr && image.bytesPerPixel == 3)
-        BlendLevels<false>(image, glyph, gx, gy, colour);
+        BlendLevels<false, 1>(image, glyph, gx, gy, colour);
     else if (image.type == ImageAbgr && image.bytesPerPixel == 4)
-        BlendLevels<true>(image, glyph, gx, gy, colour);
+        BlendLevels<true, 1>(image, glyph, gx, gy, colour);
 }

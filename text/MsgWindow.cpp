@@ -248,6 +248,9 @@ void PageDisplay(const char* name, const char* text)
 
 int32_t HookWindowMode() { return gTextWindow.mode; }
 
+// The hidden window: the stage alone, none of the surfaces drawn over it.
+void HookStageWithoutWindow() { UpdateStage(false); }
+
 } // namespace
 
 cMsgBox& TextBoxA()
@@ -272,6 +275,8 @@ bool InitTextWindow()
     EnsureSurfaces();
     gTextWindow.ready = true;
     gSystemHooks.messageWindowMode = HookWindowMode;
+    if (!gSystemHooks.updateStageWithoutWindow)
+        gSystemHooks.updateStageWithoutWindow = HookStageWithoutWindow;
     SetWindowStyle(1);
     gTextWindow.mode = kWindowNovel;
     SetWindowMode(kWindowAdv);
@@ -282,6 +287,8 @@ void ShutdownTextWindow()
 {
     if (gSystemHooks.messageWindowMode == HookWindowMode)
         gSystemHooks.messageWindowMode = nullptr;
+    if (gSystemHooks.updateStageWithoutWindow == HookStageWithoutWindow)
+        gSystemHooks.updateStageWithoutWindow = nullptr;
     delete gBoxA;
     delete gBoxB;
     delete gPage;
