@@ -76,6 +76,7 @@ bool CreateMainWindow()
 bool OpenDisplayDriver()
 {
     gDisplay.driverOpen = false;
+    gDisplay.driverChecked = true;
     uint32_t modes = Backend().FullScreenModes(kFrameWidth, kFrameHeight);
     if (modes & FullScreen24)
         gDisplay.fullScreenDepth = 24;
@@ -103,10 +104,15 @@ bool FullScreenAvailable() { return gDisplay.driverOpen; }
 bool SetDisplayMode(bool fullScreen)
 {
     cBackend& backend = Backend();
+    if (!gDisplay.driverChecked && backend.HasMainWindow())
+        OpenDisplayDriver();
     if (gDisplay.fullScreen == fullScreen || !backend.HasMainWindow() || !gDisplay.driverOpen || MoviePlaying())
         return false;
     if (fullScreen)
     {
+        // A window created without CreateMainWindow has no kept placement yet: keep where it is.
+        if (gDisplay.windowRect.width <= 0 && !backend.GetWindowRect(gDisplay.windowRect))
+            gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
         // A failure to enter leaves the window as it was, windowed.
         if (backend.EnterFullScreen(gDisplay.fullScreenDepth))
             gDisplay.fullScreen = true;
@@ -210,15 +216,18 @@ void WindowProc(const sEvent& ev)
         if (!MoviePlaying() && Backend().HasMainWindow())
             PresentNow();
         break;
-    case eEventType::KeyUp:
-        if ((ev.key == KeyReturn || ev.key == KeyPadEnter) && (ev.mods & ModAlt))
-            SetDisplayMode(!gDisplay.fullScreen);
-        break;
     case eEventType::KeyDown:
+    {
+        // Alt+Return switches on the press: players let go of Alt and Return in either order,
+        // so by the release Alt may no longer be held.
+        bool altOnly = (ev.mods & (ModShift | ModControl | ModAlt)) == ModAlt;
+        if (altOnly && !ev.repeat && (ev.key == KeyReturn || ev.key == KeyPadEnter))
+            SetDisplayMode(!gDisplay.fullScreen);
         // The window system's own shortcut for closing the window.
-        if (ev.key == KeyF1 + 3 && (ev.mods & (ModShift | ModControl | ModAlt)) == ModAlt && !ev.repeat)
+        else if (altOnly && !ev.repeat && ev.key == KeyF1 + 3)
             PostCloseRequest();
         break;
+    }
     case eEventType::MaximizeRequest: SetDisplayMode(true); break;
     default: break;
     }

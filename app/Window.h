@@ -21,6 +21,8 @@ struct cDisplayState
     int32_t fullScreenDepth = 0;
     // The display driver was opened and found a way to go full screen.
     bool driverOpen = false;
+    // OpenDisplayDriver has run (a switch before start-up did it opens the driver itself).
+    bool driverChecked = false;
 };
 
 extern cDisplayState gDisplay;

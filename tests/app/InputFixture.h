@@ -48,14 +48,6 @@ class cInputFixture : public ::testing::Test
         ev.type = mPlatform::eEventType::KeyUp;
         backend.Inject(ev);
     }
-    void KeyUp(int32_t key, uint32_t mods)
-    {
-        mPlatform::sEvent ev;
-        ev.type = mPlatform::eEventType::KeyUp;
-        ev.key = key;
-        ev.mods = mods;
-        backend.Inject(ev);
-    }
     static mPlatform::sEvent Mouse(mPlatform::eEventType type, int32_t button)
     {
         mPlatform::sEvent ev;

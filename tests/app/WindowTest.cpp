@@ -17,7 +17,7 @@ class DisplayMode : public cInputFixture
     void AltReturn()
     {
         Key(KeyAlt, ModAlt);
-        KeyUp(KeyReturn, ModAlt);
+        Key(KeyReturn, ModAlt);
         Pump();
     }
     sWindowRect kept;
@@ -95,8 +95,12 @@ TEST_F(DisplayMode, ExclusiveDepthIsChosen24Then32Then16)
 TEST_F(DisplayMode, SwitchesAreRefusedWithoutDriverOrWhileAMoviePlays)
 {
     gConfig.displayMode = 0;
-    EXPECT_FALSE(SetDisplayMode(true)); // no driver opened
+    backend.fullScreenModes = 0;
+    EXPECT_FALSE(OpenDisplayDriver());
+    EXPECT_FALSE(SetDisplayMode(true)); // no way to go full screen
     EXPECT_FALSE(SetDisplayMode(false)); // already windowed
+    EXPECT_EQ(gConfig.displayMode, 0);
+    backend.fullScreenModes = FullScreenDesktop;
     ASSERT_TRUE(OpenDisplayDriver());
 
     gSystemHooks.moviePlaying = [] { return true; };

@@ -1,0 +1,224 @@
+// The real program on a private Xvfb display, driven by xdotool and read back with xwd.
+//
+//   cXSession x(1280, 800);          // skips the test when Xvfb, xdotool or xwd are missing
+//   x.Game().Loose("script/start.txt", ...);
+//   x.Start();                       // waits for the window
+//   x.Run("xdotool key alt+Return");
+//   x.WaitForGeometry({0, 0, 1280, 800});
+#pragma once
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct sXGeometry
+{
+    int x = -1, y = -1, width = 0, height = 0;
+    bool operator==(const sXGeometry& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const sXGeometry& g)
+{
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+class cXSession
+{
+  public:
+    // True when every tool the session needs is installed.
+    static bool ToolsPresent()
+    {
+        return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                           "command -v xwd >/dev/null 2>&1") == 0;
+    }
+
+    cXSession(int width, int height)
+    {
+        std::filesystem::create_directories(temp / "game/data");
+        std::filesystem::create_directories(temp / "cwd");
+        std::filesystem::create_directories(temp / "run");
+        std::filesystem::copy_file(KESTRUNE_BIN, temp / "game/kestrune",
+                                   std::filesystem::copy_options::overwrite_existing);
+        title = "KestruneE2E" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF);
+        temp.Write("game/data/info.txt", "Title=" + title + "\r\n");
+
+        // Xvfb picks a free display itself and writes its number to fd 3.
+        std::string cmd = "Xvfb -displayfd 3 -screen 0 " + std::to_string(width) + "x" + std::to_string(height) +
+                          "x24 -nolisten tcp 3>'" + (temp / "display") + "' >/dev/null 2>&1 & echo $! >'" +
+                          (temp / "xvfb.pid") + "'";
+        std::system(cmd.c_str());
+        xvfbPid = ReadPid("xvfb.pid");
+        for (int i = 0; i < 100 && display.empty(); ++i)
+        {
+            std::string d = Trim(temp.Read("display"));
+            if (!d.empty())
+                display = ":" + d;
+            else
+                Sleep(50);
+        }
+    }
+
+    ~cXSession()
+    {
+        Kill(programPid);
+        Kill(xvfbPid);
+    }
+
+    bool DisplayUp() const { return !display.empty(); }
+    const cTempDir& Temp() const { return temp; }
+    void Loose(const std::string& rel, const std::string& bytes) { temp.Write("game/data/" + rel, bytes); }
+    const std::string& Window() const { return window; }
+
+    // Starts the program and waits up to ten seconds for its window to be mapped.
+    bool Start()
+    {
+        std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
+                          " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" +
+                          (temp / "run") + "' ASAN_OPTIONS=detect_leaks=0 '" + (temp / "game/kestrune") +
+                          "' >stdout.txt 2>stderr.txt & echo $! >'" + (temp / "program.pid") + "'";
+        std::system(cmd.c_str());
+        programPid = ReadPid("program.pid");
+        for (int i = 0; i < 200 && window.empty(); ++i)
+        {
+            window = Trim(FirstLine(Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null")));
+            if (window.empty())
+                Sleep(50);
+        }
+        return !window.empty();
+    }
+
+    bool ProgramRunning() const
+    {
+        return programPid > 0 && std::system(("kill -0 " + std::to_string(programPid) + " 2>/dev/null").c_str()) == 0 &&
+               Trim(Run("ps -o stat= -p " + std::to_string(programPid))).rfind('Z', 0) != 0;
+    }
+
+    // Runs a command on the session's display and returns its standard output.
+    std::string Run(const std::string& command) const
+    {
+        std::string full = "DISPLAY=" + display + " " + command;
+        std::string out;
+        if (FILE* pipe = popen(full.c_str(), "r"))
+        {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+                out.append(buf, n);
+            pclose(pipe);
+        }
+        return out;
+    }
+
+    sXGeometry Geometry() const
+    {
+        sXGeometry g;
+        // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
+        std::string info = Run("xdotool getwindowgeometry " + window + " 2>/dev/null");
+        size_t at = info.find("Position:");
+        if (at != std::string::npos)
+            std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
+        at = info.find("Geometry:");
+        if (at != std::string::npos)
+            std::sscanf(info.c_str() + at, "Geometry: %dx%d", &g.width, &g.height);
+        return g;
+    }
+
+    // Polls until the window has the geometry, for up to five seconds.
+    bool WaitForGeometry(const sXGeometry& want) const
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (Geometry() == want)
+                return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    // A pixel of the screen as red, green, blue (0xRRGGBB), read from the X server with xwd.
+    bool ScreenPixel(int x, int y, uint32_t* rgb) const
+    {
+        std::string path = temp / "screen.xwd";
+        Run("xwd -root -silent >'" + path + "'");
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (d.size() < 100)
+            return false;
+        auto field = [&](int i) {
+            return (uint32_t(d[i * 4]) << 24) | (uint32_t(d[i * 4 + 1]) << 16) | (uint32_t(d[i * 4 + 2]) << 8) |
+                   d[i * 4 + 3];
+        };
+        uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+        uint32_t bitsPerPixel = field(11), bytesPerLine = field(12);
+        uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
+        if (width == 0 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height)
+            return false;
+        uint32_t bytes = bitsPerPixel / 8;
+        size_t at = size_t(headerSize) + size_t(colours) * 12 + size_t(y) * bytesPerLine + size_t(x) * bytes;
+        if (bytes < 3 || bytes > 4 || at + bytes > d.size())
+            return false;
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < bytes; ++i)
+            v |= byteOrder == 0 ? uint32_t(d[at + i]) << (8 * i) : uint32_t(d[at + i]) << (8 * (bytes - 1 - i));
+        auto channel = [&](uint32_t mask) {
+            if (!mask)
+                return 0u;
+            uint32_t c = v & mask;
+            while (!(mask & 1))
+            {
+                mask >>= 1;
+                c >>= 1;
+            }
+            return c;
+        };
+        *rgb = (channel(redMask) << 16) | (channel(greenMask) << 8) | channel(blueMask);
+        return true;
+    }
+
+    static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  private:
+    int ReadPid(const char* file) const
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            std::string s = Trim(temp.Read(file));
+            if (!s.empty())
+                return std::atoi(s.c_str());
+            Sleep(10);
+        }
+        return -1;
+    }
+    static void Kill(int pid)
+    {
+        if (pid > 0)
+            std::system(("kill -KILL " + std::to_string(pid) + " 2>/dev/null").c_str());
+    }
+    static std::string Trim(std::string s)
+    {
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+            s.pop_back();
+        return s;
+    }
+    static std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+    cTempDir temp;
+    std::string title;
+    std::string display;
+    std::string window;
+    int xvfbPid = -1;
+    int programPid = -1;
+};
