@@ -134,8 +134,9 @@ void WriteToString(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-// Encoded the way image editors built on libpng do: adaptive filters, default level.
-std::string Encode(const sPicture& p)
+// Encoded the way tools built on libpng write by default: adaptive filters for true
+// colour, none for palette pictures. allFilters forces the adaptive choice on every type.
+std::string Encode(const sPicture& p, bool allFilters = false)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -147,7 +148,8 @@ std::string Encode(const sPicture& p)
                      PNG_FILTER_TYPE_DEFAULT);
         if (!p.palette.empty())
             png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(p.palette.data()), int(p.palette.size() / 3));
-        png_set_filter(png, 0, PNG_ALL_FILTERS);
+        if (allFilters)
+            png_set_filter(png, 0, PNG_ALL_FILTERS);
         png_write_info(png, info);
         const size_t stride = p.samples.size() / p.height;
         for (uint32_t y = 0; y < p.height; ++y)
@@ -225,9 +227,9 @@ bool DecodeOurs(const std::string& file)
 double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 #ifdef KESTRUNE_HAVE_LIBPNG
-void DecodePng(benchmark::State& state, sPicture (*make)())
+void DecodePng(benchmark::State& state, sPicture (*make)(), bool allFilters)
 {
-    const std::string file = Encode(make());
+    const std::string file = Encode(make(), allFilters);
     if (!DecodeOurs(file) || !DecodeLibpng(file))
     {
         state.SkipWithError("picture does not decode");
@@ -253,10 +255,12 @@ void DecodePng(benchmark::State& state, sPicture (*make)())
     state.counters["libpng_ms"] = 1000.0 * Seconds(theirs) / double(runs);
     state.counters["file_kB"] = double(file.size()) / 1024.0;
 }
-BENCHMARK_CAPTURE(DecodePng, background_800x600_rgb, Background)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodePng, character_400x600_rgba, Character)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodePng, buttons_3x200x60_rgba, ButtonStrip)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodePng, palette_800x600, PalettePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodePng, background_800x600_rgb, Background, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodePng, character_400x600_rgba, Character, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodePng, buttons_3x200x60_rgba, ButtonStrip, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodePng, palette_800x600, PalettePicture, false)->Unit(benchmark::kMillisecond);
+// A palette picture with every row filtered (mostly Paeth): the slowest case for both.
+BENCHMARK_CAPTURE(DecodePng, palette_800x600_all_filters, PalettePicture, true)->Unit(benchmark::kMillisecond);
 #endif
 
 // --- drawing onto the screen -------------------------------------------------------------
