@@ -79,7 +79,9 @@ void TickTimers()
     if (gConfig.noAnimation) return;
     const uint32_t now = mPlatform::GetTicks();
     if (gStage.speakerLayer > 0 && gStage.speakerLayer <= LayerCount) MouthTick(gStage.speakerLayer - 1);
-    if (IsAtOrAfter(now, gStage.nextTick))
+    // A next tick further ahead than one period was never set from this clock (start-up, or
+    // more than 24 days without a frame): tick now rather than wait for the counter to wrap.
+    if (IsAtOrAfter(now, gStage.nextTick) || gStage.nextTick - now > BlinkTickMs)
     {
         gStage.nextTick = now + BlinkTickMs;
         for (int32_t i = 0; i < LayerCount; ++i)

@@ -246,3 +246,29 @@ TEST_F(StageLayers, RestoreCutsUnterminatedNames)
 }
 
 } // namespace
+
+namespace
+{
+
+using StageTimers = cStageFixture;
+
+TEST_F(StageTimers, BlinkTickRunsEvery20MsFromAnyClock)
+{
+    // Half the counter's range away from the first next-tick value of 0.
+    backend.SetClock(0x90000000u);
+    UpdateStage(false);
+    EXPECT_EQ(gStage.nextTick, 0x90000000u + 20);
+    backend.Advance(19);
+    UpdateStage(false);
+    EXPECT_EQ(gStage.nextTick, 0x90000000u + 20);
+    backend.Advance(1);
+    UpdateStage(false);
+    EXPECT_EQ(gStage.nextTick, 0x90000000u + 40);
+    // Without animation the timers stand still.
+    gConfig.noAnimation = 1;
+    backend.Advance(100);
+    UpdateStage(false);
+    EXPECT_EQ(gStage.nextTick, 0x90000000u + 40);
+}
+
+} // namespace
