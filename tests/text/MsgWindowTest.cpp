@@ -344,3 +344,34 @@ TEST_F(MsgWindow, LinesBeforeTheWindowIsUpAreOnlyRecorded)
     EXPECT_EQ(RecordedTextLines().size(), 2u);
     EXPECT_EQ(GetWindowMode(), kWindowAdv);
 }
+
+TEST_F(MsgWindow, OtherActionsGoToTheSystemDispatcher)
+{
+    // Shift+Home asks for the title: the wait ends at once and the scenario is abandoned.
+    const uint32_t start = Now();
+    KeyAt(start + 500, mPlatform::KeyHome, mPlatform::ModShift);
+    ClickAt(start + 3000);
+    ShowTextLine("a");
+    EXPECT_TRUE(gApp.restartRequested);
+    EXPECT_LT(Now() - start, 600u);
+}
+
+TEST_F(MsgWindow, StateIconsShowTheReadMode)
+{
+    using tRgb = std::array<uint8_t, 3>;
+    WriteSolid("sys_state_auto.png", 10, 10, 0, 255, 0);
+    WriteSolid("sys_state_skip.png", 10, 10, 0, 0, 255);
+    SetWindowStyle(1); // loads the window images anew
+    gConfig.autoSpeed = 10;
+    gInput.readMode = ReadAuto;
+    ShowTextLine("a");
+    EXPECT_EQ(FramePixel(0, 0), (tRgb{0, 255, 0}));
+    EXPECT_EQ(FramePixel(9, 9), (tRgb{0, 255, 0}));
+
+    SetWindowMode(kWindowNovel); // the page loads its own copies
+    gInput.readMode = ReadSkip;
+    ShowTextLine("b");
+    EXPECT_EQ(FramePixel(639, 479), (tRgb{0, 0, 255})) << "the page icon's corner is at (640, 480)";
+    EXPECT_EQ(FramePixel(630, 470), (tRgb{0, 0, 255}));
+    EXPECT_NE(FramePixel(629, 470), (tRgb{0, 0, 255}));
+}

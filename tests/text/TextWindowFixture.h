@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -53,6 +54,7 @@ class cTextWindowFixture : public ::testing::Test
     {
         backend.probe = nullptr;
         ResetTextWindow();
+        ResetAppState();
         ShutdownStage();
         ResetInputState();
         DefaultConfig();
@@ -72,11 +74,12 @@ class cTextWindowFixture : public ::testing::Test
         up.type = mPlatform::eEventType::MouseUp;
         backend.InjectAt(atMs, up);
     }
-    void KeyAt(uint32_t atMs, int32_t key)
+    void KeyAt(uint32_t atMs, int32_t key, uint32_t mods = 0)
     {
         mPlatform::sEvent ev;
         ev.type = mPlatform::eEventType::KeyDown;
         ev.key = key;
+        ev.mods = mods;
         backend.InjectAt(atMs, ev);
         ev.type = mPlatform::eEventType::KeyUp;
         backend.InjectAt(atMs, ev);
@@ -95,6 +98,13 @@ class cTextWindowFixture : public ::testing::Test
     }
 
     uint32_t Now() { return backend.GetTicks(); }
+
+    // The last presented frame's pixel as red, green, blue.
+    std::array<uint8_t, 3> FramePixel(int32_t x, int32_t y) const
+    {
+        const uint8_t* p = backend.lastFrame.data() + (size_t(y) * ScreenWidth + x) * 3;
+        return {p[2], p[1], p[0]};
+    }
 
     cTempDir temp;
     cFrameProbeBackend backend;
