@@ -132,7 +132,7 @@ TEST_F(WindowE2E, MaximiseCommandGoesFullScreenInstead)
     // What a window manager does when the title bar asks to maximise.
     session->Run("xprop -id " + session->Window() +
                  " -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_MAXIMIZED_VERT,_NET_WM_STATE_MAXIMIZED_HORZ");
-    if (!session->WaitForGeometry(Covering()))
+    if (!session->WaitForGeometry(Covering(), 1500))
     {
         if (session->Geometry() == Windowed())
             GTEST_SKIP() << "no window manager on this display reports the maximise command";
@@ -173,4 +173,31 @@ TEST_F(WindowE2E, PopupMenuOpensOnARightClickAndTakesAnAccessKey)
             cXSession::Sleep(50);
     }
     EXPECT_TRUE(ended) << "the quit item did not end the program";
+}
+
+// A screen of exactly 800 x 600 offers the exclusive mode: the frame goes through the
+// converted 32-bit surface instead of the scaled window.
+TEST(WindowE2EExclusive, ExclusiveModeShowsTheConvertedFrame)
+{
+    if (!cXSession::ToolsPresent())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(800, 600);
+    if (!session.DisplayUp())
+        GTEST_SKIP() << "Xvfb did not start";
+    session.Loose("img/bg.png", SolidPng(kBackground));
+    session.Loose("script/start.txt", ".img 0 bg.png\r\n.wait -1\r\n");
+    ASSERT_TRUE(session.Start());
+    session.Run("xdotool windowfocus --sync " + session.Window());
+    session.Run("xdotool key alt+Return");
+    uint32_t seen = 0;
+    bool shown = false;
+    for (int i = 0; i < 40 && !shown; ++i)
+    {
+        cXSession::Sleep(50);
+        shown = session.ScreenPixel(400, 300, &seen) && seen == kBackground;
+    }
+    EXPECT_TRUE(shown) << std::hex << seen;
+    session.Run("xdotool key alt+Return");
+    EXPECT_TRUE(session.WaitForGeometry({0, 0, 800, 600})) << session.Geometry();
+    EXPECT_TRUE(session.ProgramRunning());
 }

@@ -136,10 +136,10 @@ class cXSession
         return g;
     }
 
-    // Polls until the window has the geometry, for up to five seconds.
-    bool WaitForGeometry(const sXGeometry& want) const
+    // Polls until the window has the geometry, for up to the given time.
+    bool WaitForGeometry(const sXGeometry& want, int timeoutMs = 5000) const
     {
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < timeoutMs / 50; ++i)
         {
             if (Geometry() == want)
                 return true;
