@@ -37,7 +37,10 @@ struct sPicture
     std::vector<uint8_t> palette;
 };
 
-uint8_t Clamp(double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t Clamp(double v)
+{
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // A painted-looking background: gradients, a few shapes and a little grain.
 sPicture Background()
@@ -50,10 +53,8 @@ sPicture Background()
         {
             double r = 40 + 150.0 * y / 600, g = 90 + 100.0 * x / 800, b = 200 - 80.0 * y / 600;
             const double dx = x - 560.0, dy = y - 180.0;
-            if (dx * dx + dy * dy < 90 * 90)
-                r += 60, g += 50;
-            if (y > 420 && (x / 80) % 2 == 0)
-                r *= 0.6, g *= 0.6, b *= 0.6;
+            if (dx * dx + dy * dy < 90 * 90) r += 60, g += 50;
+            if (y > 420 && (x / 80) % 2 == 0) r *= 0.6, g *= 0.6, b *= 0.6;
             const int grain = int(rng() % 7) - 3;
             uint8_t* s = &p.samples[(y * 800 + x) * 3];
             s[0] = Clamp(r + grain);
@@ -85,8 +86,7 @@ sPicture Character()
             s[1] = Clamp(150 + x / 8.0);
             s[2] = Clamp(120 + (x ^ y) % 16);
             s[3] = a;
-            if (a == 0)
-                s[0] = s[1] = s[2] = 0;
+            if (a == 0) s[0] = s[1] = s[2] = 0;
         }
     return p;
 }
@@ -144,12 +144,12 @@ std::string Encode(const sPicture& p, bool allFilters = false)
     if (setjmp(png_jmpbuf(png)) == 0)
     {
         png_set_write_fn(png, &out, WriteToString, nullptr);
-        png_set_IHDR(png, info, p.width, p.height, 8, p.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, p.width, p.height, 8, p.colourType, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (!p.palette.empty())
-            png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(p.palette.data()), int(p.palette.size() / 3));
-        if (allFilters)
-            png_set_filter(png, 0, PNG_ALL_FILTERS);
+            png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(p.palette.data()),
+                         int(p.palette.size() / 3));
+        if (allFilters) png_set_filter(png, 0, PNG_ALL_FILTERS);
         png_write_info(png, info);
         const size_t stride = p.samples.size() / p.height;
         for (uint32_t y = 0; y < p.height; ++y)
@@ -169,8 +169,7 @@ struct sMemoryReader
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* reader = static_cast<sMemoryReader*>(png_get_io_ptr(png));
-    if (reader->at + length > reader->bytes->size())
-        png_error(png, "read past end");
+    if (reader->at + length > reader->bytes->size()) png_error(png, "read past end");
     std::memcpy(out, reader->bytes->data() + reader->at, length);
     reader->at += length;
 }
@@ -209,22 +208,22 @@ bool DecodeOurs(const std::string& file)
 {
     cSprite sprite;
     cPngLoader loader;
-    if (!loader.OpenMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size(), sprite))
-        return false;
+    if (!loader.OpenMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size(), sprite)) return false;
     uint8_t palette[768] = {};
-    if (sprite.header.type == ImagePalette && !loader.ReadPalette(palette))
-        return false;
+    if (sprite.header.type == ImagePalette && !loader.ReadPalette(palette)) return false;
     const size_t bytes = size_t(sprite.header.width) * sprite.header.height * sprite.header.bytesPerPixel;
     uint8_t* pixels = AllocImageBuffer(bytes);
     const bool ok = pixels && loader.Decode(pixels);
-    if (pixels)
-        benchmark::DoNotOptimize(pixels[0]);
+    if (pixels) benchmark::DoNotOptimize(pixels[0]);
     FreeImageBuffer(pixels);
     sprite.header = sImageHeader{};
     return ok;
 }
 
-double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(tClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 #ifdef KESTRUNE_HAVE_LIBPNG
 void DecodePng(benchmark::State& state, sPicture (*make)(), bool allFilters)
@@ -260,7 +259,8 @@ BENCHMARK_CAPTURE(DecodePng, character_400x600_rgba, Character, false)->Unit(ben
 BENCHMARK_CAPTURE(DecodePng, buttons_3x200x60_rgba, ButtonStrip, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DecodePng, palette_800x600, PalettePicture, false)->Unit(benchmark::kMillisecond);
 // A palette picture with every row filtered (mostly Paeth): the slowest case for both.
-BENCHMARK_CAPTURE(DecodePng, palette_800x600_all_filters, PalettePicture, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodePng, palette_800x600_all_filters, PalettePicture, true)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 // --- drawing onto the screen -------------------------------------------------------------

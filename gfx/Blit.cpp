@@ -10,18 +10,16 @@ namespace mBlitKernels
 
 tKernel Find(uint8_t dstType, uint8_t srcType)
 {
-    if (tKernel vector = FindVector(dstType, srcType))
-        return vector;
+    if (tKernel vector = FindVector(dstType, srcType)) return vector;
     return FindScalar(dstType, srcType);
 }
 
 } // namespace mBlitKernels
 
-bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t sx,
-              int32_t sy)
+bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy, int32_t w, int32_t h,
+              int32_t sx, int32_t sy)
 {
-    if (!dst.pixels && !src.pixels)
-        return false;
+    if (!dst.pixels && !src.pixels) return false;
 
     // Clipping runs in 64 bits so that extreme positions cannot overflow.
     int64_t x = dx, y = dy, width = w, height = h, srcX = sx, srcY = sy;
@@ -51,20 +49,16 @@ bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy
     }
     width = std::min({width, int64_t(dst.width) - x, int64_t(src.width) - srcX});
     height = std::min({height, int64_t(dst.height) - y, int64_t(src.height) - srcY});
-    if (width <= 0 || height <= 0)
-        return true;
+    if (width <= 0 || height <= 0) return true;
 
-    if (!dst.pixels || !src.pixels)
-        return false;
+    if (!dst.pixels || !src.pixels) return false;
     // A header whose pixel size does not match its type would send the kernel outside
     // the buffer.
     if (dst.bytesPerPixel != BytesPerPixelOf(dst.type) || src.bytesPerPixel != BytesPerPixelOf(src.type))
         return false;
     const mBlitKernels::tKernel kernel = mBlitKernels::Find(dst.type, src.type);
-    if (!kernel)
-        return false;
-    if (src.type == ImagePalette && !src.palette)
-        return false;
+    if (!kernel) return false;
+    if (src.type == ImagePalette && !src.palette) return false;
 
     mBlitKernels::sBlock block;
     block.dstStride = size_t(dst.width) * size_t(dst.bytesPerPixel);

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 // Draws the w x h area of src at (sx, sy) onto dst at (dx, dy), clipped to both images.
-bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t sx,
-              int32_t sy);
+bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy, int32_t w, int32_t h,
+              int32_t sx, int32_t sy);
 // Draws the whole of src with its top-left corner at (x, y).
 bool Draw(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y);
 // Draws the whole of src so that (x, y) is one of its nine anchor points:

@@ -11,7 +11,10 @@ namespace mBlitKernels
 
 namespace
 {
-inline uint8_t Mix(uint32_t s, uint32_t d, uint32_t a) { return uint8_t((s * a + d * (255 - a)) >> 8); }
+inline uint8_t Mix(uint32_t s, uint32_t d, uint32_t a)
+{
+    return uint8_t((s * a + d * (255 - a)) >> 8);
+}
 
 // Grey levels of the 256 palette entries, worked out once per block.
 void PaletteLuma(const uint8_t* palette, uint8_t grey[256])
@@ -61,8 +64,7 @@ void GreyFromAbgr(const sBlock& b)
         for (int32_t x = 0; x < b.width; ++x, s += 4)
         {
             const uint32_t a = s[0];
-            if (a == 0)
-                continue;
+            if (a == 0) continue;
             const uint8_t g = Luma(s[3], s[2], s[1]);
             d[x] = a == 255 ? g : Mix(g, d[x], a);
         }
@@ -124,8 +126,7 @@ void BgrFromAbgr(const sBlock& b)
         for (int32_t x = 0; x < b.width; ++x, d += 3, s += 4)
         {
             const uint32_t a = s[0];
-            if (a == 0)
-                continue;
+            if (a == 0) continue;
             if (a == 255)
             {
                 d[0] = s[1];
@@ -198,8 +199,7 @@ void AbgrFromAbgr(const sBlock& b)
         for (int32_t x = 0; x < b.width; ++x, d += 4, s += 4)
         {
             const uint32_t a = s[0];
-            if (a == 0)
-                continue;
+            if (a == 0) continue;
             if (a == 255)
             {
                 d[0] = 255;

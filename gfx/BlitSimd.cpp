@@ -21,7 +21,10 @@ namespace
 #define TARGET_AVX2 __attribute__((target("avx2")))
 
 // The source alpha of eight pixels, one per 32-bit lane.
-TARGET_AVX2 inline __m256i Alpha32(__m256i s) { return _mm256_and_si256(s, _mm256_set1_epi32(0xFF)); }
+TARGET_AVX2 inline __m256i Alpha32(__m256i s)
+{
+    return _mm256_and_si256(s, _mm256_set1_epi32(0xFF));
+}
 
 // (s * a + d * (255 - a)) >> 8 for every byte of eight pixels. The bytes are split into
 // the even and odd bytes of 16-bit lanes with masks and shifts rather than unpacked, which
@@ -59,10 +62,10 @@ TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
     // are read and written: a wider store overlapping the next block's load would stall it.
     const __m256i spread = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
     const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0);
-    const __m256i widen = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
-                                           3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
-    const __m256i narrow = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, 1, 2, 3, 5, 6,
-                                            7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+    const __m256i widen = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
+                                           -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    const __m256i narrow = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, 1, 2, 3,
+                                            5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
     const tKernel scalar = FindScalar(ImageBgr, ImageAbgr);
     for (int32_t y = 0; y < b.height; ++y)
     {
@@ -73,8 +76,7 @@ TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
             const __m256i alpha = Alpha32(src);
-            if (AllClear(alpha))
-                continue;
+            if (AllClear(alpha)) continue;
             const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
             const __m128i d1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 16));
             const __m256i packed = _mm256_inserti128_si256(_mm256_castsi128_si256(d0), d1, 1);
@@ -108,8 +110,7 @@ TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
             const __m256i alpha = Alpha32(src);
-            if (AllClear(alpha))
-                continue;
+            if (AllClear(alpha)) continue;
             const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
             // The alpha byte becomes min(255, a + da - ((a * da) >> 8)), worked out in the
             // low 16 bits of each pixel.
@@ -117,8 +118,8 @@ TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
             const __m256i sum = _mm256_sub_epi32(_mm256_add_epi32(alpha, da),
                                                  _mm256_srli_epi32(_mm256_mullo_epi16(alpha, da), 8));
             const __m256i newAlpha = _mm256_min_epu16(sum, _mm256_set1_epi32(0xFF));
-            const __m256i mixed = _mm256_or_si256(_mm256_andnot_si256(_mm256_set1_epi32(0xFF), MixPixels(src, dst, alpha)),
-                                                  newAlpha);
+            const __m256i mixed = _mm256_or_si256(
+                _mm256_andnot_si256(_mm256_set1_epi32(0xFF), MixPixels(src, dst, alpha)), newAlpha);
             // An opaque source pixel is copied as it is: its alpha byte is already 255.
             const __m256i out = SelectByAlpha(mixed, src, dst, alpha);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
@@ -146,12 +147,9 @@ bool HasAvx2()
 tKernel FindVector(uint8_t dstType, uint8_t srcType)
 {
 #if KESTRUNE_BLIT_AVX2
-    if (srcType != ImageAbgr || !HasAvx2())
-        return nullptr;
-    if (dstType == ImageBgr)
-        return BgrFromAbgrAvx2;
-    if (dstType == ImageAbgr)
-        return AbgrFromAbgrAvx2;
+    if (srcType != ImageAbgr || !HasAvx2()) return nullptr;
+    if (dstType == ImageBgr) return BgrFromAbgrAvx2;
+    if (dstType == ImageAbgr) return AbgrFromAbgrAvx2;
 #endif
     return nullptr;
 }

@@ -4,8 +4,7 @@ bool cCanvas::Create()
 {
     Free();
     pixelBlock = AllocImageBuffer(FrameBytes);
-    if (!pixelBlock)
-        return false;
+    if (!pixelBlock) return false;
     header.type = ImageBgr;
     header.width = ScreenWidth;
     header.height = ScreenHeight;

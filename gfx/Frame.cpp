@@ -14,37 +14,36 @@ struct sNamedColour
 };
 
 const sNamedColour NamedColours[] = {
-    {"WHITE", 255, 255, 255},  {"RED", 255, 0, 0},         {"BLUE", 192, 192, 255},   {"PURPLE", 255, 160, 190},
-    {"ORANGE", 255, 160, 0},   {"YELLOW", 255, 255, 0},    {"PINK", 255, 100, 180},   {"SKYBLUE", 142, 208, 255},
-    {"GREEN", 168, 230, 160},  {"BROWN", 180, 130, 10},    {"GRAY", 170, 170, 170},   {"BLACK", 0, 0, 0},
+    {"WHITE", 255, 255, 255}, {"RED", 255, 0, 0},      {"BLUE", 192, 192, 255}, {"PURPLE", 255, 160, 190},
+    {"ORANGE", 255, 160, 0},  {"YELLOW", 255, 255, 0}, {"PINK", 255, 100, 180}, {"SKYBLUE", 142, 208, 255},
+    {"GREEN", 168, 230, 160}, {"BROWN", 180, 130, 10}, {"GRAY", 170, 170, 170}, {"BLACK", 0, 0, 0},
 };
 
 // Only the ASCII letters fold; bytes of Shift-JIS characters compare as they are.
-inline uint8_t FoldAscii(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c; }
+inline uint8_t FoldAscii(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c;
+}
 
 bool SameName(const char* a, const char* b)
 {
     for (;; ++a, ++b)
     {
-        if (FoldAscii(uint8_t(*a)) != FoldAscii(uint8_t(*b)))
-            return false;
-        if (*a == 0)
-            return true;
+        if (FoldAscii(uint8_t(*a)) != FoldAscii(uint8_t(*b))) return false;
+        if (*a == 0) return true;
     }
 }
 } // namespace
 
 void ClearFrame(cCanvas& canvas)
 {
-    if (canvas.header.pixels)
-        std::memset(canvas.header.pixels, 0, FrameBytes);
+    if (canvas.header.pixels) std::memset(canvas.header.pixels, 0, FrameBytes);
 }
 
 bool FillFrame(cCanvas& canvas, const uint8_t colour[3])
 {
     uint8_t* p = canvas.header.pixels;
-    if (!p || !colour)
-        return false;
+    if (!p || !colour) return false;
     // One row is written pixel by pixel, the others are copies of it.
     for (int32_t x = 0; x < ScreenWidth; ++x)
     {
@@ -59,23 +58,18 @@ bool FillFrame(cCanvas& canvas, const uint8_t colour[3])
 
 bool CopyFrame(cCanvas& dst, const cCanvas& src)
 {
-    if (!dst.header.pixels || !src.header.pixels)
-        return false;
-    if (dst.header.pixels != src.header.pixels)
-        std::memcpy(dst.header.pixels, src.header.pixels, FrameBytes);
+    if (!dst.header.pixels || !src.header.pixels) return false;
+    if (dst.header.pixels != src.header.pixels) std::memcpy(dst.header.pixels, src.header.pixels, FrameBytes);
     return true;
 }
 
 void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy)
 {
-    if (!dst || !src)
-        return;
-    if (dst != src)
-        std::memcpy(dst, src, FrameBytes);
+    if (!dst || !src) return;
+    if (dst != src) std::memcpy(dst, src, FrameBytes);
     const int64_t w = ScreenWidth - std::llabs(dx);
     const int64_t h = ScreenHeight - std::llabs(dy);
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     const int64_t fromX = dx < 0 ? -int64_t(dx) : 0, toX = dx > 0 ? dx : 0;
     const int64_t fromY = dy < 0 ? -int64_t(dy) : 0, toY = dy > 0 ? dy : 0;
     const size_t rowBytes = size_t(w) * 3;
@@ -92,8 +86,7 @@ void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy)
 
 bool LookupColour(const char* name, uint8_t colour[3])
 {
-    if (!name || !colour)
-        return false;
+    if (!name || !colour) return false;
     for (const sNamedColour& entry : NamedColours)
     {
         if (SameName(name, entry.name))
@@ -109,8 +102,7 @@ bool LookupColour(const char* name, uint8_t colour[3])
 
 bool PresentCanvas(const cCanvas& canvas)
 {
-    if (!canvas.header.pixels)
-        return false;
+    if (!canvas.header.pixels) return false;
     mPlatform::Backend().PresentFrame(canvas.header.pixels, ScreenWidth, ScreenHeight, FrameStride);
     return true;
 }

@@ -14,8 +14,7 @@ bool cMask::Create()
 {
     Free();
     pixelBlock = AllocImageBuffer(MaskBytes);
-    if (!pixelBlock)
-        return false;
+    if (!pixelBlock) return false;
     header.type = ImageMask;
     header.width = ScreenWidth;
     header.height = ScreenHeight;
@@ -33,17 +32,14 @@ void cMask::Free()
 
 void cMask::Clear()
 {
-    if (header.pixels)
-        std::memset(header.pixels, 0, MaskBytes);
+    if (header.pixels) std::memset(header.pixels, 0, MaskBytes);
 }
 
 bool cMask::Load(const char* name)
 {
-    if (!header.pixels && !Create())
-        return false;
+    if (!header.pixels && !Create()) return false;
     Clear();
     cSprite picture;
-    if (!picture.Load(name))
-        return false;
+    if (!picture.Load(name)) return false;
     return DrawAnchored(header, picture.header, ScreenWidth / 2, ScreenHeight / 2, 8);
 }

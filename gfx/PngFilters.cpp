@@ -26,8 +26,7 @@ inline uint8_t Paeth(int a, int b, int c)
     const int pa = std::abs(b - c);
     const int pb = std::abs(a - c);
     const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc)
-        return uint8_t(a);
+    if (pa <= pb && pa <= pc) return uint8_t(a);
     return uint8_t(pb <= pc ? b : c);
 }
 
@@ -72,8 +71,7 @@ void PaethBytes(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t ro
 // loads and stores. The wide forms move four bytes also for 3-byte pixels; the loops use
 // them while a fourth byte exists in the row (the extra byte written is the next pixel's
 // first, which that pixel then overwrites) and the exact forms for the last pixel.
-template <int bpp>
-inline __m128i LoadPixel(const uint8_t* p)
+template <int bpp> inline __m128i LoadPixel(const uint8_t* p)
 {
     uint32_t v = 0;
     std::memcpy(&v, p, bpp);
@@ -87,8 +85,7 @@ inline __m128i LoadWide(const uint8_t* p)
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
 }
 
-template <int bpp>
-inline void StorePixel(uint8_t* p, __m128i v)
+template <int bpp> inline void StorePixel(uint8_t* p, __m128i v)
 {
     const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
     std::memcpy(p, &bytes, bpp);
@@ -100,12 +97,17 @@ inline void StoreWide(uint8_t* p, __m128i v)
     std::memcpy(p, &bytes, 4);
 }
 
-inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+inline __m128i Abs16(__m128i v)
+{
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
 
-inline __m128i Low8(__m128i v) { return _mm_and_si128(v, _mm_set1_epi16(0xFF)); }
+inline __m128i Low8(__m128i v)
+{
+    return _mm_and_si128(v, _mm_set1_epi16(0xFF));
+}
 
-template <int bpp>
-void SubPixels(const uint8_t* raw, uint8_t* out, size_t rowBytes)
+template <int bpp> void SubPixels(const uint8_t* raw, uint8_t* out, size_t rowBytes)
 {
     __m128i a = _mm_setzero_si128();
     size_t i = 0;
@@ -121,10 +123,12 @@ void SubPixels(const uint8_t* raw, uint8_t* out, size_t rowBytes)
     }
 }
 
-inline __m128i AverageStep(__m128i a, __m128i b, __m128i x) { return Low8(_mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(a, b), 1), x)); }
+inline __m128i AverageStep(__m128i a, __m128i b, __m128i x)
+{
+    return Low8(_mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(a, b), 1), x));
+}
 
-template <int bpp>
-void AveragePixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
+template <int bpp> void AveragePixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
 {
     __m128i a = _mm_setzero_si128();
     size_t i = 0;
@@ -154,8 +158,7 @@ inline __m128i PaethStep(__m128i a, __m128i b, __m128i c, __m128i x)
     return Low8(_mm_add_epi16(pred, x));
 }
 
-template <int bpp>
-void PaethPixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
+template <int bpp> void PaethPixels(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
 {
     __m128i a = _mm_setzero_si128();
     __m128i c = _mm_setzero_si128();

@@ -43,8 +43,7 @@ struct sInflateScope
     uint8_t* row = nullptr;
     ~sInflateScope()
     {
-        if (initialised)
-            inflateEnd(&stream);
+        if (initialised) inflateEnd(&stream);
         FreeImageBuffer(row);
     }
 };
@@ -52,8 +51,7 @@ struct sInflateScope
 
 void cPngLoader::Reset()
 {
-    if (fileOpen)
-        file.Close();
+    if (fileOpen) file.Close();
     fileOpen = false;
     memory = nullptr;
     sourceSize = 0;
@@ -74,8 +72,7 @@ void cPngLoader::Reset()
 bool cPngLoader::Open(char* folder, char* name, cSprite& sprite)
 {
     Reset();
-    if (!file.Open(folder, name))
-        return false;
+    if (!file.Open(folder, name)) return false;
     fileOpen = true;
     sourceSize = file.size;
     return OpenHeader(sprite);
@@ -84,8 +81,7 @@ bool cPngLoader::Open(char* folder, char* name, cSprite& sprite)
 bool cPngLoader::OpenMemory(const uint8_t* data, size_t size, cSprite& sprite)
 {
     Reset();
-    if (!data)
-        return false;
+    if (!data) return false;
     memory = data;
     sourceSize = size;
     return OpenHeader(sprite);
@@ -95,8 +91,7 @@ bool cPngLoader::OpenMemory(const uint8_t* data, size_t size, cSprite& sprite)
 // so without this count a truncated file would hand over bytes that are not there.
 bool cPngLoader::ReadSource(void* buffer, uint32_t length)
 {
-    if (length > sourceSize - sourceRead)
-        return false;
+    if (length > sourceSize - sourceRead) return false;
     if (memory)
         std::memcpy(buffer, memory + sourceRead, length);
     else if (!fileOpen || !file.Read(buffer, length))
@@ -112,14 +107,12 @@ bool cPngLoader::ReadChunk()
     std::memset(chunkType, 0, sizeof(chunkType));
 
     uint8_t lengthBytes[4];
-    if (!ReadSource(lengthBytes, 4))
-        return false;
+    if (!ReadSource(lengthBytes, 4)) return false;
     const uint32_t length = (uint32_t(lengthBytes[0]) << 24) | (uint32_t(lengthBytes[1]) << 16) |
                             (uint32_t(lengthBytes[2]) << 8) | lengthBytes[3];
     // A length beyond what the file still holds can only be damage; refusing it here
     // also keeps a bad length from asking for a huge allocation.
-    if (size_t(length) + 8 > sourceSize - sourceRead)
-        return false;
+    if (size_t(length) + 8 > sourceSize - sourceRead) return false;
 
     const size_t need = size_t(length) + 4;
     if (need > chunkCapacity)
@@ -127,16 +120,13 @@ bool cPngLoader::ReadChunk()
         FreeImageBuffer(chunkBuffer);
         chunkCapacity = 0;
         chunkBuffer = AllocImageBuffer(need);
-        if (!chunkBuffer)
-            return false;
+        if (!chunkBuffer) return false;
         chunkCapacity = need;
     }
-    if (!ReadSource(chunkBuffer, uint32_t(need)))
-        return false;
+    if (!ReadSource(chunkBuffer, uint32_t(need))) return false;
     // The CRC is read past and not checked.
     uint8_t crc[4];
-    if (!ReadSource(crc, 4))
-        return false;
+    if (!ReadSource(crc, 4)) return false;
 
     std::memcpy(chunkType, chunkBuffer, 4);
     cursor = chunkBuffer + 4;
@@ -144,12 +134,14 @@ bool cPngLoader::ReadChunk()
     return true;
 }
 
-bool cPngLoader::IsChunk(const char* type) const { return std::memcmp(chunkType, type, 4) == 0; }
+bool cPngLoader::IsChunk(const char* type) const
+{
+    return std::memcmp(chunkType, type, 4) == 0;
+}
 
 uint8_t cPngLoader::ReadByte()
 {
-    if (remaining == 0)
-        return 0;
+    if (remaining == 0) return 0;
     --remaining;
     return *cursor++;
 }
@@ -165,10 +157,8 @@ uint32_t cPngLoader::ReadUint32()
 bool cPngLoader::OpenHeader(cSprite& sprite)
 {
     uint8_t signature[8];
-    if (!ReadSource(signature, 8) || std::memcmp(signature, PngSignature, 8) != 0)
-        return false;
-    if (!ReadChunk() || !IsChunk("IHDR") || remaining != 13)
-        return false;
+    if (!ReadSource(signature, 8) || std::memcmp(signature, PngSignature, 8) != 0) return false;
+    if (!ReadChunk() || !IsChunk("IHDR") || remaining != 13) return false;
 
     const uint32_t w = ReadUint32();
     const uint32_t h = ReadUint32();
@@ -177,8 +167,7 @@ bool cPngLoader::OpenHeader(cSprite& sprite)
     const uint8_t compression = ReadByte();
     const uint8_t filterMethod = ReadByte();
     const uint8_t interlace = ReadByte();
-    if (bitDepth != 8 || compression != 0 || filterMethod != 0 || interlace != 0)
-        return false;
+    if (bitDepth != 8 || compression != 0 || filterMethod != 0 || interlace != 0) return false;
 
     // Only the four colour types the game uses; grey with alpha (4) and the values PNG
     // leaves undefined are refused.
@@ -218,21 +207,16 @@ bool cPngLoader::OpenHeader(cSprite& sprite)
 
 bool cPngLoader::ReadPalette(uint8_t* palette)
 {
-    if (!palette || imageType != ImagePalette)
-        return false;
+    if (!palette || imageType != ImagePalette) return false;
     for (;;)
     {
-        if (dataEnded || !ReadChunk())
-            return false;
+        if (dataEnded || !ReadChunk()) return false;
         // The palette must come before the image data.
-        if (IsChunk("IDAT") || IsChunk("IEND"))
-            return false;
-        if (IsChunk("PLTE") && remaining > 0)
-            break;
+        if (IsChunk("IDAT") || IsChunk("IEND")) return false;
+        if (IsChunk("PLTE") && remaining > 0) break;
     }
     uint32_t entries = remaining / 3;
-    if (entries > 256)
-        entries = 256;
+    if (entries > 256) entries = 256;
     std::memcpy(palette, cursor, size_t(entries) * 3);
     return true;
 }
@@ -251,8 +235,7 @@ bool cPngLoader::FetchImageData()
             dataEnded = true;
             break;
         }
-        if (IsChunk("IDAT") && remaining > 0)
-            return true;
+        if (IsChunk("IDAT") && remaining > 0) return true;
     }
     remaining = 0;
     cursor = nullptr;
@@ -261,16 +244,13 @@ bool cPngLoader::FetchImageData()
 
 bool cPngLoader::Decode(uint8_t* pixels)
 {
-    if (!pixels || imageType == 0 || width == 0 || height == 0)
-        return false;
+    if (!pixels || imageType == 0 || width == 0 || height == 0) return false;
     const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
 
     sInflateScope scope;
     scope.row = AllocImageBuffer(rowBytes + 1);
-    if (!scope.row)
-        return false;
-    if (inflateInit(&scope.stream) != Z_OK)
-        return false;
+    if (!scope.row) return false;
+    if (inflateInit(&scope.stream) != Z_OK) return false;
     scope.initialised = true;
     z_stream& zs = scope.stream;
 
@@ -288,8 +268,7 @@ bool cPngLoader::Decode(uint8_t* pixels)
             if (zs.avail_in == 0)
             {
                 // The data ran out before the last row: the picture is incomplete.
-                if (!FetchImageData())
-                    return false;
+                if (!FetchImageData()) return false;
                 zs.next_in = const_cast<Bytef*>(cursor);
                 zs.avail_in = remaining;
                 cursor += remaining;
@@ -299,12 +278,10 @@ bool cPngLoader::Decode(uint8_t* pixels)
             if (result == Z_STREAM_END)
             {
                 // The compressed stream is complete; bytes still in the chunk do not count.
-                if (zs.avail_out > 0)
-                    return false;
+                if (zs.avail_out > 0) return false;
                 break;
             }
-            if (result != Z_OK)
-                return false;
+            if (result != Z_OK) return false;
         }
 
         uint8_t* out = pixels + size_t(y) * rowBytes;
@@ -312,8 +289,7 @@ bool cPngLoader::Decode(uint8_t* pixels)
         mPngFilters::UnfilterRow(scope.row[0], scope.row + 1, out, prev, rowBytes, bytesPerPixel);
         // The row above is no longer needed as a predictor, so it takes the sprite's
         // byte order now while it is still in the cache.
-        if (prev)
-            ReorderRow(out - rowBytes, width, imageType);
+        if (prev) ReorderRow(out - rowBytes, width, imageType);
     }
     ReorderRow(pixels + size_t(height - 1) * rowBytes, width, imageType);
     return true;

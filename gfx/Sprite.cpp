@@ -8,15 +8,12 @@
 bool cSprite::Create(uint8_t type, int32_t width, int32_t height)
 {
     Free();
-    if (type != ImageBgr && type != ImageAbgr)
-        return false;
+    if (type != ImageBgr && type != ImageAbgr) return false;
     const int32_t bpp = BytesPerPixelOf(type);
-    if (!IsImageSizeAllowed(width, height, bpp))
-        return false;
+    if (!IsImageSizeAllowed(width, height, bpp)) return false;
     const size_t bytes = size_t(width) * size_t(height) * size_t(bpp);
     pixelBlock = AllocImageBuffer(bytes);
-    if (!pixelBlock)
-        return false;
+    if (!pixelBlock) return false;
     std::memset(pixelBlock, 0, bytes);
     header.type = type;
     header.width = width;
@@ -29,8 +26,7 @@ bool cSprite::Create(uint8_t type, int32_t width, int32_t height)
 bool cSprite::Load(const char* name)
 {
     Free();
-    if (!name || !name[0])
-        return false;
+    if (!name || !name[0]) return false;
 
     // cFile folds both strings in place, so it gets copies; a name too long for a path
     // is left to cFile to refuse and report.
@@ -65,8 +61,7 @@ bool cSprite::Load(const char* name)
     }
     loader.Reset();
     // A half-decoded picture is never shown: callers skip records without pixels.
-    if (!ok)
-        Free();
+    if (!ok) Free();
     return ok;
 }
 
@@ -81,15 +76,14 @@ void cSprite::Free()
 
 void cSprite::Clear()
 {
-    if (!header.pixels)
-        return;
-    std::memset(header.pixels, 0, size_t(header.width) * size_t(header.height) * size_t(header.bytesPerPixel));
+    if (!header.pixels) return;
+    std::memset(header.pixels, 0,
+                size_t(header.width) * size_t(header.height) * size_t(header.bytesPerPixel));
 }
 
 bool cSprite::IsOpaque(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= header.width || y >= header.height || !header.pixels)
-        return false;
+    if (x < 0 || y < 0 || x >= header.width || y >= header.height || !header.pixels) return false;
     const size_t index = size_t(y) * size_t(header.width) + size_t(x);
     switch (header.type)
     {

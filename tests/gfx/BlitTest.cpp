@@ -23,10 +23,12 @@ struct sTestImage
         header.height = height;
         header.bytesPerPixel = BytesPerPixelOf(type);
         header.pixels = bytes.data();
-        if (type == ImagePalette)
-            header.palette = palette.data();
+        if (type == ImagePalette) header.palette = palette.data();
     }
-    uint8_t* At(int32_t x, int32_t y) { return bytes.data() + (size_t(y) * header.width + x) * header.bytesPerPixel; }
+    uint8_t* At(int32_t x, int32_t y)
+    {
+        return bytes.data() + (size_t(y) * header.width + x) * header.bytesPerPixel;
+    }
     void FillPixel(const std::vector<uint8_t>& pixel)
     {
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -159,11 +161,11 @@ TEST(Blit, ClippingDrawsTheOverlapOfBothImages)
         int32_t dx, dy, w, h, sx, sy;
     };
     const sRect cases[] = {
-        {0, 0, 8, 6, 0, 0},     {-3, 0, 8, 6, 0, 0},   {0, -2, 8, 6, 0, 0},    {15, 0, 8, 6, 0, 0},
-        {0, 12, 8, 6, 0, 0},    {-3, -2, 30, 30, 0, 0}, {2, 3, 8, 6, -5, 0},   {2, 3, 8, 6, 0, -4},
-        {-2, -1, 8, 6, -3, -2}, {4, 4, 3, 2, 2, 1},    {4, 4, 10, 10, 5, 4},   {20, 0, 8, 6, 0, 0},
-        {0, 15, 8, 6, 0, 0},    {-8, 0, 8, 6, 0, 0},   {0, 0, 8, 6, 8, 0},     {0, 0, 0, 6, 0, 0},
-        {0, 0, -4, 6, 0, 0},    {3, 3, 8, 6, -9, 0},   {19, 14, 8, 6, 0, 0},   {5, 5, 8, 6, 7, 5},
+        {0, 0, 8, 6, 0, 0},     {-3, 0, 8, 6, 0, 0},    {0, -2, 8, 6, 0, 0},  {15, 0, 8, 6, 0, 0},
+        {0, 12, 8, 6, 0, 0},    {-3, -2, 30, 30, 0, 0}, {2, 3, 8, 6, -5, 0},  {2, 3, 8, 6, 0, -4},
+        {-2, -1, 8, 6, -3, -2}, {4, 4, 3, 2, 2, 1},     {4, 4, 10, 10, 5, 4}, {20, 0, 8, 6, 0, 0},
+        {0, 15, 8, 6, 0, 0},    {-8, 0, 8, 6, 0, 0},    {0, 0, 8, 6, 8, 0},   {0, 0, 0, 6, 0, 0},
+        {0, 0, -4, 6, 0, 0},    {3, 3, 8, 6, -9, 0},    {19, 14, 8, 6, 0, 0}, {5, 5, 8, 6, 7, 5},
     };
     sTestImage src(ImageBgr, 8, 6);
     for (int32_t y = 0; y < 6; ++y)
@@ -175,8 +177,8 @@ TEST(Blit, ClippingDrawsTheOverlapOfBothImages)
         }
     for (const sRect& r : cases)
     {
-        SCOPED_TRACE(testing::Message() << "dx " << r.dx << " dy " << r.dy << " w " << r.w << " h " << r.h << " sx "
-                                        << r.sx << " sy " << r.sy);
+        SCOPED_TRACE(testing::Message() << "dx " << r.dx << " dy " << r.dy << " w " << r.w << " h " << r.h
+                                        << " sx " << r.sx << " sy " << r.sy);
         sTestImage dst(ImageBgr, 20, 15);
         sTestImage expected(ImageBgr, 20, 15);
         for (int32_t j = 0; j < r.h; ++j)
@@ -234,7 +236,8 @@ TEST(Blit, DrawingOnTheScreenClipsAtItsEdges)
 TEST(Blit, AnchorsMoveThePosition)
 {
     // A 5 x 3 picture drawn at (10, 10): where its top-left corner lands.
-    const int32_t expected[][2] = {{10, 10}, {5, 10}, {8, 10}, {10, 7}, {5, 7}, {8, 7}, {10, 9}, {5, 9}, {8, 9}};
+    const int32_t expected[][2] = {{10, 10}, {5, 10}, {8, 10}, {10, 7}, {5, 7},
+                                   {8, 7},   {10, 9}, {5, 9},  {8, 9}};
     sTestImage src(ImageGrey, 5, 3, 255);
     for (int32_t anchor = -1; anchor <= 9; ++anchor)
     {
@@ -244,7 +247,8 @@ TEST(Blit, AnchorsMoveThePosition)
         for (int32_t y = 0; y < 20; ++y)
             for (int32_t x = 0; x < 20; ++x)
             {
-                const bool inside = x >= corner[0] && x < corner[0] + 5 && y >= corner[1] && y < corner[1] + 3;
+                const bool inside =
+                    x >= corner[0] && x < corner[0] + 5 && y >= corner[1] && y < corner[1] + 3;
                 ASSERT_EQ(*dst.At(x, y), inside ? 255 : 0) << "anchor " << anchor << " at " << x << ", " << y;
             }
     }
@@ -265,7 +269,8 @@ TEST(Blit, AnchorsMoveThePosition)
 TEST(Blit, VectorKernelsMatchScalarKernels)
 {
     std::mt19937 rng(12345);
-    auto alpha = [&]() -> uint8_t {
+    auto alpha = [&]() -> uint8_t
+    {
         switch (rng() % 5)
         {
         case 0:
@@ -281,8 +286,7 @@ TEST(Blit, VectorKernelsMatchScalarKernels)
         for (uint8_t srcType : {1, 2, 3, 4})
         {
             const mBlitKernels::tKernel vector = mBlitKernels::FindVector(dstType, srcType);
-            if (!vector)
-                continue;
+            if (!vector) continue;
             const mBlitKernels::tKernel scalar = mBlitKernels::FindScalar(dstType, srcType);
             ASSERT_NE(scalar, nullptr);
             for (int round = 0; round < 200; ++round)
@@ -312,10 +316,10 @@ TEST(Blit, VectorKernelsMatchScalarKernels)
                 vector(block);
                 block.dst = b.bytes.data() + (block.dst - a.bytes.data());
                 scalar(block);
-                ASSERT_EQ(a.bytes, b.bytes) << "pair " << int(dstType) << " <- " << int(srcType) << ", round " << round;
+                ASSERT_EQ(a.bytes, b.bytes)
+                    << "pair " << int(dstType) << " <- " << int(srcType) << ", round " << round;
                 ++compared;
             }
         }
-    if (compared == 0)
-        GTEST_SKIP() << "no vector kernels on this processor";
+    if (compared == 0) GTEST_SKIP() << "no vector kernels on this processor";
 }

@@ -13,10 +13,9 @@ class DemoPictures : public cGfxFixture
 
 TEST_F(DemoPictures, GeneratedPicturesLoad)
 {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not available";
-    const std::string command = std::string("python3 \"") + KESTRUNE_SOURCE_DIR + "/tools/make_demo_images.py\" \"" +
-                                (temp / "data/img") + "\"";
+    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
+    const std::string command = std::string("python3 \"") + KESTRUNE_SOURCE_DIR +
+                                "/tools/make_demo_images.py\" \"" + (temp / "data/img") + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     struct sExpected
@@ -26,14 +25,14 @@ TEST_F(DemoPictures, GeneratedPicturesLoad)
         int32_t width, height;
     };
     const sExpected pictures[] = {
-        {"bg_sky.png", 3, 800, 600},           {"bg_room.png", 3, 800, 600},
-        {"bg_street.png", 3, 800, 600},        {"bg_sunset.png", 1, 800, 600},
-        {"ch_girl.png", 4, 400, 600},          {"sys_msgbox_base.png", 4, 750, 200},
-        {"sys_msgbox_01.png", 4, 750, 200},    {"sys_msgbox_02.png", 4, 750, 200},
-        {"sys_state_auto.png", 4, 120, 32},    {"sys_state_skip.png", 4, 120, 32},
-        {"btn_start.png", 4, 600, 60},         {"btn_load.png", 4, 600, 60},
-        {"btn_quit.png", 4, 600, 60},          {"mask_wipe_lr.png", 2, 800, 600},
-        {"mask_radial.png", 2, 800, 600},      {"mask_blinds.png", 2, 800, 600},
+        {"bg_sky.png", 3, 800, 600},        {"bg_room.png", 3, 800, 600},
+        {"bg_street.png", 3, 800, 600},     {"bg_sunset.png", 1, 800, 600},
+        {"ch_girl.png", 4, 400, 600},       {"sys_msgbox_base.png", 4, 750, 200},
+        {"sys_msgbox_01.png", 4, 750, 200}, {"sys_msgbox_02.png", 4, 750, 200},
+        {"sys_state_auto.png", 4, 120, 32}, {"sys_state_skip.png", 4, 120, 32},
+        {"btn_start.png", 4, 600, 60},      {"btn_load.png", 4, 600, 60},
+        {"btn_quit.png", 4, 600, 60},       {"mask_wipe_lr.png", 2, 800, 600},
+        {"mask_radial.png", 2, 800, 600},   {"mask_blinds.png", 2, 800, 600},
     };
     cSprite sprite;
     for (const sExpected& p : pictures)

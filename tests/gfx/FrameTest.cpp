@@ -38,12 +38,14 @@ TEST(Frame, ClearFillAndCopy)
     const uint8_t red[3] = {255, 0, 0};
     ASSERT_TRUE(FillFrame(a, red));
     for (size_t i = 0; i < FrameBytes; i += 3)
-        ASSERT_TRUE(a.header.pixels[i] == 0 && a.header.pixels[i + 1] == 0 && a.header.pixels[i + 2] == 255) << i;
+        ASSERT_TRUE(a.header.pixels[i] == 0 && a.header.pixels[i + 1] == 0 && a.header.pixels[i + 2] == 255)
+            << i;
 
     ASSERT_TRUE(CopyFrame(b, a));
     EXPECT_EQ(std::memcmp(a.header.pixels, b.header.pixels, FrameBytes), 0);
     ClearFrame(b);
-    EXPECT_EQ(std::vector<uint8_t>(b.header.pixels, b.header.pixels + FrameBytes), std::vector<uint8_t>(FrameBytes, 0));
+    EXPECT_EQ(std::vector<uint8_t>(b.header.pixels, b.header.pixels + FrameBytes),
+              std::vector<uint8_t>(FrameBytes, 0));
 
     cCanvas none;
     ClearFrame(none);
@@ -72,7 +74,8 @@ TEST(Frame, ShiftMovesThePictureAndLeavesUncoveredStrips)
     EXPECT_EQ(Pixel(dst.data(), 795, 100), Pixel(src.data(), 795, 100)); // right strip
     EXPECT_EQ(Pixel(dst.data(), 300, 12), Pixel(src.data(), 300, 12));   // top strip
 
-    for (auto [dx, dy] : {std::pair{800, 0}, std::pair{0, -600}, std::pair{-5000, 3}, std::pair{INT32_MIN, INT32_MIN}})
+    for (auto [dx, dy] :
+         {std::pair{800, 0}, std::pair{0, -600}, std::pair{-5000, 3}, std::pair{INT32_MIN, INT32_MIN}})
     {
         std::fill(dst.begin(), dst.end(), 0);
         ShiftFrame(dst.data(), src.data(), dx, dy);
@@ -137,5 +140,6 @@ TEST(Frame, PresentHandsTheCanvasOverAsItIs)
     EXPECT_EQ(backend.framesPresented, 1u);
     EXPECT_EQ(backend.lastFrameWidth, 800);
     EXPECT_EQ(backend.lastFrameHeight, 600);
-    EXPECT_EQ(backend.lastFrame, std::vector<uint8_t>(canvas.header.pixels, canvas.header.pixels + FrameBytes));
+    EXPECT_EQ(backend.lastFrame,
+              std::vector<uint8_t>(canvas.header.pixels, canvas.header.pixels + FrameBytes));
 }

@@ -27,7 +27,10 @@ class cGfxFixture : public ::testing::Test
         SetLogPath(nullptr);
     }
 
-    void WritePicture(const std::string& name, const std::string& bytes) { temp.Write("data/img/" + name, bytes); }
+    void WritePicture(const std::string& name, const std::string& bytes)
+    {
+        temp.Write("data/img/" + name, bytes);
+    }
     std::string Log() const { return temp.Read("debug.txt"); }
 
     cTempDir temp;

@@ -19,8 +19,8 @@ bool IsEmpty(const sImageHeader& h)
     return h.type == 0 && h.width == 0 && h.height == 0 && h.bytesPerPixel == 0 && !h.palette && !h.pixels;
 }
 
-std::string PictureFile(uint8_t colourType, uint32_t width, uint32_t height, const std::vector<uint8_t>& samples,
-                        const std::vector<uint8_t>& palette = {})
+std::string PictureFile(uint8_t colourType, uint32_t width, uint32_t height,
+                        const std::vector<uint8_t>& samples, const std::vector<uint8_t>& palette = {})
 {
     sPngPlan plan;
     plan.colourType = colourType;
@@ -44,7 +44,8 @@ TEST(ImageRecord, CreateAcceptsOnlyColourTypes)
     EXPECT_EQ(sprite.header.type, 3);
     EXPECT_EQ(sprite.header.bytesPerPixel, 3);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(sprite.header.pixels) % 8, 0u);
-    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 60), std::vector<uint8_t>(60, 0));
+    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 60),
+              std::vector<uint8_t>(60, 0));
 
     ASSERT_TRUE(sprite.Create(4, 3, 3));
     EXPECT_EQ(sprite.header.bytesPerPixel, 4);
@@ -138,15 +139,18 @@ TEST_F(ImageFiles, SpriteLoadsPicturesOfEveryType)
     cSprite sprite;
     ASSERT_TRUE(sprite.Load("Grey.PNG")); // names fold to lower case
     EXPECT_EQ(sprite.header.type, 2);
-    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 4), (std::vector<uint8_t>{0, 50, 100, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 4),
+              (std::vector<uint8_t>{0, 50, 100, 255}));
 
     ASSERT_TRUE(sprite.Load("rgb.png"));
     EXPECT_EQ(sprite.header.type, 3);
-    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 6), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 6),
+              (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
 
     ASSERT_TRUE(sprite.Load("rgba.png"));
     EXPECT_EQ(sprite.header.type, 4);
-    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 8), (std::vector<uint8_t>{0, 3, 2, 1, 7, 6, 5, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + 8),
+              (std::vector<uint8_t>{0, 3, 2, 1, 7, 6, 5, 4}));
     EXPECT_FALSE(sprite.IsOpaque(0, 0));
     EXPECT_TRUE(sprite.IsOpaque(0, 1));
 

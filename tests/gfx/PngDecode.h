@@ -33,16 +33,14 @@ inline sDecoded DecodeWithLoader(const std::string& bytes)
     sDecoded out;
     cSprite header;
     cPngLoader loader;
-    if (!loader.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), header))
-        return out;
+    if (!loader.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), header)) return out;
     out.type = header.header.type;
     out.width = header.header.width;
     out.height = header.header.height;
     if (out.type == 1)
     {
         out.palette.assign(768, 0);
-        if (!loader.ReadPalette(out.palette.data()))
-            return out;
+        if (!loader.ReadPalette(out.palette.data())) return out;
     }
     out.pixels.assign(size_t(out.width) * out.height * header.header.bytesPerPixel, 0);
     out.ok = loader.Decode(out.pixels.data());
@@ -79,8 +77,7 @@ struct sMemoryReader
 inline void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* reader = static_cast<sMemoryReader*>(png_get_io_ptr(png));
-    if (reader->at + length > reader->bytes->size())
-        png_error(png, "read past end");
+    if (reader->at + length > reader->bytes->size()) png_error(png, "read past end");
     std::memcpy(out, reader->bytes->data() + reader->at, length);
     reader->at += length;
 }
@@ -118,7 +115,8 @@ inline void WriteToString(png_structp png, png_bytep data, png_size_t length)
 }
 
 // libpng's own writer with its adaptive choice among all five filters.
-inline std::string EncodeWithLibpng(uint32_t width, uint32_t height, int colourType, const std::vector<uint8_t>& samples,
+inline std::string EncodeWithLibpng(uint32_t width, uint32_t height, int colourType,
+                                    const std::vector<uint8_t>& samples,
                                     const std::vector<uint8_t>& palette = {})
 {
     std::string out;
@@ -127,10 +125,11 @@ inline std::string EncodeWithLibpng(uint32_t width, uint32_t height, int colourT
     if (setjmp(png_jmpbuf(png)) == 0)
     {
         png_set_write_fn(png, &out, WriteToString, nullptr);
-        png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (colourType == PNG_COLOR_TYPE_PALETTE)
-            png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(palette.data()), int(palette.size() / 3));
+            png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(palette.data()),
+                         int(palette.size() / 3));
         png_set_filter(png, 0, PNG_ALL_FILTERS);
         png_write_info(png, info);
         const size_t stride = samples.size() / height;

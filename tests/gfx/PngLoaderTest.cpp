@@ -72,7 +72,8 @@ TEST(PngLoader, AcceptedTypesAndAllFiltersMatchTheSamples)
     for (uint8_t colourType : colourTypes)
         for (const auto& size : sizes)
         {
-            SCOPED_TRACE(testing::Message() << "colour type " << int(colourType) << ", " << size[0] << "x" << size[1]);
+            SCOPED_TRACE(testing::Message()
+                         << "colour type " << int(colourType) << ", " << size[0] << "x" << size[1]);
             const sPngPlan plan = Plan(colourType, size[0], size[1], seed++);
             const std::string file = Build(plan);
             const sDecoded d = DecodeWithLoader(file);
@@ -128,12 +129,14 @@ TEST(PngLoader, UndefinedFilterTypeLeavesTheRowAsStored)
 // Files written by libpng with its own filter choice decode to the samples.
 TEST(PngLoader, FilesWrittenByLibpngDecode)
 {
-    const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_PALETTE, PNG_COLOR_TYPE_RGBA};
+    const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_PALETTE,
+                               PNG_COLOR_TYPE_RGBA};
     uint32_t seed = 50;
     for (int colourType : colourTypes)
     {
         const sPngPlan plan = Plan(uint8_t(colourType), 123, 45, seed++);
-        const std::string file = EncodeWithLibpng(plan.width, plan.height, colourType, plan.samples, plan.palette);
+        const std::string file =
+            EncodeWithLibpng(plan.width, plan.height, colourType, plan.samples, plan.palette);
         ASSERT_FALSE(file.empty());
         const sDecoded d = DecodeWithLoader(file);
         ASSERT_TRUE(d.ok) << "colour type " << colourType;
@@ -199,7 +202,13 @@ TEST(PngLoader, UnsupportedOrBrokenHeadersAreRefused)
     const sRefusal cases[] = {
         {"interlaced", [](sPngPlan& p) { p.interlace = 1; }},
         {"16-bit", [](sPngPlan& p) { p.bitDepth = 16; }},
-        {"4-bit palette", [](sPngPlan& p) { p.colourType = 3; p.bitDepth = 4; p.palette = {0, 0, 0}; }},
+        {"4-bit palette",
+         [](sPngPlan& p)
+         {
+             p.colourType = 3;
+             p.bitDepth = 4;
+             p.palette = {0, 0, 0};
+         }},
         {"grey with alpha", [](sPngPlan& p) { p.colourType = 4; }},
         {"colour type 1", [](sPngPlan& p) { p.colourType = 1; }},
         {"colour type 5", [](sPngPlan& p) { p.colourType = 5; }},
@@ -213,7 +222,12 @@ TEST(PngLoader, UnsupportedOrBrokenHeadersAreRefused)
         {"zero width", [](sPngPlan& p) { p.width = 0; }},
         {"zero height", [](sPngPlan& p) { p.height = 0; }},
         // Refused before anything is allocated for it.
-        {"huge", [](sPngPlan& p) { p.width = 0x7FFFFFFF; p.height = 0x7FFFFFFF; }},
+        {"huge",
+         [](sPngPlan& p)
+         {
+             p.width = 0x7FFFFFFF;
+             p.height = 0x7FFFFFFF;
+         }},
     };
     for (const sRefusal& c : cases)
     {
@@ -257,7 +271,8 @@ TEST(PngLoader, TruncatedFilesFail)
         const std::string file = Build(plan);
         const size_t dataEnd = file.size() - 12; // the "IEND" chunk is 12 bytes
         for (size_t cut = 0; cut < dataEnd; ++cut)
-            EXPECT_FALSE(DecodeWithLoader(file.substr(0, cut)).ok) << "cut at " << cut << " of " << file.size();
+            EXPECT_FALSE(DecodeWithLoader(file.substr(0, cut)).ok)
+                << "cut at " << cut << " of " << file.size();
         for (size_t cut = dataEnd; cut <= file.size(); ++cut)
             EXPECT_TRUE(DecodeWithLoader(file.substr(0, cut)).ok) << "cut at " << cut;
     }
@@ -326,8 +341,7 @@ TEST(PngLoader, RandomlyDamagedFilesAreHandled)
         const int flips = 1 + int(rng() % 4);
         for (int i = 0; i < flips; ++i)
             file[rng() % file.size()] = char(rng());
-        if (round % 3 == 0)
-            file.resize(rng() % file.size());
+        if (round % 3 == 0) file.resize(rng() % file.size());
         const sDecoded d = DecodeWithLoader(file);
         if (d.ok)
         {
@@ -355,6 +369,7 @@ TEST(PngFilters, FastPathsMatchTheByteLoop)
                     const uint8_t* above = firstRow ? nullptr : prev.data();
                     mPngFilters::UnfilterRow(filter, raw.data(), fast.data(), above, n, bpp);
                     mPngFilters::UnfilterRowScalar(filter, raw.data(), plain.data(), above, n, bpp);
-                    EXPECT_EQ(fast, plain) << "bpp " << bpp << " filter " << int(filter) << " first " << firstRow;
+                    EXPECT_EQ(fast, plain)
+                        << "bpp " << bpp << " filter " << int(filter) << " first " << firstRow;
                 }
 }

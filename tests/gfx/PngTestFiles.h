@@ -71,8 +71,7 @@ inline std::string Chunk(const char* type, const std::string& data, bool wrongCr
     std::string body = std::string(type, 4) + data;
     out += body;
     uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
-    if (wrongCrc)
-        crc ^= 0xDEADBEEF;
+    if (wrongCrc) crc ^= 0xDEADBEEF;
     PutUint32(out, uint32_t(crc));
     return out;
 }
@@ -81,8 +80,7 @@ inline int PaethPredictor(int a, int b, int c)
 {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
+    if (pa <= pb && pa <= pc) return a;
     return pb <= pc ? b : c;
 }
 
@@ -138,7 +136,10 @@ inline std::string Compress(const std::string& raw, int level = 6)
     return out;
 }
 
-inline std::string Signature() { return std::string("\x89PNG\r\n\x1A\n", 8); }
+inline std::string Signature()
+{
+    return std::string("\x89PNG\r\n\x1A\n", 8);
+}
 
 inline std::string HeaderData(const sPngPlan& plan)
 {
@@ -150,8 +151,7 @@ inline std::string HeaderData(const sPngPlan& plan)
     ihdr += char(plan.compression);
     ihdr += char(plan.filterMethod);
     ihdr += char(plan.interlace);
-    if (plan.headerLength)
-        ihdr.resize(plan.headerLength, '\0');
+    if (plan.headerLength) ihdr.resize(plan.headerLength, '\0');
     return ihdr;
 }
 
@@ -159,8 +159,7 @@ inline std::string HeaderData(const sPngPlan& plan)
 inline std::string BuildWithData(const sPngPlan& plan, const std::string& compressed)
 {
     std::string file = Signature();
-    if (plan.chunkBeforeHeader)
-        file += Chunk("tEXt", std::string("Comment\0early", 13), plan.wrongCrc);
+    if (plan.chunkBeforeHeader) file += Chunk("tEXt", std::string("Comment\0early", 13), plan.wrongCrc);
     file += Chunk("IHDR", HeaderData(plan), plan.wrongCrc);
     file += Chunk("gAMA", std::string("\0\0\xB1\x8F", 4), plan.wrongCrc);
     if (!plan.palette.empty())
@@ -182,7 +181,10 @@ inline std::string BuildWithData(const sPngPlan& plan, const std::string& compre
     return file;
 }
 
-inline std::string Build(const sPngPlan& plan) { return BuildWithData(plan, Compress(FilterRows(plan))); }
+inline std::string Build(const sPngPlan& plan)
+{
+    return BuildWithData(plan, Compress(FilterRows(plan)));
+}
 
 // Samples that give every filter something to predict: smooth ramps with noise.
 inline std::vector<uint8_t> RandomSamples(size_t count, uint32_t seed)
