@@ -12,6 +12,7 @@
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
+#include "text/MsgWindow.h"
 
 #include <string>
 
@@ -44,6 +45,7 @@ bool InitSystem()
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
     InitStage();
+    InitTextWindow();
     char flags[] = "flags.txt";
     LoadVariableDefinitions(flags);
     return true;
@@ -53,6 +55,8 @@ void ShutdownSystem()
 {
     CloseDisplayDriver();
     PostCloseRequest();
+    ShutdownTextWindow();
+    mPlatform::ReleaseGlyphService();
     ShutdownStage();
 }
 
