@@ -34,7 +34,7 @@ TEST(ProgramRun, RunsAnArchivedGameAndKeepsGlobalFlagsAcrossRuns)
     pack.Add("flags.txt", kFlags, 0x33);
     pack.Add("info.txt", kInfo);
     pack.Add("script\\start.txt", "?launches = launches + 1\r\n.CALL Next.txt\r\n.QUIT\r\n", 0x5A);
-    pack.Add("script\\next.txt", "text line\r\n?last = 7\r\n", 0x11);
+    pack.Add("script\\next.txt", "; called\r\n?last = 7\r\n", 0x11);
     run.Pack(pack);
 
     ASSERT_EQ(run.Start(), 0);
