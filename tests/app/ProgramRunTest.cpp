@@ -24,6 +24,8 @@ int32_t FlagValue(const std::string& file, int slot)
 
 const char* const kFlags = "G0=launches\r\nG1=last\r\nL0=tmp\r\n";
 const char* const kInfo = "Title=Test\r\n";
+// "エラー（" in Shift-JIS: the start of a failed script line's report.
+const char* const kScriptError = "\x83G\x83\x89\x81[\x81i";
 
 } // namespace
 
@@ -39,7 +41,8 @@ TEST(ProgramRun, RunsAnArchivedGameAndKeepsGlobalFlagsAcrossRuns)
 
     ASSERT_EQ(run.Start(), 0);
     ASSERT_EQ(run.Start(), 0);
-    EXPECT_EQ(run.DebugLog(), "");
+    // The game ships no window pictures (those are logged), but no script line failed.
+    EXPECT_EQ(run.DebugLog().find(kScriptError), std::string::npos) << run.DebugLog();
     std::string g = run.SaveFolderFile("flagdata.000");
     ASSERT_EQ(g.size(), 4000u);
     EXPECT_EQ(FlagValue(g, 0), 2);
