@@ -282,18 +282,35 @@ void MakeOverlay(cSprite& overlay, bool allTranslucent)
         }
 }
 
-void ReportAgainstMemcpy(benchmark::State& state, tClock::duration ours, int64_t runs)
+// Runs one drawing operation per iteration and, in turn with it, a memcpy of a frame
+// into the same destination canvas, so that both see the same machine state; reports
+// their ratio.
+template <typename tOperation>
+void RunAgainstMemcpy(benchmark::State& state, cCanvas& destination, tOperation operation)
 {
-    std::vector<uint8_t> from(FrameBytes, 1), to(FrameBytes, 2);
-    const auto t0 = tClock::now();
-    for (int64_t i = 0; i < runs; ++i)
+    std::vector<uint8_t> from(FrameBytes, 1);
+    std::vector<uint8_t> saved(destination.header.pixels, destination.header.pixels + FrameBytes);
+    tClock::duration ours{}, copies{};
+    int64_t runs = 0;
+    for (auto _ : state)
     {
-        std::memcpy(to.data(), from.data(), FrameBytes);
+        const auto t0 = tClock::now();
+        operation();
         benchmark::ClobberMemory();
+        const auto t1 = tClock::now();
+        state.PauseTiming();
+        std::memcpy(destination.header.pixels, from.data(), FrameBytes);
+        benchmark::ClobberMemory();
+        const auto t2 = tClock::now();
+        // The next operation starts from the same picture again.
+        std::memcpy(destination.header.pixels, saved.data(), FrameBytes);
+        state.ResumeTiming();
+        ours += t1 - t0;
+        copies += t2 - t1;
+        ++runs;
     }
-    const auto t1 = tClock::now();
-    state.counters["x_memcpy"] = Seconds(ours) / Seconds(t1 - t0);
-    state.counters["memcpy_us"] = 1e6 * Seconds(t1 - t0) / double(runs);
+    state.counters["x_memcpy"] = Seconds(ours) / Seconds(copies);
+    state.counters["memcpy_us"] = 1e6 * Seconds(copies) / double(runs);
 }
 
 void DrawOverlay(benchmark::State& state, bool allTranslucent, bool scalar)
@@ -311,18 +328,14 @@ void DrawOverlay(benchmark::State& state, bool allTranslucent, bool scalar)
     block.width = 800;
     block.height = 600;
     const mBlitKernels::tKernel kernel = scalar ? mBlitKernels::FindScalar(ImageBgr, ImageAbgr) : nullptr;
-    int64_t runs = 0;
-    const auto t0 = tClock::now();
-    for (auto _ : state)
-    {
-        if (kernel)
-            kernel(block);
-        else
-            Draw(canvas, overlay, 0, 0);
-        benchmark::ClobberMemory();
-        ++runs;
-    }
-    ReportAgainstMemcpy(state, tClock::now() - t0, runs);
+    RunAgainstMemcpy(state, canvas,
+                     [&]
+                     {
+                         if (kernel)
+                             kernel(block);
+                         else
+                             Draw(canvas, overlay, 0, 0);
+                     });
 }
 BENCHMARK_CAPTURE(DrawOverlay, blend_figure, false, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent, true, false)->Unit(benchmark::kMicrosecond);
@@ -335,15 +348,7 @@ void CopyPicture(benchmark::State& state)
     canvas.Create();
     picture.Create();
     std::memset(picture.header.pixels, 7, FrameBytes);
-    int64_t runs = 0;
-    const auto t0 = tClock::now();
-    for (auto _ : state)
-    {
-        Draw(canvas, picture, 0, 0);
-        benchmark::ClobberMemory();
-        ++runs;
-    }
-    ReportAgainstMemcpy(state, tClock::now() - t0, runs);
+    RunAgainstMemcpy(state, canvas, [&] { Draw(canvas, picture, 0, 0); });
 }
 BENCHMARK(CopyPicture)->Unit(benchmark::kMicrosecond);
 } // namespace
