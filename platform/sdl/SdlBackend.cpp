@@ -100,6 +100,8 @@ class cSdlBackend : public cBackend
         frameHeight = height;
         active = true;
         fullScreenDepth = -1;
+        // No input method: keys arrive as plain key events.
+        SDL_StopTextInput();
 
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);

@@ -73,7 +73,7 @@ class WindowE2E : public ::testing::Test
     void StartGame()
     {
         session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
-        ASSERT_TRUE(session->Start()) << "the program's window never appeared";
+        ASSERT_TRUE(session->Start()) << "the program's window never appeared; stderr: " << session->Stderr();
         session->Run("xdotool windowfocus --sync " + session->Window());
     }
 
@@ -186,7 +186,7 @@ TEST(WindowE2EExclusive, ExclusiveModeShowsTheConvertedFrame)
         GTEST_SKIP() << "Xvfb did not start";
     session.Loose("img/bg.png", SolidPng(kBackground));
     session.Loose("script/start.txt", ".img 0 bg.png\r\n.wait -1\r\n");
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.Start()) << "the program's window never appeared; stderr: " << session.Stderr();
     session.Run("xdotool windowfocus --sync " + session.Window());
     session.Run("xdotool key alt+Return");
     uint32_t seen = 0;

@@ -82,7 +82,11 @@ class cXSession
     void Loose(const std::string& rel, const std::string& bytes) { temp.Write("game/data/" + rel, bytes); }
     const std::string& Window() const { return window; }
 
-    // Starts the program and waits up to ten seconds for its window to be mapped.
+    // What the program wrote to its standard error (for failure messages).
+    std::string Stderr() const { return temp.Read("cwd/stderr.txt"); }
+
+    // Starts the program and waits up to thirty seconds for its window to be mapped (a
+    // sanitized build on a loaded machine can take a while to start GTK).
     bool Start()
     {
         std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
@@ -91,7 +95,7 @@ class cXSession
                           "' >stdout.txt 2>stderr.txt & echo $! >'" + (temp / "program.pid") + "'";
         std::system(cmd.c_str());
         programPid = ReadPid("program.pid");
-        for (int i = 0; i < 200 && window.empty(); ++i)
+        for (int i = 0; i < 600 && window.empty(); ++i)
         {
             window = Trim(FirstLine(Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null")));
             if (window.empty())
