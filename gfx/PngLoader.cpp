@@ -252,6 +252,12 @@ bool cPngLoader::Decode(uint8_t* pixels)
     if (!scope.row) return false;
     if (inflateInit(&scope.stream) != Z_OK) return false;
     scope.initialised = true;
+    // The stream's checksum is neither computed nor checked, as the chunk CRCs are not:
+    // decoding ends with the last row, usually before the checksum is even read, so it
+    // could only ever reject some damaged files and not others.
+#if ZLIB_VERNUM >= 0x1290
+    inflateValidate(&scope.stream, 0);
+#endif
     z_stream& zs = scope.stream;
 
     // The chunk read last (the header or the palette) holds no image data.

@@ -169,6 +169,14 @@ TEST(PngLoader, WrongCrcsDoNotPreventDecoding)
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(ToFileOrder(d), plan.samples);
     EXPECT_TRUE(std::equal(plan.palette.begin(), plan.palette.end(), d.palette.begin()));
+
+    // Neither does a wrong checksum at the end of the compressed stream.
+    sPngPlan plain = Plan(2, 12, 6);
+    std::string data = Compress(FilterRows(plain));
+    data.back() = char(data.back() ^ 0x5A);
+    const sDecoded checked = DecodeWithLoader(BuildWithData(plain, data));
+    ASSERT_TRUE(checked.ok);
+    EXPECT_EQ(ToFileOrder(checked), plain.samples);
 }
 
 TEST(PngLoader, PaletteTakesAtMost256Entries)
