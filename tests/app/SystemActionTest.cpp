@@ -2,6 +2,9 @@
 #include "app/InputFixture.h"
 #include "app/Popup.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace mPlatform;
 
 namespace
@@ -169,4 +172,46 @@ TEST(PopupMenu, EighteenItemsWithTheirIdentifiersAndTexts)
     EXPECT_EQ(items[17].text, "\xE7\xB5\x82\xE4\xBA\x86(&X)\tAlt+F4");           // 終了(&X)\tAlt+F4
     EXPECT_TRUE(items[13].checkable);
     EXPECT_TRUE(items[14].checkable);
+}
+
+namespace
+{
+int gHookCalls[5];
+} // namespace
+
+TEST_F(SystemAction, EachScreenActionReachesItsSubsystem)
+{
+    gSystemHooks.runBacklog = [] { ++gHookCalls[0]; };
+    gSystemHooks.quickSave = [] { return ++gHookCalls[1] > 0; };
+    gSystemHooks.runSaveScreen = [] { ++gHookCalls[2]; };
+    gSystemHooks.runLoadScreen = [] { return ++gHookCalls[3] < 0; }; // nothing was loaded
+    gSystemHooks.runConfigDialog = [] { ++gHookCalls[4]; };
+    const struct
+    {
+        int32_t key;
+        eAccelSet set;
+        int hook;
+    } cases[] = {
+        {KeyBackspace, AccelReading, 0}, {KeyPageUp, AccelChoosing, 0}, {KeyInsert, AccelReading, 1},
+        {KeyHome, AccelReading, 2},      {KeyEnd, AccelChoosing, 3},    {KeyEscape, AccelReading, 4},
+    };
+    for (const auto& c : cases)
+    {
+        std::fill(std::begin(gHookCalls), std::end(gHookCalls), 0);
+        Key(c.key);
+        Pump(c.set);
+        EXPECT_FALSE(HandleSystemAction(c.set)) << c.key;
+        for (int h = 0; h < 5; ++h)
+            EXPECT_EQ(gHookCalls[h], h == c.hook ? 1 : 0) << "key " << c.key << " hook " << h;
+        EXPECT_EQ(gInput.action, 0);
+    }
+}
+
+TEST_F(SystemAction, OnScreenButtonsAreSwitchedOffFirst)
+{
+    static int mode;
+    mode = -1;
+    gSystemHooks.activateSpotTables = [](int32_t m) { mode = m; };
+    EXPECT_FALSE(HandleSystemAction(AccelReading)); // nothing pending
+    EXPECT_EQ(mode, 0);
 }

@@ -253,3 +253,15 @@ TEST_F(Presentation, ExposureRepaintsUnlessAMoviePlays)
     Present();
     EXPECT_EQ(backend.framesPresented, before + 1);
 }
+
+TEST_F(DisplayMode, AltF4ClosesTheWindowButF4AloneDoesNot)
+{
+    Key(KeyF1 + 3);
+    EXPECT_TRUE(PumpMessages(AccelReading, false));
+    Key(KeyF1 + 3, ModAlt | ModShift);
+    EXPECT_TRUE(PumpMessages(AccelReading, false));
+    Key(KeyF1 + 3, ModAlt);
+    PumpMessages(AccelReading, false);
+    EXPECT_FALSE(PumpMessages(AccelReading, false));
+    EXPECT_TRUE(gInput.quit);
+}
