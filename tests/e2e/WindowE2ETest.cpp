@@ -146,24 +146,28 @@ TEST_F(WindowE2E, PopupMenuOpensOnARightClickAndTakesAnAccessKey)
     const std::string& w = session->Window();
     auto mappedWindows = [&] { return session->Run("xdotool search --onlyvisible --name '' 2>/dev/null"); };
     std::string before = mappedWindows();
-    session->Run("xdotool mousemove --window " + w + " 100 100 click 3");
+    // A click while the text is still being typed only completes the text: try a few times.
     bool menuShown = false;
-    for (int i = 0; i < 40 && !menuShown; ++i)
+    for (int attempt = 0; attempt < 4 && !menuShown; ++attempt)
     {
-        menuShown = mappedWindows().size() > before.size();
-        if (!menuShown)
-            cXSession::Sleep(50);
+        session->Run("xdotool mousemove --window " + w + " 100 100 click 3");
+        for (int i = 0; i < 20 && !menuShown; ++i)
+        {
+            menuShown = mappedWindows().size() > before.size();
+            if (!menuShown)
+                cXSession::Sleep(50);
+        }
     }
-    // The menu opens from the text wait, which passes the right button's action on; a wait
-    // that ends on any action instead restarts the scenario.
-    if (!menuShown)
-        GTEST_SKIP() << "no menu appeared: the text wait does not hand actions to the dispatcher yet";
+    // The menu opens from the text wait, which hands the right button's action to the dispatcher.
+    ASSERT_TRUE(menuShown) << "no menu appeared after a right click during the text wait";
     session->Run("xdotool key f"); // フルスクリーンモード(&F)
     ASSERT_TRUE(session->WaitForGeometry(Covering())) << "the menu did not switch to full screen: "
                                                       << session->Geometry();
 
+    before = mappedWindows();
     session->Run("xdotool mousemove --window " + w + " 300 300 click 3");
-    cXSession::Sleep(500);
+    for (int i = 0; i < 40 && mappedWindows().size() <= before.size(); ++i)
+        cXSession::Sleep(50);
     session->Run("xdotool key x"); // 終了(&X)
     bool ended = false;
     for (int i = 0; i < 100 && !ended; ++i)
