@@ -133,6 +133,31 @@ void Present()
     PresentNow();
 }
 
+namespace
+{
+
+// One row each; the pointers never overlap, which lets the compiler vectorise the loops.
+void ConvertRow32(const uint8_t* __restrict src, uint8_t* __restrict dst)
+{
+    for (int32_t x = 0; x < kFrameWidth; ++x)
+    {
+        uint32_t pixel = uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
+        std::memcpy(dst + 4 * x, &pixel, 4);
+    }
+}
+
+void ConvertRow16(const uint8_t* __restrict src, uint8_t* __restrict dst)
+{
+    for (int32_t x = 0; x < kFrameWidth; ++x)
+    {
+        uint16_t pixel = static_cast<uint16_t>(((src[3 * x + 2] >> 3) << 11) | ((src[3 * x + 1] >> 2) << 5) |
+                                               (src[3 * x] >> 3));
+        std::memcpy(dst + 2 * x, &pixel, 2);
+    }
+}
+
+} // namespace
+
 void ConvertFrame(const uint8_t* frame, uint8_t* surface, int32_t pitch, int32_t depth)
 {
     for (int32_t y = 0; y < kFrameHeight; ++y)
@@ -142,22 +167,10 @@ void ConvertFrame(const uint8_t* frame, uint8_t* surface, int32_t pitch, int32_t
         switch (depth)
         {
         case 24: std::memcpy(dst, src, kFramePitch); break;
-        case 32:
-            for (int32_t x = 0; x < kFrameWidth; ++x, src += 3, dst += 4)
-            {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst[3] = 0;
-            }
-            break;
-        case 16:
-            for (int32_t x = 0; x < kFrameWidth; ++x, src += 3, dst += 2)
-            {
-                uint16_t pixel = static_cast<uint16_t>(((src[2] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[0] >> 3));
-                std::memcpy(dst, &pixel, 2);
-            }
-            break;
+        // Blue, green, red and a zero byte: the little-endian word 0x00RRGGBB.
+        case 32: ConvertRow32(src, dst); break;
+        // Red's top five bits in 15..11, green's top six in 10..5, blue's top five in 4..0.
+        case 16: ConvertRow16(src, dst); break;
         default: return;
         }
     }
