@@ -17,10 +17,14 @@ uint32_t OwnModifier(int32_t key)
 {
     switch (key)
     {
-    case KeyShift: return ModShift;
-    case KeyControl: return ModControl;
-    case KeyAlt: return ModAlt;
-    default: return 0;
+    case KeyShift:
+        return ModShift;
+    case KeyControl:
+        return ModControl;
+    case KeyAlt:
+        return ModAlt;
+    default:
+        return 0;
     }
 }
 
@@ -129,19 +133,19 @@ bool cStaticObject::Lookup(eTable table, int32_t key, uint32_t mods, uint8_t* co
 
 bool cStaticObject::Translate(eAccelSet set, int32_t key, uint32_t mods, uint8_t* code) const
 {
-    if (!ready)
-        return false;
+    if (!ready) return false;
     // The keypad's Enter is the Return key to the tables.
-    if (key == KeyPadEnter)
-        key = KeyReturn;
+    if (key == KeyPadEnter) key = KeyReturn;
     mods = mods & kModMask & ~OwnModifier(key);
-    if (Lookup(TableA, key, mods, code))
-        return true;
+    if (Lookup(TableA, key, mods, code)) return true;
     switch (set)
     {
-    case AccelReading: return Lookup(TableB, key, mods, code) || Lookup(TableC, key, mods, code);
-    case AccelChoosing: return Lookup(TableB, key, mods, code) || Lookup(TableD, key, mods, code);
-    case AccelScreen: return Lookup(TableE, key, mods, code);
+    case AccelReading:
+        return Lookup(TableB, key, mods, code) || Lookup(TableC, key, mods, code);
+    case AccelChoosing:
+        return Lookup(TableB, key, mods, code) || Lookup(TableD, key, mods, code);
+    case AccelScreen:
+        return Lookup(TableE, key, mods, code);
     }
     return false;
 }

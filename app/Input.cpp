@@ -9,6 +9,7 @@ using namespace mPlatform;
 
 cInputState gInput;
 
+// clang-format off
 const char* const kActionNames[ActionCount] = {
     "\x81i\x82\xC8\x82\xB5\x81j",                                                  // （なし）
     "\x83N\x83\x8A\x83" "b\x83N",                                                  // クリック
@@ -35,6 +36,7 @@ const char* const kActionNames[ActionCount] = {
     "\x83" "E\x83" "B\x83\x93\x83h\x83" "E\x89\xBB",                               // ウィンドウ化
     "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93\x89\xBB",                        // フルスクリーン化
 };
+// clang-format on
 
 namespace
 {
@@ -54,8 +56,7 @@ constexpr uint32_t kAxisHigh = 57344;
 // Hands an event to the window procedure: the input hook first, then the window's own rules.
 void Dispatch(const sEvent& ev)
 {
-    if (InputHook(ev))
-        return;
+    if (InputHook(ev)) return;
     WindowProc(ev);
 }
 
@@ -69,10 +70,8 @@ bool InputHook(const sEvent& ev)
         gInput.action = static_cast<uint8_t>(ev.value & 0xFF);
         return true;
     case eEventType::MouseDown:
-        if (ev.button != MouseLeft)
-            return false;
-        if (!(gSystemHooks.pressLiveSpot && gSystemHooks.pressLiveSpot()))
-            gInput.action = ActionClick;
+        if (ev.button != MouseLeft) return false;
+        if (!(gSystemHooks.pressLiveSpot && gSystemHooks.pressLiveSpot())) gInput.action = ActionClick;
         return true;
     case eEventType::MouseUp:
         if (ev.button == MouseRight)
@@ -80,30 +79,25 @@ bool InputHook(const sEvent& ev)
             gInput.action = RawRightButton;
             return true;
         }
-        if (ev.button != MouseLeft)
-            return false;
-        if (gSystemHooks.releaseLiveSpot)
-            gSystemHooks.releaseLiveSpot(gInput.action, gInput.actionValue);
+        if (ev.button != MouseLeft) return false;
+        if (gSystemHooks.releaseLiveSpot) gSystemHooks.releaseLiveSpot(gInput.action, gInput.actionValue);
         return true;
     case eEventType::MouseWheel:
         gInput.action = ev.wheel > 0 ? ActionPageUp : ActionPageDown;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 uint8_t PollGamepad()
 {
     sJoystickState pad;
-    if (!Backend().ReadJoystick(pad))
-        return 0;
-    if (pad.x >= kAxisLow && pad.x <= kAxisHigh)
-        gPad.horizontal = false;
-    if (pad.y >= kAxisLow && pad.y <= kAxisHigh)
-        gPad.vertical = false;
+    if (!Backend().ReadJoystick(pad)) return 0;
+    if (pad.x >= kAxisLow && pad.x <= kAxisHigh) gPad.horizontal = false;
+    if (pad.y >= kAxisLow && pad.y <= kAxisHigh) gPad.vertical = false;
     for (int i = 0; i < 8; ++i)
-        if (!(pad.buttons & (1u << i)))
-            gPad.buttons[i] = false;
+        if (!(pad.buttons & (1u << i))) gPad.buttons[i] = false;
 
     if (!gPad.horizontal)
     {
@@ -145,8 +139,7 @@ uint8_t PollGamepad()
 void ApplyBindings(eAccelSet set)
 {
     uint8_t code = gInput.action;
-    if (code == 0)
-        return;
+    if (code == 0) return;
     // In the system screens the right button always cancels and Space always decides.
     if (set == AccelScreen && code == RawRightButton)
         code = ActionCancel;
@@ -161,18 +154,15 @@ void ApplyBindings(eAccelSet set)
     else if (code >= RawFunctionKey && code < RawFunctionKey + 12)
         code = gConfig.functionKeyActions[code - RawFunctionKey];
     // Raw codes left over (Alt among them) and bindings out of range do nothing.
-    if (code >= ActionCount)
-        code = 0;
+    if (code >= ActionCount) code = 0;
     gInput.action = code;
 }
 
 bool PumpMessages(eAccelSet set, bool idle)
 {
-    if (gInput.quit)
-        return false;
+    if (gInput.quit) return false;
     cBackend& backend = Backend();
-    if (idle || !gInput.active)
-        backend.SleepMs(1);
+    if (idle || !gInput.active) backend.SleepMs(1);
 
     sEvent ev;
     while (backend.PollEvent(ev))
@@ -205,22 +195,29 @@ bool PumpMessages(eAccelSet set, bool idle)
             gInput.pointerX = x;
             gInput.pointerY = y;
         }
-        if (gInput.action == 0)
-            gInput.action = PollGamepad();
+        if (gInput.action == 0) gInput.action = PollGamepad();
     }
 
     ApplyBindings(set);
-    if (set != AccelReading)
-        gInput.readMode = ReadNormal;
+    if (set != AccelReading) gInput.readMode = ReadNormal;
 
     // The read-mode actions stay pending so that the caller sees them too.
     switch (gInput.action)
     {
-    case ActionHideWindow: gInput.readMode = ReadHidden; return true;
-    case ActionSkipMode: gInput.readMode = ReadSkip; return true;
-    case ActionAutoMode: gInput.readMode = ReadAuto; return true;
-    case ActionNextChoice: gInput.action = 0; break;
-    default: break;
+    case ActionHideWindow:
+        gInput.readMode = ReadHidden;
+        return true;
+    case ActionSkipMode:
+        gInput.readMode = ReadSkip;
+        return true;
+    case ActionAutoMode:
+        gInput.readMode = ReadAuto;
+        return true;
+    case ActionNextChoice:
+        gInput.action = 0;
+        break;
+    default:
+        break;
     }
     // Any other input only ends skip, automatic advance or the hidden state.
     if (gInput.readMode != ReadNormal && gInput.action != 0)
@@ -233,15 +230,13 @@ bool PumpMessages(eAccelSet set, bool idle)
 
 bool PumpDialogMessages()
 {
-    if (gInput.quit)
-        return false;
+    if (gInput.quit) return false;
     cBackend& backend = Backend();
     sEvent ev;
     if (!backend.PollEvent(ev))
     {
         backend.WaitEvent();
-        if (!backend.PollEvent(ev))
-            return !gInput.quit;
+        if (!backend.PollEvent(ev)) return !gInput.quit;
     }
     if (ev.type == eEventType::Quit)
         gInput.quit = true;
@@ -266,7 +261,10 @@ bool Skipping()
     return gInput.readMode == ReadSkip;
 }
 
-bool AutoMode() { return gInput.readMode == ReadAuto; }
+bool AutoMode()
+{
+    return gInput.readMode == ReadAuto;
+}
 
 void ResetInputState()
 {

@@ -17,6 +17,7 @@ struct sItemText
 };
 
 // Top to bottom; '&' marks the access key, the text after the tab is the shortcut shown.
+// clang-format off
 const sItemText kItems[] = {
     {ActionQuickSave, "\x83N\x83" "C\x83" "b\x83N\x83Z\x81[\x83u(&Q)\x09INS"}, // クイックセーブ(&Q)\tINS
     {0, nullptr},
@@ -37,6 +38,7 @@ const sItemText kItems[] = {
     {ActionTitle, "\x83^\x83" "C\x83g\x83\x8B\x89\xE6\x96\xCA\x82\xC9\x96\xDF\x82\xE9(&T)\x09Shift + HOME"}, // タイトル画面に戻る(&T)\tShift + HOME
     {ActionQuit, "\x8FI\x97\xB9(&X)\x09" "Alt+F4"}, // 終了(&X)\tAlt+F4
 };
+// clang-format on
 
 } // namespace
 
@@ -46,8 +48,7 @@ cPopupMenu::cPopupMenu()
     {
         sMenuItem item;
         item.id = t.id;
-        if (t.sjis && !SjisToUtf8(t.sjis, item.text))
-            item.text.clear();
+        if (t.sjis && !SjisToUtf8(t.sjis, item.text)) item.text.clear();
         item.greyed = t.id == ActionNextChoice;
         item.checkable = t.id == ActionFullScreen || t.id == ActionWindowed;
         items.push_back(item);
@@ -66,4 +67,7 @@ bool cPopupMenu::Show()
     return Backend().ShowPopupMenu(items, gInput.pointerX, gInput.pointerY);
 }
 
-bool ShowPopupMenu() { return gPopupMenu.Show(); }
+bool ShowPopupMenu()
+{
+    return gPopupMenu.Show();
+}

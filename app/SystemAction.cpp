@@ -16,10 +16,8 @@ void RunHiddenWindow()
 {
     while (PumpMessages(AccelScreen, true))
     {
-        if (gInput.action != 0)
-            break;
-        if (gSystemHooks.updateStageWithoutWindow)
-            gSystemHooks.updateStageWithoutWindow();
+        if (gInput.action != 0) break;
+        if (gSystemHooks.updateStageWithoutWindow) gSystemHooks.updateStageWithoutWindow();
         Present();
     }
 }
@@ -28,10 +26,8 @@ void RunHiddenWindow()
 
 bool HandleSystemAction(eAccelSet set)
 {
-    if (gSystemHooks.messageWindowMode && gSystemHooks.messageWindowMode() == kSystemWindowMode)
-        return false;
-    if (gSystemHooks.activateSpotTables)
-        gSystemHooks.activateSpotTables(0);
+    if (gSystemHooks.messageWindowMode && gSystemHooks.messageWindowMode() == kSystemWindowMode) return false;
+    if (gSystemHooks.activateSpotTables) gSystemHooks.activateSpotTables(0);
 
     while (gInput.action != 0)
     {
@@ -47,34 +43,39 @@ bool HandleSystemAction(eAccelSet set)
             continue;
         case ActionPageUp:
         case ActionBacklog:
-            if (gSystemHooks.runBacklog)
-                gSystemHooks.runBacklog();
+            if (gSystemHooks.runBacklog) gSystemHooks.runBacklog();
             break;
-        case ActionHideWindow: RunHiddenWindow(); break;
+        case ActionHideWindow:
+            RunHiddenWindow();
+            break;
         case ActionQuickSave:
-            if (gSystemHooks.quickSave)
-                gSystemHooks.quickSave();
+            if (gSystemHooks.quickSave) gSystemHooks.quickSave();
             break;
         case ActionTitle:
             RequestRestart();
             result = true;
             break;
         case ActionSaveScreen:
-            if (gSystemHooks.runSaveScreen)
-                gSystemHooks.runSaveScreen();
+            if (gSystemHooks.runSaveScreen) gSystemHooks.runSaveScreen();
             break;
-        case ActionLoadScreen: result = gSystemHooks.runLoadScreen && gSystemHooks.runLoadScreen(); break;
+        case ActionLoadScreen:
+            result = gSystemHooks.runLoadScreen && gSystemHooks.runLoadScreen();
+            break;
         case ActionConfig:
-            if (gSystemHooks.runConfigDialog)
-                gSystemHooks.runConfigDialog();
+            if (gSystemHooks.runConfigDialog) gSystemHooks.runConfigDialog();
             break;
         case ActionQuit:
             PostCloseRequest();
             result = true;
             break;
-        case ActionWindowed: SetDisplayMode(false); break;
-        case ActionFullScreen: SetDisplayMode(true); break;
-        default: break;
+        case ActionWindowed:
+            SetDisplayMode(false);
+            break;
+        case ActionFullScreen:
+            SetDisplayMode(true);
+            break;
+        default:
+            break;
         }
         ClearInput();
         return result;

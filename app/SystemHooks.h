@@ -37,4 +37,7 @@ struct sSystemHooks
 
 extern sSystemHooks gSystemHooks;
 
-inline bool MoviePlaying() { return gSystemHooks.moviePlaying && gSystemHooks.moviePlaying(); }
+inline bool MoviePlaying()
+{
+    return gSystemHooks.moviePlaying && gSystemHooks.moviePlaying();
+}

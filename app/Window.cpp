@@ -20,7 +20,10 @@ namespace
 constexpr int32_t kFramePitch = kFrameWidth * 3;
 
 // The one place the presented picture comes from.
-const cCanvas& ScreenCanvas() { return gScreenCanvas; }
+const cCanvas& ScreenCanvas()
+{
+    return gScreenCanvas;
+}
 
 // Shows the canvas now, in the active mode, whatever a movie does.
 void PresentNow()
@@ -28,8 +31,7 @@ void PresentNow()
     const cCanvas& canvas = ScreenCanvas();
     if (gDisplay.fullScreen && gDisplay.fullScreenDepth != 0)
     {
-        if (canvas.header.pixels)
-            PresentFullScreenFrame(canvas.header.pixels);
+        if (canvas.header.pixels) PresentFullScreenFrame(canvas.header.pixels);
         return;
     }
     // Windowed, and full screen over the desktop: the frame goes as it is and the platform
@@ -41,13 +43,10 @@ void PresentNow()
 // and the quit message.
 void OnDestroy()
 {
-    if (gSystemHooks.stopMovie)
-        gSystemHooks.stopMovie();
-    if (gSystemHooks.releaseSoundDevice)
-        gSystemHooks.releaseSoundDevice();
+    if (gSystemHooks.stopMovie) gSystemHooks.stopMovie();
+    if (gSystemHooks.releaseSoundDevice) gSystemHooks.releaseSoundDevice();
     cBackend& backend = Backend();
-    if (gDisplay.fullScreen)
-        backend.LeaveFullScreen(nullptr);
+    if (gDisplay.fullScreen) backend.LeaveFullScreen(nullptr);
     gDisplay.fullScreen = false;
     backend.DestroyMainWindow();
 }
@@ -58,15 +57,12 @@ bool CreateMainWindow()
 {
     cBackend& backend = Backend();
     std::string title;
-    if (!SjisToUtf8(gProductTitle[0] ? gProductTitle : "----", title))
-        title = "----";
-    if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight))
-        return false;
+    if (!SjisToUtf8(gProductTitle[0] ? gProductTitle : "----", title)) title = "----";
+    if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight)) return false;
     int32_t bytes = 0;
     if (!backend.GetDesktopMode(gDisplay.screenWidth, gDisplay.screenHeight, bytes))
         gDisplay.screenWidth = gDisplay.screenHeight = 0;
-    if (!backend.GetWindowRect(gDisplay.windowRect))
-        gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
+    if (!backend.GetWindowRect(gDisplay.windowRect)) gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
     gDisplay.fullScreen = false;
     gInput.active = backend.IsActive();
     PresentNow();
@@ -94,19 +90,21 @@ bool OpenDisplayDriver()
 
 void CloseDisplayDriver()
 {
-    if (gDisplay.fullScreen)
-        SetDisplayMode(false);
+    if (gDisplay.fullScreen) SetDisplayMode(false);
     gDisplay.driverOpen = false;
 }
 
-bool FullScreenAvailable() { return gDisplay.driverOpen; }
+bool FullScreenAvailable()
+{
+    return gDisplay.driverOpen;
+}
 
 bool SetDisplayMode(bool fullScreen)
 {
     cBackend& backend = Backend();
-    if (!gDisplay.driverChecked && backend.HasMainWindow())
-        OpenDisplayDriver();
-    if (gDisplay.fullScreen == fullScreen || !backend.HasMainWindow() || !gDisplay.driverOpen || MoviePlaying())
+    if (!gDisplay.driverChecked && backend.HasMainWindow()) OpenDisplayDriver();
+    if (gDisplay.fullScreen == fullScreen || !backend.HasMainWindow() || !gDisplay.driverOpen ||
+        MoviePlaying())
         return false;
     if (fullScreen)
     {
@@ -114,8 +112,7 @@ bool SetDisplayMode(bool fullScreen)
         if (gDisplay.windowRect.width <= 0 && !backend.GetWindowRect(gDisplay.windowRect))
             gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
         // A failure to enter leaves the window as it was, windowed.
-        if (backend.EnterFullScreen(gDisplay.fullScreenDepth))
-            gDisplay.fullScreen = true;
+        if (backend.EnterFullScreen(gDisplay.fullScreenDepth)) gDisplay.fullScreen = true;
     }
     else
     {
@@ -128,8 +125,7 @@ bool SetDisplayMode(bool fullScreen)
 
 void Present()
 {
-    if (!Backend().HasMainWindow() || MoviePlaying())
-        return;
+    if (!Backend().HasMainWindow() || MoviePlaying()) return;
     PresentNow();
 }
 
@@ -141,7 +137,8 @@ void ConvertRow32(const uint8_t* __restrict src, uint8_t* __restrict dst)
 {
     for (int32_t x = 0; x < kFrameWidth; ++x)
     {
-        uint32_t pixel = uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
+        uint32_t pixel =
+            uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
         std::memcpy(dst + 4 * x, &pixel, 4);
     }
 }
@@ -166,12 +163,19 @@ void ConvertFrame(const uint8_t* frame, uint8_t* surface, int32_t pitch, int32_t
         uint8_t* dst = surface + static_cast<size_t>(y) * pitch;
         switch (depth)
         {
-        case 24: std::memcpy(dst, src, kFramePitch); break;
+        case 24:
+            std::memcpy(dst, src, kFramePitch);
+            break;
         // Blue, green, red and a zero byte: the little-endian word 0x00RRGGBB.
-        case 32: ConvertRow32(src, dst); break;
+        case 32:
+            ConvertRow32(src, dst);
+            break;
         // Red's top five bits in 15..11, green's top six in 10..5, blue's top five in 4..0.
-        case 16: ConvertRow16(src, dst); break;
-        default: return;
+        case 16:
+            ConvertRow16(src, dst);
+            break;
+        default:
+            return;
         }
     }
 }
@@ -181,8 +185,7 @@ bool PresentFullScreenFrame(const uint8_t* frame)
     cBackend& backend = Backend();
     uint8_t* pixels = nullptr;
     int pitch = 0;
-    if (!frame || !backend.LockSurface(pixels, pitch) || !pixels)
-        return false;
+    if (!frame || !backend.LockSurface(pixels, pitch) || !pixels) return false;
     int32_t rowBytes = kFrameWidth * (gDisplay.fullScreenDepth / 8);
     if (pitch < rowBytes)
     {
@@ -197,14 +200,12 @@ bool PresentFullScreenFrame(const uint8_t* frame)
 void PostCloseRequest()
 {
     cBackend& backend = Backend();
-    if (backend.HasMainWindow())
-        backend.PostCloseRequest();
+    if (backend.HasMainWindow()) backend.PostCloseRequest();
 }
 
 uint32_t VideoMemorySize()
 {
-    if (!gDisplay.driverOpen)
-        return 0;
+    if (!gDisplay.driverOpen) return 0;
     int32_t width = 0, height = 0, bytes = 0;
     cBackend& backend = Backend();
     uint64_t total = backend.VideoMemoryBytes();
@@ -217,17 +218,19 @@ void WindowProc(const sEvent& ev)
 {
     switch (ev.type)
     {
-    case eEventType::FocusGained: gInput.active = true; break;
-    case eEventType::FocusLost: gInput.active = false; break;
+    case eEventType::FocusGained:
+        gInput.active = true;
+        break;
+    case eEventType::FocusLost:
+        gInput.active = false;
+        break;
     case eEventType::CloseRequest:
         // Nothing asks for confirmation: the window goes, and the quit message follows.
-        if (Backend().HasMainWindow())
-            OnDestroy();
+        if (Backend().HasMainWindow()) OnDestroy();
         break;
     case eEventType::Exposed:
         // While a movie plays it draws into the window itself.
-        if (!MoviePlaying() && Backend().HasMainWindow())
-            PresentNow();
+        if (!MoviePlaying() && Backend().HasMainWindow()) PresentNow();
         break;
     case eEventType::KeyDown:
     {
@@ -241,9 +244,15 @@ void WindowProc(const sEvent& ev)
             PostCloseRequest();
         break;
     }
-    case eEventType::MaximizeRequest: SetDisplayMode(true); break;
-    default: break;
+    case eEventType::MaximizeRequest:
+        SetDisplayMode(true);
+        break;
+    default:
+        break;
     }
 }
 
-void ResetDisplayState() { gDisplay = cDisplayState{}; }
+void ResetDisplayState()
+{
+    gDisplay = cDisplayState{};
+}

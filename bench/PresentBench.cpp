@@ -19,7 +19,10 @@ namespace
 using tClock = std::chrono::steady_clock;
 constexpr size_t kFrameBytes = 800 * 600 * 3;
 
-double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(tClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 void ReportAgainstMemcpy(benchmark::State& state, tClock::duration ours, int64_t runs)
 {
@@ -48,13 +51,11 @@ std::vector<uint8_t> TestFrame()
 std::unique_ptr<mPlatform::cBackend> OpenWindow()
 {
     std::unique_ptr<mPlatform::cBackend> backend(mPlatform::CreateDesktopBackend());
-    if (backend->CreateMainWindow("Kestrune bench", 800, 600))
-        return backend;
+    if (backend->CreateMainWindow("Kestrune bench", 800, 600)) return backend;
     backend.reset();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     backend.reset(mPlatform::CreateDesktopBackend());
-    if (backend->CreateMainWindow("Kestrune bench", 800, 600))
-        return backend;
+    if (backend->CreateMainWindow("Kestrune bench", 800, 600)) return backend;
     return nullptr;
 }
 

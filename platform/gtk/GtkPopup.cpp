@@ -51,12 +51,14 @@ void OnActivate(GtkMenuItem* item, gpointer data)
     run->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "kestrune-id"));
 }
 
-void OnDeactivate(GtkMenuShell*, gpointer data) { static_cast<sRun*>(data)->closed = true; }
+void OnDeactivate(GtkMenuShell*, gpointer data)
+{
+    static_cast<sRun*>(data)->closed = true;
+}
 
 GtkWidget* BuildItem(const sMenuItem& item, sRun* run)
 {
-    if (item.id == 0)
-        return gtk_separator_menu_item_new();
+    if (item.id == 0) return gtk_separator_menu_item_new();
 
     std::string label = item.text;
     std::string shortcut;
@@ -95,8 +97,7 @@ GtkWidget* BuildItem(const sMenuItem& item, sRun* run)
 
 bool StartGtk()
 {
-    if (gTried)
-        return gStarted;
+    if (gTried) return gStarted;
     gTried = true;
     // The SDL window lives on X11, so GTK must too; and GTK must not switch the process locale,
     // which would change number formatting and text conversion for the whole engine.
@@ -109,14 +110,11 @@ bool StartGtk()
 bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, int x, int y, int32_t* chosen)
 {
     *chosen = 0;
-    if (!gStarted || xwindow == 0)
-        return false;
+    if (!gStarted || xwindow == 0) return false;
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display))
-        return false;
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xwindow));
-    if (!parent)
-        return false;
+    if (!parent) return false;
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer)
@@ -143,7 +141,8 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
     gdk_event_set_device(trigger, pointer);
 
     GdkRectangle at = {x, y, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu), parent, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    gtk_menu_popup_at_rect(GTK_MENU(menu), parent, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                           trigger);
     gdk_event_free(trigger);
 
     bool shown = gtk_widget_get_visible(menu) != FALSE;

@@ -21,10 +21,14 @@ uint32_t SurfaceFormat(int depth)
 {
     switch (depth)
     {
-    case 16: return SDL_PIXELFORMAT_RGB565;
-    case 24: return SDL_PIXELFORMAT_BGR24;
-    case 32: return SDL_PIXELFORMAT_RGB888;
-    default: return SDL_PIXELFORMAT_UNKNOWN;
+    case 16:
+        return SDL_PIXELFORMAT_RGB565;
+    case 24:
+        return SDL_PIXELFORMAT_BGR24;
+    case 32:
+        return SDL_PIXELFORMAT_RGB888;
+    default:
+        return SDL_PIXELFORMAT_UNKNOWN;
     }
 }
 
@@ -33,15 +37,12 @@ int ModeDepth(uint32_t format)
 {
     int bpp = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
-    if (!SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a))
-        return 0;
+    if (!SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a)) return 0;
     int bytes = SDL_BYTESPERPIXEL(format);
-    if (bytes == 2 && r == 0xF800 && g == 0x07E0 && b == 0x001F)
-        return 16;
+    if (bytes == 2 && r == 0xF800 && g == 0x07E0 && b == 0x001F) return 16;
     if (bytes == 3 && ((r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF) || format == SDL_PIXELFORMAT_BGR24))
         return 24;
-    if (bytes == 4 && r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF)
-        return 32;
+    if (bytes == 4 && r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF) return 32;
     return 0;
 }
 
@@ -57,8 +58,7 @@ class cSdlBackend : public cBackend
     ~cSdlBackend() override
     {
         DestroyWindowObjects();
-        if (joystick)
-            SDL_JoystickClose(joystick);
+        if (joystick) SDL_JoystickClose(joystick);
         SDL_Quit();
     }
 
@@ -67,10 +67,8 @@ class cSdlBackend : public cBackend
 
     bool CreateMainWindow(const char* titleUtf8, int width, int height) override
     {
-        if (window)
-            return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
+        if (window) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         // No display, no joystick: the program runs on without them.
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
@@ -84,17 +82,16 @@ class cSdlBackend : public cBackend
             y = std::max(0, (desktop.h - height) / 2);
         }
         window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, width, height, SDL_WINDOW_SHOWN);
-        if (!window)
-            return false;
+        if (!window) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (renderer)
         {
             // The frame keeps its size and aspect whatever the window's size: scaled, with black bars.
             SDL_RenderSetLogicalSize(renderer, width, height);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width,
+                                        height);
         }
         frameWidth = width;
         frameHeight = height;
@@ -115,8 +112,7 @@ class cSdlBackend : public cBackend
 
     void DestroyMainWindow() override
     {
-        if (!window)
-            return;
+        if (!window) return;
         DestroyWindowObjects();
         // The quit message is delivered by the very next PollEvent, before anything SDL still
         // holds: a pushed SDL_QUIT is not always seen by the poll loop that destroyed the window.
@@ -128,8 +124,7 @@ class cSdlBackend : public cBackend
 
     void SetWindowTitle(const char* titleUtf8) override
     {
-        if (window)
-            SDL_SetWindowTitle(window, titleUtf8 ? titleUtf8 : "");
+        if (window) SDL_SetWindowTitle(window, titleUtf8 ? titleUtf8 : "");
     }
 
     bool PollEvent(sEvent& ev) override
@@ -144,8 +139,7 @@ class cSdlBackend : public cBackend
         SDL_Event e;
         while (SDL_PollEvent(&e))
         {
-            if (Translate(e, ev))
-                return true;
+            if (Translate(e, ev)) return true;
         }
         return false;
     }
@@ -154,8 +148,7 @@ class cSdlBackend : public cBackend
 
     void PostCloseRequest() override
     {
-        if (!window)
-            return;
+        if (!window) return;
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -165,8 +158,7 @@ class cSdlBackend : public cBackend
 
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
     {
-        if (!renderer || !texture || !bgr || width != frameWidth || height != frameHeight)
-            return;
+        if (!renderer || !texture || !bgr || width != frameWidth || height != frameHeight) return;
         SDL_UpdateTexture(texture, nullptr, bgr, pitch);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -178,14 +170,12 @@ class cSdlBackend : public cBackend
 
     bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) override
     {
-        if (!window)
-            return false;
+        if (!window) return false;
         int wx = 0, wy = 0;
         uint32_t buttons = SDL_GetMouseState(&wx, &wy);
         leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
         float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
-        if (renderer)
-            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        if (renderer) SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
         x = static_cast<int32_t>(lx);
         y = static_cast<int32_t>(ly);
         return true;
@@ -193,17 +183,14 @@ class cSdlBackend : public cBackend
 
     bool ReadJoystick(sJoystickState& state) override
     {
-        if (!SDL_WasInit(SDL_INIT_JOYSTICK))
-            return false;
+        if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
         if (joystick && !SDL_JoystickGetAttached(joystick))
         {
             SDL_JoystickClose(joystick);
             joystick = nullptr;
         }
-        if (!joystick && SDL_NumJoysticks() > 0)
-            joystick = SDL_JoystickOpen(0);
-        if (!joystick)
-            return false;
+        if (!joystick && SDL_NumJoysticks() > 0) joystick = SDL_JoystickOpen(0);
+        if (!joystick) return false;
         // SDL's axes run from -32768 to 32767; the poll wants 0 to 65535.
         int axes = SDL_JoystickNumAxes(joystick);
         state.x = axes > 0 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 0) + 32768) : 32768;
@@ -211,8 +198,7 @@ class cSdlBackend : public cBackend
         state.buttons = 0;
         int count = std::min(SDL_JoystickNumButtons(joystick), 32);
         for (int i = 0; i < count; ++i)
-            if (SDL_JoystickGetButton(joystick, i))
-                state.buttons |= 1u << i;
+            if (SDL_JoystickGetButton(joystick, i)) state.buttons |= 1u << i;
         return true;
     }
 
@@ -229,8 +215,7 @@ class cSdlBackend : public cBackend
 
     bool GetWindowRect(sWindowRect& rect) override
     {
-        if (!window)
-            return false;
+        if (!window) return false;
         SDL_GetWindowPosition(window, &rect.x, &rect.y);
         SDL_GetWindowSize(window, &rect.width, &rect.height);
         return true;
@@ -238,22 +223,27 @@ class cSdlBackend : public cBackend
 
     uint32_t FullScreenModes(int width, int height) override
     {
-        if (!SDL_WasInit(SDL_INIT_VIDEO))
-            return 0;
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
         uint32_t modes = FullScreenDesktop;
         int display = DisplayIndex();
         int count = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < count; ++i)
         {
             SDL_DisplayMode mode;
-            if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height)
-                continue;
+            if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
             switch (ModeDepth(mode.format))
             {
-            case 16: modes |= FullScreen16; break;
-            case 24: modes |= FullScreen24; break;
-            case 32: modes |= FullScreen32; break;
-            default: break;
+            case 16:
+                modes |= FullScreen16;
+                break;
+            case 24:
+                modes |= FullScreen24;
+                break;
+            case 32:
+                modes |= FullScreen32;
+                break;
+            default:
+                break;
             }
         }
         return modes;
@@ -261,16 +251,12 @@ class cSdlBackend : public cBackend
 
     bool EnterFullScreen(int depth) override
     {
-        if (!window || !renderer || fullScreenDepth >= 0)
-            return false;
+        if (!window || !renderer || fullScreenDepth >= 0) return false;
         // A maximised window is put back first so the window manager lets it be moved and sized.
-        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)
-            SDL_RestoreWindow(window);
-        if (depth == 0)
-            return CoverDesktop();
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
+        if (depth == 0) return CoverDesktop();
         uint32_t format = SurfaceFormat(depth);
-        if (format == SDL_PIXELFORMAT_UNKNOWN)
-            return false;
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
         SDL_DisplayMode mode = {format, frameWidth, frameHeight, 0, nullptr};
         surface = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
         if (!surface || SDL_SetWindowDisplayMode(window, &mode) != 0 ||
@@ -286,8 +272,7 @@ class cSdlBackend : public cBackend
 
     void LeaveFullScreen(const sWindowRect* restore) override
     {
-        if (!window || fullScreenDepth < 0)
-            return;
+        if (!window || fullScreenDepth < 0) return;
         if (fullScreenDepth > 0)
         {
             SDL_SetWindowFullscreen(window, 0);
@@ -308,19 +293,16 @@ class cSdlBackend : public cBackend
 
     bool LockSurface(uint8_t*& pixels, int& pitch) override
     {
-        if (!surface)
-            return false;
+        if (!surface) return false;
         void* p = nullptr;
-        if (SDL_LockTexture(surface, nullptr, &p, &pitch) != 0 || !p)
-            return false;
+        if (SDL_LockTexture(surface, nullptr, &p, &pitch) != 0 || !p) return false;
         pixels = static_cast<uint8_t*>(p);
         return true;
     }
 
     bool PresentSurface() override
     {
-        if (!surface || !renderer)
-            return false;
+        if (!surface || !renderer) return false;
         SDL_UnlockTexture(surface);
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -334,20 +316,17 @@ class cSdlBackend : public cBackend
 
     void SetVerticalSync(bool on) override
     {
-        if (renderer)
-            SDL_RenderSetVSync(renderer, on ? 1 : 0);
+        if (renderer) SDL_RenderSetVSync(renderer, on ? 1 : 0);
     }
 
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override
     {
-        if (!window || xwindow == 0)
-            return false;
+        if (!window || xwindow == 0) return false;
         int wx = x, wy = y;
         if (renderer)
             SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
         int32_t chosen = 0;
-        if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen))
-            return false;
+        if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
         {
             SDL_Event e{};
@@ -370,8 +349,7 @@ class cSdlBackend : public cBackend
     bool CoverDesktop()
     {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0)
-            return false;
+        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) return false;
         SDL_SetWindowBordered(window, SDL_FALSE);
         SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
         SDL_SetWindowPosition(window, bounds.x, bounds.y);
@@ -400,12 +378,25 @@ class cSdlBackend : public cBackend
         case SDL_WINDOWEVENT:
             switch (e.window.event)
             {
-            case SDL_WINDOWEVENT_CLOSE: ev.type = eEventType::CloseRequest; return true;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: active = true; ev.type = eEventType::FocusGained; return true;
-            case SDL_WINDOWEVENT_FOCUS_LOST: active = false; ev.type = eEventType::FocusLost; return true;
-            case SDL_WINDOWEVENT_EXPOSED: ev.type = eEventType::Exposed; return true;
-            case SDL_WINDOWEVENT_MAXIMIZED: ev.type = eEventType::MaximizeRequest; return true;
-            default: return false;
+            case SDL_WINDOWEVENT_CLOSE:
+                ev.type = eEventType::CloseRequest;
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                active = true;
+                ev.type = eEventType::FocusGained;
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                active = false;
+                ev.type = eEventType::FocusLost;
+                return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+                ev.type = eEventType::Exposed;
+                return true;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                ev.type = eEventType::MaximizeRequest;
+                return true;
+            default:
+                return false;
             }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -430,32 +421,28 @@ class cSdlBackend : public cBackend
             ev.y = e.motion.y;
             return true;
         case SDL_MOUSEWHEEL:
-            if (e.wheel.y == 0)
-                return false;
+            if (e.wheel.y == 0) return false;
             ev.type = eEventType::MouseWheel;
             ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             return true;
-        default: return false;
+        default:
+            return false;
         }
     }
 
     void DestroySurface()
     {
-        if (surface)
-            SDL_DestroyTexture(surface);
+        if (surface) SDL_DestroyTexture(surface);
         surface = nullptr;
     }
 
     void DestroyWindowObjects()
     {
         DestroySurface();
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
         // Destroying a window in an exclusive mode gives the desktop its own mode back.
-        if (window)
-            SDL_DestroyWindow(window);
+        if (window) SDL_DestroyWindow(window);
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
@@ -478,6 +465,9 @@ class cSdlBackend : public cBackend
 
 } // namespace
 
-cBackend* CreateDesktopBackend() { return new cSdlBackend(); }
+cBackend* CreateDesktopBackend()
+{
+    return new cSdlBackend();
+}
 
 } // namespace mPlatform

@@ -40,9 +40,9 @@ const sKeyCase kKeyCases[] = {
     {AccelReading, KeyHome, ModShift, ActionTitle},
     {AccelReading, KeyEnd, ModShift, ActionNone}, // Next choice is discarded by the pump
     {AccelReading, KeyApplication, 0, ActionPopupMenu},
-    {AccelReading, KeySpace, 0, ActionDecide},     // through spaceAction
-    {AccelReading, KeyAlt, ModAlt, ActionNone},    // Alt alone never does anything
-    {AccelReading, KeyF1 + 4, 0, ActionNone},      // F5 unbound
+    {AccelReading, KeySpace, 0, ActionDecide},         // through spaceAction
+    {AccelReading, KeyAlt, ModAlt, ActionNone},        // Alt alone never does anything
+    {AccelReading, KeyF1 + 4, 0, ActionNone},          // F5 unbound
     {AccelReading, KeyReturn, ModControl, ActionNone}, // exact modifiers only
     {AccelReading, KeyLeft, ModShift, ActionNone},
     {AccelReading, KeyPageDown, 0, ActionNone},
@@ -78,7 +78,8 @@ TEST_F(InputKeys, EachSetTranslatesItsTablesWithExactModifiers)
     {
         ResetInputState();
         Key(c.key, c.mods);
-        EXPECT_EQ(Pump(c.set), c.expected) << "set " << c.set << " key 0x" << std::hex << c.key << " mods " << c.mods;
+        EXPECT_EQ(Pump(c.set), c.expected)
+            << "set " << c.set << " key 0x" << std::hex << c.key << " mods " << c.mods;
     }
 }
 
@@ -91,7 +92,7 @@ TEST_F(InputKeys, ReadModeKeysSetTheModeAndStayPending)
         int action;
         int mode;
     } cases[] = {
-        {KeyTab, 0, ActionHideWindow, ReadHidden},     {KeyPadMinus, 0, ActionHideWindow, ReadHidden},
+        {KeyTab, 0, ActionHideWindow, ReadHidden},      {KeyPadMinus, 0, ActionHideWindow, ReadHidden},
         {KeyRight, ModShift, ActionSkipMode, ReadSkip}, {KeyPadDivide, 0, ActionSkipMode, ReadSkip},
         {KeyDown, ModShift, ActionAutoMode, ReadAuto},  {KeyPadMultiply, 0, ActionAutoMode, ReadAuto},
     };
@@ -154,10 +155,14 @@ TEST_F(InputMouse, RightButtonFollowsItsBindingExceptInScreens)
         eAccelSet set;
         int expected;
     } cases[] = {
-        {ActionPopupMenu, AccelReading, ActionPopupMenu}, {ActionBacklog, AccelReading, ActionBacklog},
-        {ActionBacklog, AccelChoosing, ActionBacklog},    {ActionBacklog, AccelScreen, ActionCancel},
-        {ActionPopupMenu, AccelScreen, ActionCancel},     {0, AccelScreen, ActionCancel},
-        {0, AccelReading, 0},                             {30, AccelReading, 0}, // out of range does nothing
+        {ActionPopupMenu, AccelReading, ActionPopupMenu},
+        {ActionBacklog, AccelReading, ActionBacklog},
+        {ActionBacklog, AccelChoosing, ActionBacklog},
+        {ActionBacklog, AccelScreen, ActionCancel},
+        {ActionPopupMenu, AccelScreen, ActionCancel},
+        {0, AccelScreen, ActionCancel},
+        {0, AccelReading, 0},
+        {30, AccelReading, 0}, // out of range does nothing
     };
     for (const auto& c : cases)
     {
@@ -207,7 +212,8 @@ TEST_F(InputMouse, LeftButtonIsAClickUnlessALiveSpotTakesIt)
     ClearInput();
 
     gSystemHooks.pressLiveSpot = [] { return true; };
-    gSystemHooks.releaseLiveSpot = [](uint8_t& action, int32_t& id) {
+    gSystemHooks.releaseLiveSpot = [](uint8_t& action, int32_t& id)
+    {
         action = ActionDecide;
         id = 5;
         return true;
@@ -361,9 +367,10 @@ TEST_F(InputPump, IdleAndInactivePumpsYieldTheProcessor)
 
 TEST(InputNames, TwentyFourDisplayNamesInShiftJis)
 {
-    EXPECT_STREQ(kActionNames[0], "\x81i\x82\xC8\x82\xB5\x81j");       // （なし）
-    EXPECT_STREQ(kActionNames[4], "\x81\xA9");                         // ←
-    EXPECT_STREQ(kActionNames[23], "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93\x89\xBB"); // フルスクリーン化
+    EXPECT_STREQ(kActionNames[0], "\x81i\x82\xC8\x82\xB5\x81j"); // （なし）
+    EXPECT_STREQ(kActionNames[4], "\x81\xA9");                   // ←
+    EXPECT_STREQ(kActionNames[23],
+                 "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93\x89\xBB"); // フルスクリーン化
     for (int i = 0; i < ActionCount; ++i)
         EXPECT_GT(std::strlen(kActionNames[i]), 0u);
 }

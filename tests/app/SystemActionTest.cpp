@@ -23,7 +23,8 @@ class SystemAction : public cInputFixture
         cInputFixture::SetUp();
         gLoadScreens = 0;
         gHiddenSteps = 0;
-        gSystemHooks.runLoadScreen = [] {
+        gSystemHooks.runLoadScreen = []
+        {
             ++gLoadScreens;
             return true;
         };
@@ -52,8 +53,8 @@ TEST_F(SystemAction, TabHidesTheWindowAndTheNextClickOnlyShowsIt)
     EXPECT_EQ(gInput.readMode, ReadHidden);
     MouseDownAt(backend.GetTicks() + 50);
     EXPECT_FALSE(HandleSystemAction(AccelReading));
-    EXPECT_GT(gHiddenSteps, 0);          // the stage was shown alone meanwhile
-    EXPECT_EQ(gInput.action, 0);         // the click is consumed: the text does not advance
+    EXPECT_GT(gHiddenSteps, 0);  // the stage was shown alone meanwhile
+    EXPECT_EQ(gInput.action, 0); // the click is consumed: the text does not advance
     EXPECT_EQ(gInput.readMode, ReadNormal);
 }
 
@@ -69,7 +70,8 @@ TEST_F(SystemAction, TitleRestartsAndEndsTheWait)
 TEST_F(SystemAction, ScreensWithoutTheirSubsystemDoNothing)
 {
     gSystemHooks = sSystemHooks{};
-    for (int32_t key : {int32_t(KeyEscape), int32_t(KeyInsert), int32_t(KeyHome), int32_t(KeyEnd), int32_t(KeyBackspace)})
+    for (int32_t key :
+         {int32_t(KeyEscape), int32_t(KeyInsert), int32_t(KeyHome), int32_t(KeyEnd), int32_t(KeyBackspace)})
     {
         Key(key);
         Pump();
@@ -127,10 +129,10 @@ TEST_F(SystemAction, QuitFromTheMenuPostsTheCloseRequest)
 
 TEST_F(SystemAction, DisplayModeItemsSwitchAndTheCheckMarkFollows)
 {
-    auto checked = [&](int32_t id) {
+    auto checked = [&](int32_t id)
+    {
         for (const sMenuItem& item : backend.lastPopupItems)
-            if (item.id == id)
-                return item.checked;
+            if (item.id == id) return item.checked;
         return false;
     };
     EXPECT_FALSE(RightClickAndChoose(ActionFullScreen));
@@ -168,8 +170,8 @@ TEST(PopupMenu, EighteenItemsWithTheirIdentifiersAndTexts)
         EXPECT_EQ(items[i].greyed, ids[i] == ActionNextChoice) << i;
         EXPECT_EQ(items[i].id == 0, items[i].text.empty()) << i;
     }
-    EXPECT_EQ(items[10].text, "\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89(&O)\tEND");  // ロード(&O)\tEND
-    EXPECT_EQ(items[17].text, "\xE7\xB5\x82\xE4\xBA\x86(&X)\tAlt+F4");           // 終了(&X)\tAlt+F4
+    EXPECT_EQ(items[10].text, "\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89(&O)\tEND"); // ロード(&O)\tEND
+    EXPECT_EQ(items[17].text, "\xE7\xB5\x82\xE4\xBA\x86(&X)\tAlt+F4");          // 終了(&X)\tAlt+F4
     EXPECT_TRUE(items[13].checkable);
     EXPECT_TRUE(items[14].checkable);
 }

@@ -97,7 +97,7 @@ TEST_F(DisplayMode, SwitchesAreRefusedWithoutDriverOrWhileAMoviePlays)
     gConfig.displayMode = 0;
     backend.fullScreenModes = 0;
     EXPECT_FALSE(OpenDisplayDriver());
-    EXPECT_FALSE(SetDisplayMode(true)); // no way to go full screen
+    EXPECT_FALSE(SetDisplayMode(true));  // no way to go full screen
     EXPECT_FALSE(SetDisplayMode(false)); // already windowed
     EXPECT_EQ(gConfig.displayMode, 0);
     backend.fullScreenModes = FullScreenDesktop;
@@ -180,8 +180,8 @@ class Presentation : public DisplayMode
 
 TEST_F(Presentation, ExclusiveModesConvertEveryPixelIntoTheSurface)
 {
-    SetPixel(0, 0, 0, 0, 255);      // pure red
-    SetPixel(799, 599, 255, 0, 0);  // pure blue
+    SetPixel(0, 0, 0, 0, 255);     // pure red
+    SetPixel(799, 599, 255, 0, 0); // pure blue
     SetPixel(10, 20, 0x12, 0x34, 0x56);
     const struct
     {

@@ -14,11 +14,13 @@ constexpr uint32_t kBackground = 0xC08020; // red, green, blue of the test backg
 // An 800 x 600 PNG of one colour.
 std::string SolidPng(uint32_t rgb)
 {
-    auto be32 = [](std::string& s, uint32_t v) {
+    auto be32 = [](std::string& s, uint32_t v)
+    {
         for (int i = 3; i >= 0; --i)
             s += char((v >> (8 * i)) & 0xFF);
     };
-    auto chunk = [&](std::string& png, const char* type, const std::string& data) {
+    auto chunk = [&](std::string& png, const char* type, const std::string& data)
+    {
         be32(png, uint32_t(data.size()));
         std::string body = std::string(type, 4) + data;
         png += body;
@@ -61,11 +63,9 @@ class WindowE2E : public ::testing::Test
 
     void SetUp() override
     {
-        if (!cXSession::ToolsPresent())
-            GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+        if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
         session = std::make_unique<cXSession>(kScreenWidth, kScreenHeight);
-        if (!session->DisplayUp())
-            GTEST_SKIP() << "Xvfb did not start";
+        if (!session->DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
         session->Loose("img/bg.png", SolidPng(kBackground));
     }
 
@@ -82,17 +82,13 @@ class WindowE2E : public ::testing::Test
     {
         for (int i = 0; i < 40; ++i)
         {
-            if (session->ScreenPixel(x, y, seen) && *seen == want)
-                return true;
+            if (session->ScreenPixel(x, y, seen) && *seen == want) return true;
             cXSession::Sleep(50);
         }
         return false;
     }
 
-    sXGeometry Windowed() const
-    {
-        return {(kScreenWidth - 800) / 2, (kScreenHeight - 600) / 2, 800, 600};
-    }
+    sXGeometry Windowed() const { return {(kScreenWidth - 800) / 2, (kScreenHeight - 600) / 2, 800, 600}; }
     sXGeometry Covering() const { return {0, 0, kScreenWidth, kScreenHeight}; }
 
     std::unique_ptr<cXSession> session;
@@ -126,12 +122,12 @@ TEST_F(WindowE2E, AltReturnGoesFullScreenScaledAndBackToTheKeptPlace)
 
 TEST_F(WindowE2E, MaximiseCommandGoesFullScreenInstead)
 {
-    if (std::system("command -v xprop >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xprop is not installed";
+    if (std::system("command -v xprop >/dev/null 2>&1") != 0) GTEST_SKIP() << "xprop is not installed";
     StartGame();
     // What a window manager does when the title bar asks to maximise.
-    session->Run("xprop -id " + session->Window() +
-                 " -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_MAXIMIZED_VERT,_NET_WM_STATE_MAXIMIZED_HORZ");
+    session->Run(
+        "xprop -id " + session->Window() +
+        " -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_MAXIMIZED_VERT,_NET_WM_STATE_MAXIMIZED_HORZ");
     if (!session->WaitForGeometry(Covering(), 1500))
     {
         if (session->Geometry() == Windowed())
@@ -154,15 +150,14 @@ TEST_F(WindowE2E, PopupMenuOpensOnARightClickAndTakesAnAccessKey)
         for (int i = 0; i < 20 && !menuShown; ++i)
         {
             menuShown = mappedWindows().size() > before.size();
-            if (!menuShown)
-                cXSession::Sleep(50);
+            if (!menuShown) cXSession::Sleep(50);
         }
     }
     // The menu opens from the text wait, which hands the right button's action to the dispatcher.
     ASSERT_TRUE(menuShown) << "no menu appeared after a right click during the text wait";
     session->Run("xdotool key f"); // フルスクリーンモード(&F)
-    ASSERT_TRUE(session->WaitForGeometry(Covering())) << "the menu did not switch to full screen: "
-                                                      << session->Geometry();
+    ASSERT_TRUE(session->WaitForGeometry(Covering()))
+        << "the menu did not switch to full screen: " << session->Geometry();
 
     before = mappedWindows();
     session->Run("xdotool mousemove --window " + w + " 300 300 click 3");
@@ -173,8 +168,7 @@ TEST_F(WindowE2E, PopupMenuOpensOnARightClickAndTakesAnAccessKey)
     for (int i = 0; i < 100 && !ended; ++i)
     {
         ended = !session->ProgramRunning();
-        if (!ended)
-            cXSession::Sleep(50);
+        if (!ended) cXSession::Sleep(50);
     }
     EXPECT_TRUE(ended) << "the quit item did not end the program";
 }
@@ -183,11 +177,9 @@ TEST_F(WindowE2E, PopupMenuOpensOnARightClickAndTakesAnAccessKey)
 // converted 32-bit surface instead of the scaled window.
 TEST(WindowE2EExclusive, ExclusiveModeShowsTheConvertedFrame)
 {
-    if (!cXSession::ToolsPresent())
-        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     cXSession session(800, 600);
-    if (!session.DisplayUp())
-        GTEST_SKIP() << "Xvfb did not start";
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
     session.Loose("img/bg.png", SolidPng(kBackground));
     session.Loose("script/start.txt", ".img 0 bg.png\r\n.wait -1\r\n");
     ASSERT_TRUE(session.Start()) << "the program's window never appeared; stderr: " << session.Stderr();

@@ -56,9 +56,9 @@ class cXSession
         temp.Write("game/data/info.txt", "Title=" + title + "\r\n");
 
         // Xvfb picks a free display itself and writes its number to fd 3.
-        std::string cmd = "Xvfb -displayfd 3 -screen 0 " + std::to_string(width) + "x" + std::to_string(height) +
-                          "x24 -nolisten tcp 3>'" + (temp / "display") + "' >/dev/null 2>&1 & echo $! >'" +
-                          (temp / "xvfb.pid") + "'";
+        std::string cmd = "Xvfb -displayfd 3 -screen 0 " + std::to_string(width) + "x" +
+                          std::to_string(height) + "x24 -nolisten tcp 3>'" + (temp / "display") +
+                          "' >/dev/null 2>&1 & echo $! >'" + (temp / "xvfb.pid") + "'";
         std::system(cmd.c_str());
         xvfbPid = ReadPid("xvfb.pid");
         for (int i = 0; i < 100 && display.empty(); ++i)
@@ -97,16 +97,17 @@ class cXSession
         programPid = ReadPid("program.pid");
         for (int i = 0; i < 600 && window.empty(); ++i)
         {
-            window = Trim(FirstLine(Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null")));
-            if (window.empty())
-                Sleep(50);
+            window =
+                Trim(FirstLine(Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null")));
+            if (window.empty()) Sleep(50);
         }
         return !window.empty();
     }
 
     bool ProgramRunning() const
     {
-        return programPid > 0 && std::system(("kill -0 " + std::to_string(programPid) + " 2>/dev/null").c_str()) == 0 &&
+        return programPid > 0 &&
+               std::system(("kill -0 " + std::to_string(programPid) + " 2>/dev/null").c_str()) == 0 &&
                Trim(Run("ps -o stat= -p " + std::to_string(programPid))).rfind('Z', 0) != 0;
     }
 
@@ -132,11 +133,9 @@ class cXSession
         // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
         std::string info = Run("xdotool getwindowgeometry " + window + " 2>/dev/null");
         size_t at = info.find("Position:");
-        if (at != std::string::npos)
-            std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
+        if (at != std::string::npos) std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
         at = info.find("Geometry:");
-        if (at != std::string::npos)
-            std::sscanf(info.c_str() + at, "Geometry: %dx%d", &g.width, &g.height);
+        if (at != std::string::npos) std::sscanf(info.c_str() + at, "Geometry: %dx%d", &g.width, &g.height);
         return g;
     }
 
@@ -145,8 +144,7 @@ class cXSession
     {
         for (int i = 0; i < timeoutMs / 50; ++i)
         {
-            if (Geometry() == want)
-                return true;
+            if (Geometry() == want) return true;
             Sleep(50);
         }
         return false;
@@ -159,27 +157,26 @@ class cXSession
         Run("xwd -root -silent >'" + path + "'");
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (d.size() < 100)
-            return false;
-        auto field = [&](int i) {
-            return (uint32_t(d[i * 4]) << 24) | (uint32_t(d[i * 4 + 1]) << 16) | (uint32_t(d[i * 4 + 2]) << 8) |
-                   d[i * 4 + 3];
+        if (d.size() < 100) return false;
+        auto field = [&](int i)
+        {
+            return (uint32_t(d[i * 4]) << 24) | (uint32_t(d[i * 4 + 1]) << 16) |
+                   (uint32_t(d[i * 4 + 2]) << 8) | d[i * 4 + 3];
         };
         uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
         uint32_t bitsPerPixel = field(11), bytesPerLine = field(12);
         uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16), colours = field(19);
-        if (width == 0 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height)
-            return false;
+        if (width == 0 || x < 0 || y < 0 || uint32_t(x) >= width || uint32_t(y) >= height) return false;
         uint32_t bytes = bitsPerPixel / 8;
         size_t at = size_t(headerSize) + size_t(colours) * 12 + size_t(y) * bytesPerLine + size_t(x) * bytes;
-        if (bytes < 3 || bytes > 4 || at + bytes > d.size())
-            return false;
+        if (bytes < 3 || bytes > 4 || at + bytes > d.size()) return false;
         uint32_t v = 0;
         for (uint32_t i = 0; i < bytes; ++i)
-            v |= byteOrder == 0 ? uint32_t(d[at + i]) << (8 * i) : uint32_t(d[at + i]) << (8 * (bytes - 1 - i));
-        auto channel = [&](uint32_t mask) {
-            if (!mask)
-                return 0u;
+            v |= byteOrder == 0 ? uint32_t(d[at + i]) << (8 * i)
+                                : uint32_t(d[at + i]) << (8 * (bytes - 1 - i));
+        auto channel = [&](uint32_t mask)
+        {
+            if (!mask) return 0u;
             uint32_t c = v & mask;
             while (!(mask & 1))
             {
@@ -200,16 +197,14 @@ class cXSession
         for (int i = 0; i < 50; ++i)
         {
             std::string s = Trim(temp.Read(file));
-            if (!s.empty())
-                return std::atoi(s.c_str());
+            if (!s.empty()) return std::atoi(s.c_str());
             Sleep(10);
         }
         return -1;
     }
     static void Kill(int pid)
     {
-        if (pid > 0)
-            std::system(("kill -KILL " + std::to_string(pid) + " 2>/dev/null").c_str());
+        if (pid > 0) std::system(("kill -KILL " + std::to_string(pid) + " 2>/dev/null").c_str());
     }
     static std::string Trim(std::string s)
     {
