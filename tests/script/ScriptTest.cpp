@@ -226,8 +226,12 @@ TEST_F(cInterpreter, DeepSaveKeepsTheSixteenOutermostContexts)
 {
     for (int k = 1; k <= 20; ++k)
     {
-        const std::string next = k < 20 ? ".CALL c" + std::to_string(k + 1) + ".txt" : "deep";
-        Script("c" + std::to_string(k) + ".txt", {next, "back " + std::to_string(k)});
+        // Built with append: GCC 12 warns falsely (-Wrestrict) on literal + temporary at -O3.
+        std::string next = "deep";
+        if (k < 20)
+            next = std::string(".CALL c").append(std::to_string(k + 1)).append(".txt");
+        const std::string name = std::string("c").append(std::to_string(k)).append(".txt");
+        Script(name, {next, std::string("back ").append(std::to_string(k))});
     }
     Script("start.txt", {".CALL c1.txt", "root end"});
     static sScriptState saved;
