@@ -16,11 +16,12 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BENCH=ON
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \
-    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=OFF
 
 # The benchmarks print their ratios; they never fail the suite.
 if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; then
     build/bench/kestrune_bench --benchmark_min_time=0.05 || echo "benchmarks did not finish (ignored)"
 fi
+
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=OFF
