@@ -2,9 +2,9 @@
 // They look at eight source pixels at a time: a group whose alphas are all 0 is skipped,
 // one whose alphas are all 255 is copied, and only a mixed group is blended, in 16-bit
 // lanes with the scalar formula (s * a + d * (255 - a)) >> 8, whose sums never exceed 16
-// bits, picking the untouched destination for alpha 0 and the plain source for alpha 255
-// pixel by pixel exactly as the scalar kernels do, so both give identical bytes. The last
-// few pixels of a row go through the scalar kernel.
+// bits. Within a mixed group the weights of alpha 0 and 255 are bent so that the formula
+// gives the untouched destination and the plain source, so both forms give identical
+// bytes. The last few pixels of a row go through the scalar kernel.
 #include "gfx/BlitKernels.h"
 #include "gfx/Image.h"
 
@@ -21,76 +21,75 @@ namespace
 {
 #define TARGET_AVX2 __attribute__((target("avx2")))
 
-// The alpha byte of each of eight pixels.
-TARGET_AVX2 inline __m256i AlphaBytes()
+// Hands back v from a register the compiler cannot see into. Broadcast constants would
+// otherwise be rebuilt inside the loops, on the same execution port as the shuffles.
+TARGET_AVX2 inline __m256i Pinned(__m256i v)
 {
-    return _mm256_set1_epi32(0xFF);
+    __asm__("" : "+x"(v));
+    return v;
 }
 
-// The source alpha of eight pixels, one per 32-bit lane.
-TARGET_AVX2 inline __m256i Alpha32(__m256i s)
+// The blend weights of eight pixels, each in both 16-bit lanes of its pixel: (a, 255 - a)
+// for a partial alpha, but (0, 256) for alpha 0 and (256, 0) for alpha 255, so that
+// (s * a + d * (255 - a)) >> 8 comes out as exactly d and s there, which are the bytes the
+// scalar kernel skips and copies; no pixel needs picking afterwards.
+struct sWeights
 {
-    return _mm256_and_si256(s, AlphaBytes());
+    __m256i source;
+    __m256i destination;
+};
+
+struct sWeightConstants
+{
+    TARGET_AVX2 sWeightConstants()
+        : spread(Pinned(_mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, //
+                                         0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1))),
+          full(Pinned(_mm256_set1_epi16(255)))
+    {
+    }
+    __m256i spread; // the alpha byte into both 16-bit lanes of its pixel
+    __m256i full;
+};
+
+TARGET_AVX2 inline sWeights WeightsOf(__m256i s, const sWeightConstants& c)
+{
+    const __m256i a = _mm256_shuffle_epi8(s, c.spread);
+    const __m256i full = c.full;
+    // A comparison gives -1 where it holds; subtracting it adds the one.
+    const __m256i source = _mm256_sub_epi16(a, _mm256_cmpeq_epi16(a, full));
+    const __m256i destination =
+        _mm256_sub_epi16(_mm256_sub_epi16(full, a), _mm256_cmpeq_epi16(a, _mm256_setzero_si256()));
+    return {source, destination};
 }
 
-// (s * a + d * (255 - a)) >> 8 for every byte of eight pixels. The bytes are split into
-// the even and odd bytes of 16-bit lanes with masks and shifts rather than unpacked, which
-// keeps the shuffle unit free; the odd results land in the high bytes by masking alone.
-TARGET_AVX2 inline __m256i MixPixels(__m256i s, __m256i d, __m256i a32)
+// s * ws + d * wd in 16-bit lanes; the sums never exceed 16 bits and the result is their
+// high byte.
+TARGET_AVX2 inline __m256i MixLanes(__m256i s, __m256i d, const sWeights& w)
 {
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    const __m256i a = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
-    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), a),
-                                          _mm256_mullo_epi16(_mm256_and_si256(d, low), inverse));
-    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a),
-                                         _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inverse));
-    return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(low, odd));
-}
-
-// Alpha 0 keeps the destination, alpha 255 takes the source as it is.
-TARGET_AVX2 inline __m256i SelectByAlpha(__m256i mixed, __m256i opaque, __m256i d, __m256i a32)
-{
-    const __m256i isOpaque = _mm256_cmpeq_epi32(a32, AlphaBytes());
-    const __m256i isClear = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
-    return _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, opaque, isOpaque), d, isClear);
+    return _mm256_add_epi16(_mm256_mullo_epi16(s, w.source), _mm256_mullo_epi16(d, w.destination));
 }
 
 // True when all eight source pixels are fully transparent.
 TARGET_AVX2 inline bool AllClear(__m256i s)
 {
-    return _mm256_testz_si256(s, AlphaBytes());
+    return _mm256_testz_si256(s, _mm256_set1_epi32(0xFF));
 }
 
 // True when all eight source pixels are fully opaque.
 TARGET_AVX2 inline bool AllOpaque(__m256i s)
 {
-    return _mm256_testc_si256(s, AlphaBytes());
+    return _mm256_testc_si256(s, _mm256_set1_epi32(0xFF));
 }
 
-// Eight 3-byte pixels (24 bytes) at d, widened to four bytes each (byte 0 zero) to line
-// up with the source: the low half holds pixels 0-3 from d, the high half pixels 4-7 from
-// d + 8, so one in-lane byte shuffle places them and nothing past the 24 bytes is read.
-TARGET_AVX2 inline __m256i LoadBgr(const uint8_t* d)
+// Twelve bytes of packed 3-byte pixels in each 128-bit half (the high half's four bytes
+// lower) become 24 bytes at d. One dword permutation makes the low half bytes 0-15 and the
+// high half bytes 8-23 of the result, stored in that order, so the two overlapping stores
+// agree and exactly the 24 bytes are written (a wider store overlapping the next group's
+// load would stall it).
+TARGET_AVX2 inline void StorePacked(uint8_t* d, __m256i halves)
 {
-    const __m256i widen = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, //
-                                           -1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15);
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8));
-    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), widen);
-}
-
-// The colour bytes of eight 4-byte pixels stored as 24 bytes at d. Each half drops its
-// alpha bytes into its first twelve bytes; one dword permutation then makes the low half
-// bytes 0-15 and the high half bytes 8-23 of the result, stored in that order, so the two
-// overlapping stores agree and exactly the 24 bytes are written (a wider store overlapping
-// the next group's load would stall it).
-TARGET_AVX2 inline void StoreBgr(uint8_t* d, __m256i pixels)
-{
-    const __m256i narrow = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, //
-                                            1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
     const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 2, 4, 5, 6);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, narrow), gather);
+    const __m256i packed = _mm256_permutevar8x32_epi32(halves, gather);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm256_extracti128_si256(packed, 1));
 }
@@ -108,27 +107,52 @@ inline void FinishRow(tKernel scalar, const sBlock& b, uint8_t* d, const uint8_t
 
 TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
 {
+    // Eight destination pixels are read as 16 bytes at d and 16 at d + 8, so each 128-bit
+    // half holds four of them (pixels 4-7 from byte 4 of the high half) and nothing past
+    // the 24 bytes is read. They are spread straight into the 16-bit lanes the source's
+    // bytes take once split into even bytes (alpha, green) and odd ones (blue, red).
+    const __m256i evenOfBgr = _mm256_setr_epi8(-1, -1, 1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, //
+                                               -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1);
+    const __m256i oddOfBgr = _mm256_setr_epi8(0, -1, 2, -1, 3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11, -1, //
+                                              4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15, -1);
+    // The high bytes of the sums, and the colour bytes of a source pixel, packed to three
+    // bytes a pixel in the first twelve bytes of each half.
+    const __m256i oddToBgr = _mm256_setr_epi8(1, -1, 3, 5, -1, 7, 9, -1, 11, 13, -1, 15, -1, -1, -1, -1, //
+                                              1, -1, 3, 5, -1, 7, 9, -1, 11, 13, -1, 15, -1, -1, -1, -1);
+    const __m256i evenToBgr =
+        _mm256_setr_epi8(-1, 3, -1, -1, 7, -1, -1, 11, -1, -1, 15, -1, -1, -1, -1, -1, //
+                         -1, 3, -1, -1, 7, -1, -1, 11, -1, -1, 15, -1, -1, -1, -1, -1);
+    const __m256i colourToBgr = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, //
+                                                 1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
+    const __m256i low = Pinned(_mm256_set1_epi16(0x00FF));
+    const sWeightConstants weights;
     const tKernel scalar = FindScalar(ImageBgr, ImageAbgr);
-    const int32_t groups = b.width / 8;
     const int32_t rest = b.width % 8;
+    const size_t groupBytes = size_t(b.width / 8) * 32;
     uint8_t* dRow = b.dst;
     const uint8_t* sRow = b.src;
     for (int32_t y = 0; y < b.height; ++y, dRow += b.dstStride, sRow += b.srcStride)
     {
         uint8_t* d = dRow;
         const uint8_t* s = sRow;
-        for (int32_t g = 0; g < groups; ++g, d += 24, s += 32)
+        const uint8_t* const end = sRow + groupBytes;
+        for (; s != end; d += 24, s += 32)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
             if (AllClear(src)) continue;
             if (AllOpaque(src))
             {
-                StoreBgr(d, src);
+                StorePacked(d, _mm256_shuffle_epi8(src, colourToBgr));
                 continue;
             }
-            const __m256i alpha = Alpha32(src);
-            const __m256i dst = LoadBgr(d);
-            StoreBgr(d, SelectByAlpha(MixPixels(src, dst, alpha), src, dst, alpha));
+            const __m128i dLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            const __m128i dHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8));
+            const __m256i dst = _mm256_inserti128_si256(_mm256_castsi128_si256(dLow), dHigh, 1);
+            const sWeights w = WeightsOf(src, weights);
+            const __m256i even = MixLanes(_mm256_and_si256(src, low), _mm256_shuffle_epi8(dst, evenOfBgr), w);
+            const __m256i odd = MixLanes(_mm256_srli_epi16(src, 8), _mm256_shuffle_epi8(dst, oddOfBgr), w);
+            StorePacked(
+                d, _mm256_or_si256(_mm256_shuffle_epi8(even, evenToBgr), _mm256_shuffle_epi8(odd, oddToBgr)));
         }
         if (rest) FinishRow(scalar, b, d, s, rest);
     }
@@ -136,16 +160,19 @@ TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
 
 TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
 {
+    const __m256i low = Pinned(_mm256_set1_epi16(0x00FF));
+    const sWeightConstants weights;
     const tKernel scalar = FindScalar(ImageAbgr, ImageAbgr);
-    const int32_t groups = b.width / 8;
     const int32_t rest = b.width % 8;
+    const size_t groupBytes = size_t(b.width / 8) * 32;
     uint8_t* dRow = b.dst;
     const uint8_t* sRow = b.src;
     for (int32_t y = 0; y < b.height; ++y, dRow += b.dstStride, sRow += b.srcStride)
     {
         uint8_t* d = dRow;
         const uint8_t* s = sRow;
-        for (int32_t g = 0; g < groups; ++g, d += 32, s += 32)
+        const uint8_t* const end = sRow + groupBytes;
+        for (; s != end; d += 32, s += 32)
         {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
             if (AllClear(src)) continue;
@@ -155,17 +182,21 @@ TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), src);
                 continue;
             }
-            const __m256i alpha = Alpha32(src);
             const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+            const sWeights w = WeightsOf(src, weights);
+            const __m256i sEven = _mm256_and_si256(src, low);
+            const __m256i dEven = _mm256_and_si256(dst, low);
+            const __m256i even = MixLanes(sEven, dEven, w);
+            const __m256i odd = MixLanes(_mm256_srli_epi16(src, 8), _mm256_srli_epi16(dst, 8), w);
             // The alpha byte becomes min(255, a + da - ((a * da) >> 8)), worked out in the
-            // low 16 bits of each pixel.
-            const __m256i da = Alpha32(dst);
-            const __m256i sum = _mm256_sub_epi32(_mm256_add_epi32(alpha, da),
-                                                 _mm256_srli_epi32(_mm256_mullo_epi16(alpha, da), 8));
-            const __m256i newAlpha = _mm256_min_epu16(sum, AlphaBytes());
-            const __m256i mixed =
-                _mm256_or_si256(_mm256_andnot_si256(AlphaBytes(), MixPixels(src, dst, alpha)), newAlpha);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), SelectByAlpha(mixed, src, dst, alpha));
+            // even 16-bit lanes, where the first of each pixel holds a and da; for alpha 0
+            // that is da, for 255 it is 255.
+            const __m256i sum = _mm256_sub_epi16(_mm256_add_epi16(sEven, dEven),
+                                                 _mm256_srli_epi16(_mm256_mullo_epi16(sEven, dEven), 8));
+            const __m256i alpha = _mm256_min_epu16(sum, low);
+            const __m256i evenBytes = _mm256_blend_epi16(_mm256_srli_epi16(even, 8), alpha, 0x55);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                                _mm256_or_si256(evenBytes, _mm256_andnot_si256(low, odd)));
         }
         if (rest) FinishRow(scalar, b, d, s, rest);
     }
