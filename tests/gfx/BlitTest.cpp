@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -322,4 +324,113 @@ TEST(Blit, VectorKernelsMatchScalarKernels)
             }
         }
     if (compared == 0) GTEST_SKIP() << "no vector kernels on this processor";
+}
+
+namespace
+{
+// Draws a type-4 source with the given alpha bytes (random colours) at (x, y) onto a
+// destination of dstType filled with random bytes, once through Draw, which takes the
+// vector kernel, and once through the scalar kernel on the block that clipping leaves;
+// both destinations must come out byte for byte the same.
+void ExpectDrawMatchesScalar(uint8_t dstType, int32_t width, int32_t height,
+                             const std::vector<uint8_t>& alphas, int32_t x, int32_t y, std::mt19937& rng,
+                             const std::string& what)
+{
+    sTestImage src(ImageAbgr, width, height);
+    for (size_t i = 0; i < src.bytes.size(); ++i)
+        src.bytes[i] = i % 4 == 0 ? alphas[i / 4] : uint8_t(rng());
+    // Odd sizes, so that no row of the destination ends where a group of pixels would.
+    sTestImage viaDraw(dstType, 61, 7);
+    for (size_t i = 0; i < viaDraw.bytes.size(); ++i)
+    {
+        const uint32_t r = rng();
+        // Layer destinations meet clear, opaque and partial alphas of their own.
+        viaDraw.bytes[i] =
+            (dstType == ImageAbgr && i % 4 == 0 && r % 3 != 0) ? uint8_t(r % 2 ? 255 : 0) : uint8_t(r);
+    }
+    sTestImage viaScalar = viaDraw;
+    viaScalar.header.pixels = viaScalar.bytes.data();
+
+    ASSERT_TRUE(Draw(viaDraw.header, src.header, x, y)) << what;
+    const int32_t sx = std::max(0, -x), sy = std::max(0, -y), dx = std::max(0, x), dy = std::max(0, y);
+    const int32_t w = std::min(width - sx, viaScalar.header.width - dx);
+    const int32_t h = std::min(height - sy, viaScalar.header.height - dy);
+    if (w > 0 && h > 0)
+    {
+        mBlitKernels::sBlock block;
+        block.width = w;
+        block.height = h;
+        block.srcStride = size_t(width) * 4;
+        block.dstStride = size_t(viaScalar.header.width) * viaScalar.header.bytesPerPixel;
+        block.src = src.bytes.data() + size_t(sy) * block.srcStride + size_t(sx) * 4;
+        block.dst = viaScalar.At(dx, dy);
+        mBlitKernels::FindScalar(dstType, ImageAbgr)(block);
+    }
+    ASSERT_EQ(viaDraw.bytes, viaScalar.bytes) << what << " at (" << x << ", " << y << ")";
+}
+
+std::vector<uint8_t> VectorDestinations()
+{
+    std::vector<uint8_t> types;
+    for (uint8_t dstType : {2, 3, 4, 5})
+        if (mBlitKernels::FindVector(dstType, ImageAbgr)) types.push_back(dstType);
+    return types;
+}
+} // namespace
+
+// Pictures of figures are long runs of alpha 0 and 255 with a few blended pixels between:
+// the vector kernels skip and copy whole groups there, so runs must give the scalar bytes
+// wherever they start and end, including partial alphas next to the extremes, rows whose
+// width is no multiple of a group, and sources clipped at every edge.
+TEST(Blit, VectorKernelsMatchScalarOnRunsOfClearAndOpaque)
+{
+    const std::vector<uint8_t> types = VectorDestinations();
+    if (types.empty()) GTEST_SKIP() << "no vector kernels on this processor";
+    std::mt19937 rng(777);
+    const uint8_t partials[] = {1, 2, 127, 128, 253, 254};
+    for (uint8_t dstType : types)
+        for (int round = 0; round < 150; ++round)
+        {
+            const int32_t width = 1 + int32_t(rng() % 90), height = 1 + int32_t(rng() % 6);
+            std::vector<uint8_t> alphas;
+            while (alphas.size() < size_t(width) * height)
+            {
+                const uint32_t kind = rng() % 3;
+                const uint8_t value = kind == 0 ? 0 : kind == 1 ? 255 : partials[rng() % 6];
+                alphas.insert(alphas.end(), 1 + rng() % 40, value);
+            }
+            alphas.resize(size_t(width) * height);
+            const int32_t x = int32_t(rng() % 90) - 40, y = int32_t(rng() % 12) - 5;
+            ASSERT_NO_FATAL_FAILURE(ExpectDrawMatchesScalar(dstType, width, height, alphas, x, y, rng,
+                                                            "runs, round " + std::to_string(round)));
+        }
+}
+
+// A short run of one alpha inside a row of another, at every start in a row of two
+// groups and a tail, and with the row clipped on the left so that the groups fall
+// elsewhere in the source.
+TEST(Blit, VectorKernelsMatchScalarOnMixedGroupsAtEveryAlignment)
+{
+    const std::vector<uint8_t> types = VectorDestinations();
+    if (types.empty()) GTEST_SKIP() << "no vector kernels on this processor";
+    std::mt19937 rng(4242);
+    const int32_t width = 21, height = 2;
+    for (uint8_t dstType : types)
+        for (uint8_t base : {0, 255, 100})
+            for (uint8_t odd : {0, 1, 254, 255})
+                for (int32_t length : {1, 3, 8})
+                    for (int32_t start = 0; start < width; ++start)
+                        for (int32_t x : {0, -3, 5})
+                        {
+                            if (odd == base) continue;
+                            std::vector<uint8_t> alphas(size_t(width) * height, base);
+                            for (int32_t row = 0; row < height; ++row)
+                                for (int32_t i = start; i < std::min(width, start + length); ++i)
+                                    alphas[size_t(row) * width + i] = odd;
+                            const std::string what = "alpha " + std::to_string(odd) + " in " +
+                                                     std::to_string(base) + ", " + std::to_string(length) +
+                                                     " from " + std::to_string(start);
+                            ASSERT_NO_FATAL_FAILURE(
+                                ExpectDrawMatchesScalar(dstType, width, height, alphas, x, 1, rng, what));
+                        }
 }
