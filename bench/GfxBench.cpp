@@ -313,7 +313,16 @@ void RunAgainstMemcpy(benchmark::State& state, cCanvas& destination, tOperation 
     state.counters["memcpy_us"] = 1e6 * Seconds(copies) / double(runs);
 }
 
-void DrawOverlay(benchmark::State& state, bool allTranslucent, bool scalar)
+// Which kernel draws: the one Draw picks, the scalar one, or the SSSE3 one that processors
+// without AVX2 take.
+enum eOverlayKernel
+{
+    OverlayDraw,
+    OverlayScalar,
+    OverlaySsse3,
+};
+
+void DrawOverlay(benchmark::State& state, bool allTranslucent, eOverlayKernel which)
 {
     cCanvas canvas;
     canvas.Create();
@@ -327,7 +336,15 @@ void DrawOverlay(benchmark::State& state, bool allTranslucent, bool scalar)
     block.srcStride = 800 * 4;
     block.width = 800;
     block.height = 600;
-    const mBlitKernels::tKernel kernel = scalar ? mBlitKernels::FindScalar(ImageBgr, ImageAbgr) : nullptr;
+    const mBlitKernels::tKernel kernel =
+        which == OverlayScalar  ? mBlitKernels::FindScalar(ImageBgr, ImageAbgr)
+        : which == OverlaySsse3 ? mBlitKernels::FindSsse3(ImageBgr, ImageAbgr)
+                                : nullptr;
+    if (which == OverlaySsse3 && !kernel)
+    {
+        state.SkipWithError("no SSSE3 on this processor");
+        return;
+    }
     RunAgainstMemcpy(state, canvas,
                      [&]
                      {
@@ -337,10 +354,14 @@ void DrawOverlay(benchmark::State& state, bool allTranslucent, bool scalar)
                              Draw(canvas, overlay, 0, 0);
                      });
 }
-BENCHMARK_CAPTURE(DrawOverlay, blend_figure, false, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent, true, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_figure_scalar, false, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent_scalar, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_figure, false, OverlayDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent, true, OverlayDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_figure_ssse3, false, OverlaySsse3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent_ssse3, true, OverlaySsse3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_figure_scalar, false, OverlayScalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent_scalar, true, OverlayScalar)
+    ->Unit(benchmark::kMicrosecond);
 
 void CopyPicture(benchmark::State& state)
 {

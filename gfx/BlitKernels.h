@@ -24,9 +24,12 @@ using tKernel = void (*)(const sBlock& block);
 
 // The plain kernel for a pair, null when the pair is not drawable.
 tKernel FindScalar(uint8_t dstType, uint8_t srcType);
-// A vector kernel for a pair, null when there is none or this processor cannot run it.
-// It gives exactly the bytes of the scalar kernel.
+// A vector kernel for a pair, null when there is none or this processor cannot run it:
+// the AVX2 form where the processor has AVX2, else the SSSE3 form. Either gives exactly
+// the bytes of the scalar kernel.
 tKernel FindVector(uint8_t dstType, uint8_t srcType);
+// The SSSE3 form alone, null when there is none or this processor cannot run it.
+tKernel FindSsse3(uint8_t dstType, uint8_t srcType);
 // The kernel DrawRect uses: the vector form where there is one, else the scalar one.
 tKernel Find(uint8_t dstType, uint8_t srcType);
 

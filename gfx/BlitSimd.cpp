@@ -213,11 +213,13 @@ bool HasAvx2()
 tKernel FindVector(uint8_t dstType, uint8_t srcType)
 {
 #if KESTRUNE_BLIT_AVX2
-    if (srcType != ImageAbgr || !HasAvx2()) return nullptr;
-    if (dstType == ImageBgr) return BgrFromAbgrAvx2;
-    if (dstType == ImageAbgr) return AbgrFromAbgrAvx2;
+    if (srcType == ImageAbgr && HasAvx2())
+    {
+        if (dstType == ImageBgr) return BgrFromAbgrAvx2;
+        if (dstType == ImageAbgr) return AbgrFromAbgrAvx2;
+    }
 #endif
-    return nullptr;
+    return FindSsse3(dstType, srcType);
 }
 
 } // namespace mBlitKernels

@@ -287,52 +287,75 @@ TEST(Blit, VectorKernelsMatchScalarKernels)
     for (uint8_t dstType : {2, 3, 4, 5})
         for (uint8_t srcType : {1, 2, 3, 4})
         {
-            const mBlitKernels::tKernel vector = mBlitKernels::FindVector(dstType, srcType);
-            if (!vector) continue;
             const mBlitKernels::tKernel scalar = mBlitKernels::FindScalar(dstType, srcType);
             ASSERT_NE(scalar, nullptr);
-            for (int round = 0; round < 200; ++round)
-            {
-                const int32_t width = 1 + int32_t(rng() % 70), height = 1 + int32_t(rng() % 5);
-                sTestImage src(srcType, width, height);
-                for (size_t i = 0; i < src.bytes.size(); ++i)
-                    src.bytes[i] = (srcType == ImageAbgr && i % 4 == 0) ? alpha() : uint8_t(rng());
-                // Runs of one alpha value make whole blocks clear or opaque.
-                if (srcType == ImageAbgr && round % 3 == 0)
-                    for (size_t i = 0; i < src.bytes.size(); i += 4)
-                        src.bytes[i] = (i / 4 / 8) % 2 ? 255 : 0;
-                sTestImage a(dstType, width + 3, height);
-                for (size_t i = 0; i < a.bytes.size(); ++i)
-                    a.bytes[i] = (dstType == ImageAbgr && i % 4 == 0) ? alpha() : uint8_t(rng());
-                sTestImage b = a;
-                b.header.pixels = b.bytes.data();
+            const mBlitKernels::tKernel preferred = mBlitKernels::FindVector(dstType, srcType);
+            const mBlitKernels::tKernel ssse3 = mBlitKernels::FindSsse3(dstType, srcType);
+            for (const mBlitKernels::tKernel vector : {preferred, ssse3 != preferred ? ssse3 : nullptr})
+                for (int round = 0; vector && round < 200; ++round)
+                {
+                    const int32_t width = 1 + int32_t(rng() % 70), height = 1 + int32_t(rng() % 5);
+                    sTestImage src(srcType, width, height);
+                    for (size_t i = 0; i < src.bytes.size(); ++i)
+                        src.bytes[i] = (srcType == ImageAbgr && i % 4 == 0) ? alpha() : uint8_t(rng());
+                    // Runs of one alpha value make whole blocks clear or opaque.
+                    if (srcType == ImageAbgr && round % 3 == 0)
+                        for (size_t i = 0; i < src.bytes.size(); i += 4)
+                            src.bytes[i] = (i / 4 / 8) % 2 ? 255 : 0;
+                    sTestImage a(dstType, width + 3, height);
+                    for (size_t i = 0; i < a.bytes.size(); ++i)
+                        a.bytes[i] = (dstType == ImageAbgr && i % 4 == 0) ? alpha() : uint8_t(rng());
+                    sTestImage b = a;
+                    b.header.pixels = b.bytes.data();
 
-                mBlitKernels::sBlock block;
-                block.width = width - int32_t(rng() % width);
-                block.height = height;
-                block.srcStride = size_t(width) * src.header.bytesPerPixel;
-                block.dstStride = size_t(width + 3) * a.header.bytesPerPixel;
-                block.src = src.bytes.data();
-                block.palette = src.palette.data();
-                block.dst = a.bytes.data() + size_t(rng() % 4) * a.header.bytesPerPixel;
-                vector(block);
-                block.dst = b.bytes.data() + (block.dst - a.bytes.data());
-                scalar(block);
-                ASSERT_EQ(a.bytes, b.bytes)
-                    << "pair " << int(dstType) << " <- " << int(srcType) << ", round " << round;
-                ++compared;
-            }
+                    mBlitKernels::sBlock block;
+                    block.width = width - int32_t(rng() % width);
+                    block.height = height;
+                    block.srcStride = size_t(width) * src.header.bytesPerPixel;
+                    block.dstStride = size_t(width + 3) * a.header.bytesPerPixel;
+                    block.src = src.bytes.data();
+                    block.palette = src.palette.data();
+                    block.dst = a.bytes.data() + size_t(rng() % 4) * a.header.bytesPerPixel;
+                    vector(block);
+                    block.dst = b.bytes.data() + (block.dst - a.bytes.data());
+                    scalar(block);
+                    ASSERT_EQ(a.bytes, b.bytes)
+                        << "pair " << int(dstType) << " <- " << int(srcType) << ", round " << round;
+                    ++compared;
+                }
         }
     if (compared == 0) GTEST_SKIP() << "no vector kernels on this processor";
 }
 
 namespace
 {
-// Draws a type-4 source with the given alpha bytes (random colours) at (x, y) onto a
-// destination of dstType filled with random bytes, once through Draw, which takes the
-// vector kernel, and once through the scalar kernel on the block that clipping leaves;
-// both destinations must come out byte for byte the same.
-void ExpectDrawMatchesScalar(uint8_t dstType, int32_t width, int32_t height,
+// A vector kernel and the destination type it draws onto from type 4.
+struct sVectorKernel
+{
+    uint8_t dstType;
+    mBlitKernels::tKernel kernel;
+    const char* name;
+};
+
+// Every vector form this processor can run: the one Draw takes and the SSSE3 one.
+std::vector<sVectorKernel> VectorKernels()
+{
+    std::vector<sVectorKernel> kernels;
+    for (uint8_t dstType : {2, 3, 4, 5})
+    {
+        const mBlitKernels::tKernel preferred = mBlitKernels::FindVector(dstType, ImageAbgr);
+        const mBlitKernels::tKernel ssse3 = mBlitKernels::FindSsse3(dstType, ImageAbgr);
+        if (preferred) kernels.push_back({dstType, preferred, "preferred"});
+        if (ssse3 && ssse3 != preferred) kernels.push_back({dstType, ssse3, "SSSE3"});
+    }
+    return kernels;
+}
+
+// Draws a type-4 source with the given alpha bytes (random colours) at (x, y), clipped,
+// onto equal destinations filled with random bytes: through the vector kernel and through
+// the scalar one, and, where Draw takes this vector kernel, through Draw as well. All must
+// come out byte for byte the same.
+void ExpectDrawMatchesScalar(const sVectorKernel& vector, int32_t width, int32_t height,
                              const std::vector<uint8_t>& alphas, int32_t x, int32_t y, std::mt19937& rng,
                              const std::string& what)
 {
@@ -340,18 +363,18 @@ void ExpectDrawMatchesScalar(uint8_t dstType, int32_t width, int32_t height,
     for (size_t i = 0; i < src.bytes.size(); ++i)
         src.bytes[i] = i % 4 == 0 ? alphas[i / 4] : uint8_t(rng());
     // Odd sizes, so that no row of the destination ends where a group of pixels would.
-    sTestImage viaDraw(dstType, 61, 7);
-    for (size_t i = 0; i < viaDraw.bytes.size(); ++i)
+    sTestImage viaScalar(vector.dstType, 61, 7);
+    for (size_t i = 0; i < viaScalar.bytes.size(); ++i)
     {
         const uint32_t r = rng();
         // Layer destinations meet clear, opaque and partial alphas of their own.
-        viaDraw.bytes[i] =
-            (dstType == ImageAbgr && i % 4 == 0 && r % 3 != 0) ? uint8_t(r % 2 ? 255 : 0) : uint8_t(r);
+        viaScalar.bytes[i] =
+            (vector.dstType == ImageAbgr && i % 4 == 0 && r % 3 != 0) ? uint8_t(r % 2 ? 255 : 0) : uint8_t(r);
     }
-    sTestImage viaScalar = viaDraw;
-    viaScalar.header.pixels = viaScalar.bytes.data();
+    sTestImage viaVector = viaScalar, viaDraw = viaScalar;
+    viaVector.header.pixels = viaVector.bytes.data();
+    viaDraw.header.pixels = viaDraw.bytes.data();
 
-    ASSERT_TRUE(Draw(viaDraw.header, src.header, x, y)) << what;
     const int32_t sx = std::max(0, -x), sy = std::max(0, -y), dx = std::max(0, x), dy = std::max(0, y);
     const int32_t w = std::min(width - sx, viaScalar.header.width - dx);
     const int32_t h = std::min(height - sy, viaScalar.header.height - dy);
@@ -364,17 +387,15 @@ void ExpectDrawMatchesScalar(uint8_t dstType, int32_t width, int32_t height,
         block.dstStride = size_t(viaScalar.header.width) * viaScalar.header.bytesPerPixel;
         block.src = src.bytes.data() + size_t(sy) * block.srcStride + size_t(sx) * 4;
         block.dst = viaScalar.At(dx, dy);
-        mBlitKernels::FindScalar(dstType, ImageAbgr)(block);
+        mBlitKernels::FindScalar(vector.dstType, ImageAbgr)(block);
+        block.dst = viaVector.At(dx, dy);
+        vector.kernel(block);
     }
-    ASSERT_EQ(viaDraw.bytes, viaScalar.bytes) << what << " at (" << x << ", " << y << ")";
-}
-
-std::vector<uint8_t> VectorDestinations()
-{
-    std::vector<uint8_t> types;
-    for (uint8_t dstType : {2, 3, 4, 5})
-        if (mBlitKernels::FindVector(dstType, ImageAbgr)) types.push_back(dstType);
-    return types;
+    ASSERT_EQ(viaVector.bytes, viaScalar.bytes)
+        << vector.name << ", " << what << " at (" << x << ", " << y << ")";
+    if (vector.kernel != mBlitKernels::FindVector(vector.dstType, ImageAbgr)) return;
+    ASSERT_TRUE(Draw(viaDraw.header, src.header, x, y)) << what;
+    ASSERT_EQ(viaDraw.bytes, viaScalar.bytes) << "Draw, " << what << " at (" << x << ", " << y << ")";
 }
 } // namespace
 
@@ -384,11 +405,11 @@ std::vector<uint8_t> VectorDestinations()
 // width is no multiple of a group, and sources clipped at every edge.
 TEST(Blit, VectorKernelsMatchScalarOnRunsOfClearAndOpaque)
 {
-    const std::vector<uint8_t> types = VectorDestinations();
-    if (types.empty()) GTEST_SKIP() << "no vector kernels on this processor";
+    const std::vector<sVectorKernel> kernels = VectorKernels();
+    if (kernels.empty()) GTEST_SKIP() << "no vector kernels on this processor";
     std::mt19937 rng(777);
     const uint8_t partials[] = {1, 2, 127, 128, 253, 254};
-    for (uint8_t dstType : types)
+    for (const sVectorKernel& vector : kernels)
         for (int round = 0; round < 150; ++round)
         {
             const int32_t width = 1 + int32_t(rng() % 90), height = 1 + int32_t(rng() % 6);
@@ -401,7 +422,7 @@ TEST(Blit, VectorKernelsMatchScalarOnRunsOfClearAndOpaque)
             }
             alphas.resize(size_t(width) * height);
             const int32_t x = int32_t(rng() % 90) - 40, y = int32_t(rng() % 12) - 5;
-            ASSERT_NO_FATAL_FAILURE(ExpectDrawMatchesScalar(dstType, width, height, alphas, x, y, rng,
+            ASSERT_NO_FATAL_FAILURE(ExpectDrawMatchesScalar(vector, width, height, alphas, x, y, rng,
                                                             "runs, round " + std::to_string(round)));
         }
 }
@@ -411,11 +432,11 @@ TEST(Blit, VectorKernelsMatchScalarOnRunsOfClearAndOpaque)
 // elsewhere in the source.
 TEST(Blit, VectorKernelsMatchScalarOnMixedGroupsAtEveryAlignment)
 {
-    const std::vector<uint8_t> types = VectorDestinations();
-    if (types.empty()) GTEST_SKIP() << "no vector kernels on this processor";
+    const std::vector<sVectorKernel> kernels = VectorKernels();
+    if (kernels.empty()) GTEST_SKIP() << "no vector kernels on this processor";
     std::mt19937 rng(4242);
     const int32_t width = 21, height = 2;
-    for (uint8_t dstType : types)
+    for (const sVectorKernel& vector : kernels)
         for (uint8_t base : {0, 255, 100})
             for (uint8_t odd : {0, 1, 254, 255})
                 for (int32_t length : {1, 3, 8})
@@ -431,6 +452,6 @@ TEST(Blit, VectorKernelsMatchScalarOnMixedGroupsAtEveryAlignment)
                                                      std::to_string(base) + ", " + std::to_string(length) +
                                                      " from " + std::to_string(start);
                             ASSERT_NO_FATAL_FAILURE(
-                                ExpectDrawMatchesScalar(dstType, width, height, alphas, x, 1, rng, what));
+                                ExpectDrawMatchesScalar(vector, width, height, alphas, x, 1, rng, what));
                         }
 }
