@@ -6,28 +6,15 @@
 #include "res/Archive.h"
 #include "res/File.h"
 #include "support/ArchiveWriter.h"
-#include "support/TempDir.h"
+#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-class cResFixture : public ::testing::Test
+class cResFixture : public cGameFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        SetLogPath((temp / "debug.txt").c_str());
-        SetDataFolder((temp / "data").c_str());
-        ClearArchiveIndex();
-    }
-    void TearDown() override
-    {
-        ClearArchiveIndex();
-        SetDataFolder(nullptr);
-        SetLogPath(nullptr);
-    }
-
     // Writes an archive into the data folder.
     void WriteArchive(const std::string& name, const cArchiveWriter& pack)
     {
@@ -42,8 +29,6 @@ class cResFixture : public ::testing::Test
         file.Open((temp / ("data/" + name)).c_str());
         return ReadArchiveIndex(file, name.c_str());
     }
-
-    std::string Log() const { return temp.Read("debug.txt"); }
 
     // Opens folder\name with writable copies of the two strings (folder may be null).
     bool OpenFile(cFile& file, const char* folder, const char* name)
@@ -68,7 +53,6 @@ class cResFixture : public ::testing::Test
         return out;
     }
 
-    cTempDir temp;
     std::string folderBuf;
     std::string nameBuf;
 };

@@ -11,7 +11,7 @@
 #include "screens/SaveFolder.h"
 #include "script/Script.h"
 #include "script/Variables.h"
-#include "support/TempDir.h"
+#include "support/GameFolder.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -25,16 +25,12 @@
 // What a test wants done when a text line is shown (a save, a load, a restart).
 inline std::function<void(const std::string&)> gOnTextLine;
 
-class cScriptFixture : public ::testing::Test
+class cScriptFixture : public cGameFolderTest
 {
   protected:
     void SetUp() override
     {
-        SetLogPath((temp / "debug.txt").c_str());
-        SetDataFolder((temp / "data").c_str());
-        std::filesystem::create_directories(temp / "save");
-        SetSaveFolder((temp / "save/").c_str());
-        ClearArchiveIndex();
+        cGameFolderTest::SetUp();
         backend.CreateMainWindow("test", 800, 600);
         mPlatform::SetBackend(&backend);
         ResetAll();
@@ -50,9 +46,7 @@ class cScriptFixture : public ::testing::Test
         gOnTextLine = nullptr;
         ResetAll();
         mPlatform::SetBackend(nullptr);
-        ClearArchiveIndex();
-        SetDataFolder(nullptr);
-        SetLogPath(nullptr);
+        cGameFolderTest::TearDown();
     }
 
     static void ResetAll()
@@ -75,7 +69,6 @@ class cScriptFixture : public ::testing::Test
 
     void Flags(const std::string& text) { temp.Write("data/flags.txt", text); }
 
-    std::string Log() const { return temp.Read("debug.txt"); }
     std::vector<std::string> Shown() const { return RecordedTextLines(); }
 
     // The report of a failed line.
@@ -103,6 +96,5 @@ class cScriptFixture : public ::testing::Test
         return LoadVariableDefinitions("flags.txt");
     }
 
-    cTempDir temp;
     mPlatform::cHeadlessBackend backend;
 };

@@ -13,7 +13,7 @@
 #include "screens/Config.h"
 #include "screens/SaveFolder.h"
 #include "stage/Stage.h"
-#include "support/TempDir.h"
+#include "support/GameFolder.h"
 #include "text/MsgWindow.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +35,12 @@ class cProbeBackend : public mPlatform::cHeadlessBackend
     std::function<void(const uint8_t*, uint32_t)> probe;
 };
 
-class cStageFixture : public ::testing::Test
+class cStageFixture : public cGameFolderTest
 {
   protected:
     void SetUp() override
     {
-        SetLogPath((temp / "debug.txt").c_str());
-        SetDataFolder((temp / "data").c_str());
-        std::filesystem::create_directories(temp / "save");
-        SetSaveFolder((temp / "save/").c_str());
-        ClearArchiveIndex();
+        cGameFolderTest::SetUp();
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
         // Frames are presented only to an open window.
@@ -61,9 +57,7 @@ class cStageFixture : public ::testing::Test
         DefaultConfig();
         gApp.mmxAvailable = false;
         mPlatform::SetBackend(nullptr);
-        SetSaveFolder(nullptr);
-        SetDataFolder(nullptr);
-        SetLogPath(nullptr);
+        cGameFolderTest::TearDown();
     }
 
     // An opaque picture of one colour (red, green, blue), as "data/img/<name>.png".
@@ -114,7 +108,6 @@ class cStageFixture : public ::testing::Test
         FillFrame(canvas, colour);
     }
 
-    cTempDir temp;
     cProbeBackend backend;
 };
 

@@ -11,7 +11,7 @@
 #include "res/File.h"
 #include "screens/Config.h"
 #include "stage/Stage.h"
-#include "support/TempDir.h"
+#include "support/GameFolder.h"
 #include "text/MsgWindow.h"
 #include "text/TextSurfaces.h"
 
@@ -33,14 +33,12 @@ class cFrameProbeBackend : public mPlatform::cHeadlessBackend
     std::function<void(uint32_t now)> probe;
 };
 
-class cTextWindowFixture : public ::testing::Test
+class cTextWindowFixture : public cGameFolderTest
 {
   protected:
     void SetUp() override
     {
-        SetLogPath((temp / "debug.txt").c_str());
-        SetDataFolder((temp / "data").c_str());
-        ClearArchiveIndex();
+        cGameFolderTest::SetUp();
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
         ASSERT_TRUE(backend.CreateMainWindow("text", ScreenWidth, ScreenHeight));
@@ -59,8 +57,7 @@ class cTextWindowFixture : public ::testing::Test
         ResetInputState();
         DefaultConfig();
         mPlatform::SetBackend(nullptr);
-        SetDataFolder(nullptr);
-        SetLogPath(nullptr);
+        cGameFolderTest::TearDown();
     }
 
     // A left click (press and release) delivered at the first pump at or after atMs.
@@ -106,6 +103,5 @@ class cTextWindowFixture : public ::testing::Test
         return {p[2], p[1], p[0]};
     }
 
-    cTempDir temp;
     cFrameProbeBackend backend;
 };
