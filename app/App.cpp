@@ -9,6 +9,7 @@
 #include "screens/Backlog.h"
 #include "screens/Config.h"
 #include "screens/SaveSlots.h"
+#include "sound/Voice.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
@@ -78,7 +79,9 @@ int RunProgram()
         RequestRestart();
         while (IsRunning())
         {
-            // Music and environment sound carry over into the next run.
+            // A voice never outlives the run it belongs to; music and environment sound
+            // carry over into the next run until a script changes them.
+            StopVoice();
             if (!RunScenario())
                 break;
         }
