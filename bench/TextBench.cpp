@@ -42,63 +42,42 @@ void SetTarget(benchmark::State& state, tClock::time_point start)
     state.counters["x_target"] = perFrame > 0.0 ? 0.002 / perFrame : 0.0;
 }
 
-void BM_TypeFullBox(benchmark::State& state)
+// Types `characters` full-width characters into a cleared layer each frame.
+void TimeTyping(benchmark::State& state, int32_t width, int32_t height, uint8_t face, int32_t size,
+                bool shadow, int32_t left, int32_t top, int32_t right, int32_t bottom, size_t characters)
 {
-    cSprite box;
-    box.Create(ImageAbgr, 750, 200);
+    cSprite layer;
+    layer.Create(ImageAbgr, width, height);
     cTextOut out;
-    out.SetFont(FaceGothic, 28, 6, false);
-    out.left = 216, out.top = 16, out.right = 734, out.bottom = 184;
-    const std::string text = TextOfCharacters(5 * 18);
+    out.SetFont(face, size, 6, shadow);
+    out.left = left, out.top = top, out.right = right, out.bottom = bottom;
+    const std::string text = TextOfCharacters(characters);
     const tClock::time_point start = tClock::now();
     for (auto _ : state)
     {
-        box.Clear();
+        layer.Clear();
         out.Home();
-        out.DrawString(box, text.c_str(), true);
-        benchmark::DoNotOptimize(box.header.pixels);
+        out.DrawString(layer, text.c_str(), true);
+        benchmark::DoNotOptimize(layer.header.pixels);
     }
     SetTarget(state, start);
+}
+
+void BM_TypeFullBox(benchmark::State& state)
+{
+    TimeTyping(state, 750, 200, FaceGothic, 28, false, 216, 16, 734, 184, 5 * 18);
 }
 BENCHMARK(BM_TypeFullBox);
 
 void BM_TypeFullNovelPage(benchmark::State& state)
 {
-    cSprite page;
-    page.Create(ImageAbgr, 640, 480);
-    cTextOut out;
-    out.SetFont(FaceGothic, 22, 6, false);
-    out.left = 40, out.top = 40, out.right = 600, out.bottom = 440;
-    const std::string text = TextOfCharacters(14 * 25);
-    const tClock::time_point start = tClock::now();
-    for (auto _ : state)
-    {
-        page.Clear();
-        out.Home();
-        out.DrawString(page, text.c_str(), true);
-        benchmark::DoNotOptimize(page.header.pixels);
-    }
-    SetTarget(state, start);
+    TimeTyping(state, 640, 480, FaceGothic, 22, false, 40, 40, 600, 440, 14 * 25);
 }
 BENCHMARK(BM_TypeFullNovelPage);
 
 void BM_TypeFullVerticalPage(benchmark::State& state)
 {
-    cSprite page;
-    page.Create(ImageAbgr, 640, 480);
-    cTextOut out;
-    out.SetFont(FaceGothicVertical, 22, 6, true);
-    out.left = 40, out.top = 40, out.right = 600, out.bottom = 440;
-    const std::string text = TextOfCharacters(20 * 17);
-    const tClock::time_point start = tClock::now();
-    for (auto _ : state)
-    {
-        page.Clear();
-        out.Home();
-        out.DrawString(page, text.c_str(), true);
-        benchmark::DoNotOptimize(page.header.pixels);
-    }
-    SetTarget(state, start);
+    TimeTyping(state, 640, 480, FaceGothicVertical, 22, true, 40, 40, 600, 440, 20 * 17);
 }
 BENCHMARK(BM_TypeFullVerticalPage);
 
