@@ -89,16 +89,20 @@ TEST(ProgramRun, SecondInstanceLeavesAtOnceAndChangesNothing)
 {
     cProgramRun run;
     run.Loose("flags.txt", kFlags);
-    // The first instance loops until it is stopped.
-    run.Loose("script/start.txt", "#again\r\n.GOTO again\r\n");
+    // The first instance marks that its start-up is over, then loops until it is stopped.
+    run.Loose("script/start.txt", "?launches = 1\r\n#again\r\n.GOTO again\r\n");
     run.StartBackground();
-    // Give the first instance time to take the lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its flag file appears once it holds the lock and runs the script (a slow sanitized
+    // start can take seconds, so wait on that rather than on a fixed time).
+    for (int i = 0; i < 200 && !run.HasSaveFile("flagdata.000"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(run.HasSaveFile("flagdata.000"));
     const std::string logBefore = run.DebugLog();
     run.Loose("script/start.txt", "?launches = 42\r\n.QUIT\r\n");
     EXPECT_EQ(run.Start(10), 0);
-    // The second instance read nothing and wrote nothing: no flag file, no log entry.
-    EXPECT_FALSE(run.HasSaveFile("flagdata.000"));
+    // The second instance read nothing and wrote nothing: the flag keeps the first's value
+    // and the log has no entry of its own.
+    EXPECT_EQ(FlagValue(run.SaveFolderFile("flagdata.000"), 0), 1);
     EXPECT_EQ(run.DebugLog(), logBefore);
     run.StopBackground();
 }
