@@ -31,17 +31,22 @@ void RequestRestart()
     gApp.restartRequested = true;
 }
 
-bool IsRunning() { return !gInput.quit; }
+bool IsRunning()
+{
+    return !gInput.quit;
+}
 
-void ResetAppState() { gApp = sAppState{}; }
+void ResetAppState()
+{
+    gApp = sAppState{};
+}
 
 bool InitSystem()
 {
     gApp.mmxAvailable = HasMmx();
     mLogBox::Clear();
     // No COM on this platform: the window is the first thing that can fail.
-    if (!CreateMainWindow())
-        return false;
+    if (!CreateMainWindow()) return false;
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
@@ -66,8 +71,7 @@ int RunProgram()
     // A second instance leaves at once, touching nothing of the running one. When the lock
     // cannot be had at all the program goes on without the guard.
     mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(kInstanceLockName);
-    if (lock == mPlatform::eLockResult::AlreadyHeld)
-        return 0;
+    if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
 
     ScanArchives();
     ReadProductInfo();
@@ -82,13 +86,11 @@ int RunProgram()
             // A voice never outlives the run it belongs to; music and environment sound
             // carry over into the next run until a script changes them.
             StopVoice();
-            if (!RunScenario())
-                break;
+            if (!RunScenario()) break;
         }
     }
     ShutdownSystem();
 
-    if (lock == mPlatform::eLockResult::Acquired)
-        mPlatform::ReleaseNamedLock();
+    if (lock == mPlatform::eLockResult::Acquired) mPlatform::ReleaseNamedLock();
     return 0;
 }

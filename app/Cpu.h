@@ -6,8 +6,8 @@
 // What the identification instruction offers, filled before the entry point runs.
 struct sCpuRecord
 {
-    bool supported = false;             // the processor has CPUID
-    uint32_t maxBasicLeaf = 0;          // from leaf 0
+    bool supported = false;                 // the processor has CPUID
+    uint32_t maxBasicLeaf = 0;              // from leaf 0
     uint32_t maxExtendedLeaf = 0x80000000u; // from leaf 0x80000000
 };
 

@@ -11,14 +11,19 @@ namespace
 std::string logPath = "debug.txt";
 }
 
-void SetLogPath(const char* path) { logPath = (path && *path) ? path : "debug.txt"; }
+void SetLogPath(const char* path)
+{
+    logPath = (path && *path) ? path : "debug.txt";
+}
 
-const char* LogPath() { return logPath.c_str(); }
+const char* LogPath()
+{
+    return logPath.c_str();
+}
 
 void LogMessage(const char* format, ...)
 {
-    if (!format)
-        return;
+    if (!format) return;
     va_list args;
     va_start(args, format);
     va_list copy;

@@ -25,24 +25,24 @@ const sProductField kFields[] = {
     {"Date", gProductDate, kProductDateSize},
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Only ASCII letters fold; every other byte (Shift-JIS included) must match exactly.
 bool KeyMatches(const char* key, size_t keyLength, const char* expected)
 {
-    if (std::strlen(expected) != keyLength)
-        return false;
+    if (std::strlen(expected) != keyLength) return false;
     for (size_t i = 0; i < keyLength; ++i)
-        if (LowerAscii(key[i]) != LowerAscii(expected[i]))
-            return false;
+        if (LowerAscii(key[i]) != LowerAscii(expected[i])) return false;
     return true;
 }
 
 void CopyCut(char* dest, uint32_t capacity, const char* src)
 {
     size_t n = std::strlen(src);
-    if (n > capacity - 1)
-        n = capacity - 1;
+    if (n > capacity - 1) n = capacity - 1;
     std::memcpy(dest, src, n);
     dest[n] = 0;
 }
@@ -65,11 +65,9 @@ void ResetProductInfo()
 
 void ApplyProductInfoLine(const char* line)
 {
-    if (!line)
-        return;
+    if (!line) return;
     const char* equals = std::strchr(line, '=');
-    if (!equals)
-        return;
+    if (!equals) return;
     size_t keyLength = static_cast<size_t>(equals - line);
     for (const sProductField& field : kFields)
     {
@@ -87,8 +85,7 @@ bool ReadProductInfo()
     // place, so it gets a writable copy.
     char name[] = "info.txt";
     cTextBuf text;
-    if (!text.Load(nullptr, name))
-        return false;
+    if (!text.Load(nullptr, name)) return false;
     char line[kLineSize];
     for (uint32_t index = 0; text.GetLine(index, line, sizeof line); ++index)
         ApplyProductInfoLine(line);

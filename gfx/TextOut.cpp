@@ -10,17 +10,24 @@ namespace
 // Face names as the fonts are asked for, in Shift-JIS; index = face code.
 const char* const FaceNames[] = {
     nullptr,
-    "\x82l\x82r \x96\xBE\x92\xA9",             // ＭＳ 明朝
-    "@\x82l\x82r \x96\xBE\x92\xA9",            // @ＭＳ 明朝
-    "\x82l\x82r \x83S\x83V\x83" "b\x83N",      // ＭＳ ゴシック
-    "@\x82l\x82r \x83S\x83V\x83" "b\x83N",     // @ＭＳ ゴシック
+    "\x82l\x82r \x96\xBE\x92\xA9",  // ＭＳ 明朝
+    "@\x82l\x82r \x96\xBE\x92\xA9", // @ＭＳ 明朝
+    "\x82l\x82r \x83S\x83V\x83"
+    "b\x83N", // ＭＳ ゴシック
+    "@\x82l\x82r \x83S\x83V\x83"
+    "b\x83N", // @ＭＳ ゴシック
     "Times New Roman",
 };
 
 // The characters that never begin a line, as one Shift-JIS string of two-byte codes.
 const char LineStartChars[] =
-    "\x81X\x81R\x81S\x81T\x81U\x81V\x81" "A\x81" "B\x81H\x81I\x81v\x81x\x81j\x81z\x82\x9F\x82\xA1\x82\xA3"
-    "\x82\xA5\x82\xA7\x82\xC1\x82\xE1\x82\xE3\x82\xE5\x82\xEC\x83@\x83" "B\x83" "D\x83" "F\x83H\x83"
+    "\x81X\x81R\x81S\x81T\x81U\x81V\x81"
+    "A\x81"
+    "B\x81H\x81I\x81v\x81x\x81j\x81z\x82\x9F\x82\xA1\x82\xA3"
+    "\x82\xA5\x82\xA7\x82\xC1\x82\xE1\x82\xE3\x82\xE5\x82\xEC\x83@\x83"
+    "B\x83"
+    "D\x83"
+    "F\x83H\x83"
     "b\x83\x83\x83\x85\x83\x87\x83\x8E"; // 々ヽヾゝゞ〃、。？！」』）】ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮ
 
 struct sLineStartTable
@@ -45,14 +52,12 @@ const sLineStartTable& LineStartTable()
 // red) image at (gx, gy), clipped to the image. Rows of the bitmap are always stepped by the
 // padded width of the whole glyph, so a cut glyph keeps its shape.
 // One level blended into one pixel by the rules of the image type.
-template <bool Alpha>
-inline void BlendPixel(uint8_t* px, uint32_t l, uint32_t r, uint32_t g, uint32_t b)
+template <bool Alpha> inline void BlendPixel(uint8_t* px, uint32_t l, uint32_t r, uint32_t g, uint32_t b)
 {
     uint8_t* c = Alpha ? px + 1 : px;
     if (l >= 16)
     {
-        if (Alpha)
-            px[0] = 255;
+        if (Alpha) px[0] = 255;
         c[0] = uint8_t(b);
         c[1] = uint8_t(g);
         c[2] = uint8_t(r);
@@ -70,8 +75,7 @@ inline void BlendPixel(uint8_t* px, uint32_t l, uint32_t r, uint32_t g, uint32_t
             c[2] = uint8_t(r);
             return;
         }
-        if (A != 255)
-            px[0] = uint8_t(a + A - ((a * A) >> 8) - 1);
+        if (A != 255) px[0] = uint8_t(a + A - ((a * A) >> 8) - 1);
     }
     c[0] = uint8_t((b * l + c[0] * (16 - l)) >> 4);
     c[1] = uint8_t((g * l + c[1] * (16 - l)) >> 4);
@@ -92,8 +96,7 @@ void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t 
     const int32_t y0 = gy < 0 ? -gy : 0;
     const int32_t x1 = gx + g.blackBoxX > image.width ? image.width - gx : g.blackBoxX;
     const int32_t y1 = gy + g.blackBoxY > image.height ? image.height - gy : g.blackBoxY;
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    if (x0 >= x1 || y0 >= y1) return;
     const uint32_t r = colour[0], gr = colour[1], b = colour[2];
     constexpr int32_t Bpp = Alpha ? 4 : 3;
     for (int32_t row = y0; row < y1; ++row)
@@ -103,8 +106,7 @@ void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t 
         for (int32_t col = x0; col < x1; ++col)
         {
             const uint32_t l = src[col];
-            if (l == 0)
-                continue;
+            if (l == 0) continue;
             for (int t = 0; t < Times; ++t)
                 BlendPixel<Alpha>(dst + size_t(col) * Bpp, l, r, gr, b);
         }
@@ -113,21 +115,22 @@ void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t 
 
 } // namespace
 
-cTextOut::~cTextOut() { mPlatform::DeleteGlyphFont(font); }
+cTextOut::~cTextOut()
+{
+    mPlatform::DeleteGlyphFont(font);
+}
 
 bool cTextOut::IsLineStartForbidden(uint32_t code)
 {
     const sLineStartTable& table = LineStartTable();
     for (int i = 0; i < table.count; ++i)
-        if (table.codes[i] == code)
-            return true;
+        if (table.codes[i] == code) return true;
     return false;
 }
 
 bool cTextOut::SetFont(uint8_t faceCode, int32_t cellSize, int32_t spacing, bool withShadow)
 {
-    if (cellSize < 0 || spacing < 0)
-        return false;
+    if (cellSize < 0 || spacing < 0) return false;
     size = cellSize;
     pitch = cellSize + spacing;
     shadow = withShadow ? 1 : 0;
@@ -168,8 +171,7 @@ void cTextOut::NewLine()
 
 bool cTextOut::DrawString(sImageHeader& image, const char* text, bool wrap)
 {
-    if (!text)
-        return false;
+    if (!text) return false;
     for (const char* p = text; *p;)
     {
         DrawChar(image, p, wrap);
@@ -181,23 +183,20 @@ bool cTextOut::DrawString(sImageHeader& image, const char* text, bool wrap)
 
 bool cTextOut::DrawChar(sImageHeader& image, const char* p, bool wrap)
 {
-    if (!p)
-        return false;
+    if (!p) return false;
     const uint8_t first = uint8_t(p[0]);
     const uint32_t code = IsLeadByte(first) ? (uint32_t(first) << 8 | uint8_t(p[1])) : first;
     if (wrap && !IsLineStartForbidden(code))
     {
         const bool pastEdge = vertical ? (y + 2 * size > bottom) : (x + size > right);
-        if (pastEdge)
-            NewLine();
+        if (pastEdge) NewLine();
     }
     return RenderGlyph(code, image);
 }
 
 bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
 {
-    if (code == 0 || !image.pixels)
-        return false;
+    if (code == 0 || !image.pixels) return false;
     if (code == 0x20 || code == 0x8140)
     {
         // Spaces only move the pen: half a cell, a whole one for the ideographic space.
@@ -207,11 +206,9 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
     }
 
     mPlatform::sGlyphBitmap g;
-    if (!mPlatform::RenderGlyph(font, code, large != 0, g))
-        return false;
+    if (!mPlatform::RenderGlyph(font, code, large != 0, g)) return false;
     int32_t ascent = mPlatform::GlyphFontAscent(font);
-    if (large)
-        ascent += ascent >> 2;
+    if (large) ascent += ascent >> 2;
 
     int32_t gx = x + g.originX;
     int32_t gy = y - g.originY;
@@ -225,8 +222,7 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
     if (!((image.type == ImageBgr && image.bytesPerPixel == 3) ||
           (image.type == ImageAbgr && image.bytesPerPixel == 4)))
         return false;
-    if (!g.levels || g.blackBoxX <= 0 || g.blackBoxY <= 0)
-        return true;
+    if (!g.levels || g.blackBoxX <= 0 || g.blackBoxY <= 0) return true;
     if (!shadow)
     {
         BlendGlyph(image, g, gx, gy, colour);
@@ -245,8 +241,7 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
 void cTextOut::BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& glyph, int32_t gx, int32_t gy,
                           const uint8_t colour[3])
 {
-    if (!image.pixels || !glyph.levels || glyph.blackBoxX <= 0 || glyph.blackBoxY <= 0)
-        return;
+    if (!image.pixels || !glyph.levels || glyph.blackBoxX <= 0 || glyph.blackBoxY <= 0) return;
     if (image.type == ImageBgr && image.bytesPerPixel == 3)
         BlendLevels<false, 1>(image, glyph, gx, gy, colour);
     else if (image.type == ImageAbgr && image.bytesPerPixel == 4)

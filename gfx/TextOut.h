@@ -17,11 +17,11 @@ struct sGlyphBitmap;
 enum eFace : uint8_t
 {
     FaceNone = 0,
-    FaceMincho = 1,          // "ＭＳ 明朝"
-    FaceMinchoVertical = 2,  // "@ＭＳ 明朝"
-    FaceGothic = 3,          // "ＭＳ ゴシック"
-    FaceGothicVertical = 4,  // "@ＭＳ ゴシック"
-    FaceTimes = 5,           // "Times New Roman"
+    FaceMincho = 1,         // "ＭＳ 明朝"
+    FaceMinchoVertical = 2, // "@ＭＳ 明朝"
+    FaceGothic = 3,         // "ＭＳ ゴシック"
+    FaceGothicVertical = 4, // "@ＭＳ ゴシック"
+    FaceTimes = 5,          // "Times New Roman"
 };
 
 class cTextOut

@@ -130,11 +130,11 @@ bool ShellOpen(const char* path);
 enum class eEventType
 {
     None,
-    CloseRequest,  // the window frame asked to close (title-bar button, Alt+F4)
-    Quit,          // the platform's quit message: the window is gone
+    CloseRequest, // the window frame asked to close (title-bar button, Alt+F4)
+    Quit,         // the platform's quit message: the window is gone
     FocusGained,
     FocusLost,
-    Exposed,       // the window needs repainting
+    Exposed, // the window needs repainting
     MaximizeRequest,
     KeyDown,
     KeyUp,
@@ -145,7 +145,7 @@ enum class eEventType
     PadButtonDown,
     PadButtonUp,
     PadAxis,
-    MenuItem,      // an item of the popup menu was chosen (value = item identifier)
+    MenuItem, // an item of the popup menu was chosen (value = item identifier)
 };
 
 // Key codes of our own, independent of any platform's.
@@ -168,8 +168,8 @@ enum eKey : int32_t
     KeyEnd,
     KeyInsert,
     KeyDelete,
-    KeyApplication, // the Applications (context menu) key
-    KeyF1 = 0x120, // F1..F12 are KeyF1 + 0 .. 11
+    KeyApplication,  // the Applications (context menu) key
+    KeyF1 = 0x120,   // F1..F12 are KeyF1 + 0 .. 11
     KeyPad0 = 0x140, // keypad digits KeyPad0 + 0 .. 9
     KeyPadEnter = 0x150,
     KeyPadPlus,
@@ -199,14 +199,14 @@ enum eMouseButton : int32_t
 struct sEvent
 {
     eEventType type = eEventType::None;
-    int32_t key = KeyNone;   // KeyDown / KeyUp
-    uint32_t mods = 0;       // eModifier bits held at the time of the event
-    bool repeat = false;     // key auto-repeat
-    int32_t button = 0;      // mouse or pad button
-    int32_t x = 0, y = 0;    // pointer position in frame pixels (0..799, 0..599)
-    int32_t wheel = 0;       // wheel steps, positive away from the user
-    int32_t axis = 0;        // PadAxis: 0 = x, 1 = y
-    int32_t value = 0;       // PadAxis position 0..65535, MenuItem identifier
+    int32_t key = KeyNone; // KeyDown / KeyUp
+    uint32_t mods = 0;     // eModifier bits held at the time of the event
+    bool repeat = false;   // key auto-repeat
+    int32_t button = 0;    // mouse or pad button
+    int32_t x = 0, y = 0;  // pointer position in frame pixels (0..799, 0..599)
+    int32_t wheel = 0;     // wheel steps, positive away from the user
+    int32_t axis = 0;      // PadAxis: 0 = x, 1 = y
+    int32_t value = 0;     // PadAxis position 0..65535, MenuItem identifier
 };
 
 // Full-screen presentation the display offers (bits of cBackend::FullScreenModes).
@@ -314,7 +314,13 @@ void SetBackend(cBackend* backend);
 cBackend* CreateDesktopBackend();
 
 // Convenience wrappers for the most used calls.
-inline uint32_t GetTicks() { return Backend().GetTicks(); }
-inline void SleepMs(uint32_t ms) { Backend().SleepMs(ms); }
+inline uint32_t GetTicks()
+{
+    return Backend().GetTicks();
+}
+inline void SleepMs(uint32_t ms)
+{
+    Backend().SleepMs(ms);
+}
 
 } // namespace mPlatform

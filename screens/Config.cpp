@@ -44,4 +44,7 @@ void LoadConfig()
     ReadSaveFolderFile(kConfigFile, &gConfig, sizeof gConfig);
 }
 
-bool SaveConfig() { return WriteSaveFolderFile(kConfigFile, &gConfig, sizeof gConfig); }
+bool SaveConfig()
+{
+    return WriteSaveFolderFile(kConfigFile, &gConfig, sizeof gConfig);
+}

@@ -34,8 +34,7 @@ bool IsPlainName(const char* name)
 
 void LocateSaveFolder()
 {
-    if (folderPinned)
-        return;
+    if (folderPinned) return;
     std::string program;
     if (mPlatform::GetProgramPath(program))
     {
@@ -59,16 +58,17 @@ void SetSaveFolder(const char* path)
     }
     folderPinned = true;
     saveFolder = path;
-    if (saveFolder.back() != '/')
-        saveFolder += '/';
+    if (saveFolder.back() != '/') saveFolder += '/';
 }
 
-const char* SaveFolder() { return saveFolder.c_str(); }
+const char* SaveFolder()
+{
+    return saveFolder.c_str();
+}
 
 void ScrambleBlock(void* data, uint32_t length)
 {
-    if (!data)
-        return;
+    if (!data) return;
     auto* bytes = static_cast<uint8_t*>(data);
     for (uint32_t i = 0; i < length; ++i)
     {
@@ -79,8 +79,7 @@ void ScrambleBlock(void* data, uint32_t length)
 
 bool WriteSaveFolderFile(const char* name, void* data, uint32_t length)
 {
-    if (!IsPlainName(name) || (!data && length > 0))
-        return false;
+    if (!IsPlainName(name) || (!data && length > 0)) return false;
     std::string path = saveFolder + name;
 
     // A folder that cannot be made shows up as the write failing below.
@@ -96,22 +95,18 @@ bool WriteSaveFolderFile(const char* name, void* data, uint32_t length)
 
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length)
 {
-    if (!IsPlainName(name) || (!buffer && length > 0))
-        return false;
+    if (!IsPlainName(name) || (!buffer && length > 0)) return false;
     std::string path = saveFolder + name;
 
     mPlatform::cReadFile file;
-    if (!file.Open(path.c_str()))
-        return false;
+    if (!file.Open(path.c_str())) return false;
 
     // Read into a scratch copy so that an error part-way leaves the caller's buffer as it was.
     std::vector<uint8_t> scratch(length);
     size_t got = 0;
-    if (!file.Read(scratch.data(), length, &got))
-        return false;
+    if (!file.Read(scratch.data(), length, &got)) return false;
     file.Close();
     ScrambleBlock(scratch.data(), static_cast<uint32_t>(got));
-    if (got > 0)
-        std::memcpy(buffer, scratch.data(), got);
+    if (got > 0) std::memcpy(buffer, scratch.data(), got);
     return true;
 }

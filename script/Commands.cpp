@@ -29,10 +29,8 @@ bool SameIgnoringCase(const char* a, const char* b)
     {
         char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
         char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y)
-            return false;
-        if (!x)
-            return true;
+        if (x != y) return false;
+        if (!x) return true;
     }
 }
 
@@ -41,21 +39,21 @@ bool SameIgnoringCase(const char* a, const char* b)
 int32_t WordNumber(const char* word)
 {
     bool negative = false;
-    if (*word == '+' || *word == '-')
-        negative = *word++ == '-';
+    if (*word == '+' || *word == '-') negative = *word++ == '-';
     int64_t value = 0;
     for (; *word >= '0' && *word <= '9'; ++word)
     {
         value = value * 10 + (*word - '0');
-        if (value > int64_t(INT32_MAX) + 1)
-            value = int64_t(INT32_MAX) + 1;
+        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
     }
-    if (negative)
-        value = -value;
+    if (negative) value = -value;
     return value > INT32_MAX ? INT32_MAX : int32_t(value);
 }
 
-int32_t Number(int index) { return WordNumber(gParams.Item(index)); }
+int32_t Number(int index)
+{
+    return WordNumber(gParams.Item(index));
+}
 
 // A word that begins with a digit; "-5" does not.
 bool BeginsWithDigit(int index)
@@ -65,10 +63,16 @@ bool BeginsWithDigit(int index)
 }
 
 // Times of 0 or less mean the usual half second.
-uint32_t TimeOrDefault(int32_t ms) { return ms > 0 ? uint32_t(ms) : 500u; }
+uint32_t TimeOrDefault(int32_t ms)
+{
+    return ms > 0 ? uint32_t(ms) : 500u;
+}
 
 // Shift-JIS lead bytes: a name cut after one would end in half a character.
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(uint8_t c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // A layer's name text holds at most 259 bytes; a longer one is cut at a character boundary.
 std::string LayerNameText(const char* word)
@@ -78,8 +82,7 @@ std::string LayerNameText(const char* word)
     for (size_t i = 0; word[i];)
     {
         const size_t step = IsLeadByte(uint8_t(word[i])) && word[i + 1] ? 2 : 1;
-        if (i + step > Limit)
-            break;
+        if (i + step > Limit) break;
         i += step;
         length = i;
     }
@@ -123,10 +126,8 @@ bool CmdImg()
         if (!name.empty())
         {
             MarkFileSeen(name.c_str());
-            if (layer == 0)
-                ClearAllLayers();
-            if (!LoadLayer(layer, name.c_str()))
-                return false;
+            if (layer == 0) ClearAllLayers();
+            if (!LoadLayer(layer, name.c_str())) return false;
         }
         SelectSection(layer, section);
     }
@@ -136,10 +137,8 @@ bool CmdImg()
         ClearAllLayers();
 
     // Applied after the section step, so they override the slot position.
-    if (BeginsWithDigit(2))
-        SetLayerX(layer, Number(2));
-    if (BeginsWithDigit(3))
-        SetLayerY(layer, Number(3));
+    if (BeginsWithDigit(2)) SetLayerX(layer, Number(2));
+    if (BeginsWithDigit(3)) SetLayerY(layer, Number(3));
     return true;
 }
 
@@ -169,10 +168,22 @@ bool CmdFadeout()
     StartCrossfade(TimeOrDefault(ms));
     return true;
 }
-bool CmdBgm() { return true; }
-bool CmdEnv() { return true; }
-bool CmdSe() { return true; }
-bool CmdVoice() { return true; }
+bool CmdBgm()
+{
+    return true;
+}
+bool CmdEnv()
+{
+    return true;
+}
+bool CmdSe()
+{
+    return true;
+}
+bool CmdVoice()
+{
+    return true;
+}
 // flash [colour] [count]: a first word that begins with a digit is the count.
 bool CmdFlash()
 {
@@ -197,7 +208,7 @@ bool CmdShake()
         int32_t xAmplitude, yAmplitude, xRate, yRate, durationMs;
     };
     static const sShake kShakes[] = {
-        {"slow", 10, 10, 39, 37, 1000}, {"big", 40, 40, 71, 83, 1500},  {"small", 5, 5, 71, 83, 1000},
+        {"slow", 10, 10, 39, 37, 1000}, {"big", 40, 40, 71, 83, 1500}, {"small", 5, 5, 71, 83, 1000},
         {"xonly", 20, 0, 71, 0, 1000},  {"yonly", 0, 20, 0, 71, 1000}, {"once", 20, 20, 83, 71, 200},
     };
     sShake chosen = {"", 20, 20, 71, 83, 1000};
@@ -231,18 +242,29 @@ bool CmdFilter()
 }
 
 // Kept for scripts that still use it; it has no effect.
-bool CmdWater() { return true; }
+bool CmdWater()
+{
+    return true;
+}
 
-bool CmdFiles() { return true; }
-bool CmdConfig() { return true; }
-bool CmdMovie() { return true; }
+bool CmdFiles()
+{
+    return true;
+}
+bool CmdConfig()
+{
+    return true;
+}
+bool CmdMovie()
+{
+    return true;
+}
 // exec name: opens a file in the program's folder with the desktop's opener. Names that
 // would reach outside that folder are refused; the outcome never fails the line.
 bool CmdExec()
 {
     std::string program;
-    if (!mPlatform::GetProgramPath(program))
-        return true;
+    if (!mPlatform::GetProgramPath(program)) return true;
     const size_t slash = program.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
     std::string path;
@@ -254,7 +276,10 @@ bool CmdExec()
     mPlatform::ShellOpen(path.c_str());
     return true;
 }
-bool CmdCustom() { return true; }
+bool CmdCustom()
+{
+    return true;
+}
 // Window modes by name, letter case ignored; any other word leaves the mode as it is.
 bool CmdMode()
 {
@@ -281,10 +306,11 @@ struct sCommand
 };
 
 const sCommand kCommands[] = {
-    {"wait", CmdWait},     {"reset", CmdReset},   {"chapter", CmdChapter}, {"img", CmdImg},       {"fade", CmdFade},
-    {"fadeout", CmdFadeout}, {"bgm", CmdBgm},     {"env", CmdEnv},         {"se", CmdSe},         {"voice", CmdVoice},
-    {"flash", CmdFlash},   {"shake", CmdShake},   {"wipe", CmdWipe},       {"filter", CmdFilter}, {"water", CmdWater},
-    {"files", CmdFiles},   {"config", CmdConfig}, {"movie", CmdMovie},     {"exec", CmdExec},     {"custom", CmdCustom},
+    {"wait", CmdWait},     {"reset", CmdReset},     {"chapter", CmdChapter}, {"img", CmdImg},
+    {"fade", CmdFade},     {"fadeout", CmdFadeout}, {"bgm", CmdBgm},         {"env", CmdEnv},
+    {"se", CmdSe},         {"voice", CmdVoice},     {"flash", CmdFlash},     {"shake", CmdShake},
+    {"wipe", CmdWipe},     {"filter", CmdFilter},   {"water", CmdWater},     {"files", CmdFiles},
+    {"config", CmdConfig}, {"movie", CmdMovie},     {"exec", CmdExec},       {"custom", CmdCustom},
     {"mode", CmdMode},
 };
 static_assert(sizeof(kCommands) / sizeof(kCommands[0]) == 21, "the command table has 21 commands");
@@ -295,7 +321,6 @@ bool DispatchCommand(const char* name, const char* arguments)
 {
     gParams.Parse(arguments);
     for (const sCommand& command : kCommands)
-        if (strcmp(command.name, name) == 0)
-            return command.handler();
+        if (strcmp(command.name, name) == 0) return command.handler();
     return false;
 }

@@ -50,16 +50,34 @@ eToken NextToken(sEvaluation& ev)
         ++ev.p;
     switch (*ev.p)
     {
-    case '\0': return eToken::End;
-    case '(': ++ev.p; return eToken::Open;
-    case ')': ++ev.p; return eToken::Close;
-    case '&': ++ev.p; return eToken::And;
-    case '+': ++ev.p; return eToken::Add;
-    case '-': ++ev.p; return eToken::Sub;
-    case '*': ++ev.p; return eToken::Mul;
-    case '/': ++ev.p; return eToken::Div;
-    case '!': ++ev.p; return eToken::Not;
-    default: break;
+    case '\0':
+        return eToken::End;
+    case '(':
+        ++ev.p;
+        return eToken::Open;
+    case ')':
+        ++ev.p;
+        return eToken::Close;
+    case '&':
+        ++ev.p;
+        return eToken::And;
+    case '+':
+        ++ev.p;
+        return eToken::Add;
+    case '-':
+        ++ev.p;
+        return eToken::Sub;
+    case '*':
+        ++ev.p;
+        return eToken::Mul;
+    case '/':
+        ++ev.p;
+        return eToken::Div;
+    case '!':
+        ++ev.p;
+        return eToken::Not;
+    default:
+        break;
     }
     ev.wordStart = ev.p;
     while (IsWordByte(*ev.p))
@@ -70,8 +88,7 @@ eToken NextToken(sEvaluation& ev)
 
 bool WordValue(const sEvaluation& ev, int32_t& value)
 {
-    if (ev.wordLength > kMaxWord)
-        return false;
+    if (ev.wordLength > kMaxWord) return false;
     const char* w = ev.wordStart;
     if (*w >= '0' && *w <= '9')
     {
@@ -95,19 +112,26 @@ bool Apply(int32_t& acc, eToken op, int32_t value)
     const uint32_t b = static_cast<uint32_t>(value);
     switch (op)
     {
-    case eToken::Add: acc = static_cast<int32_t>(a + b); return true;
-    case eToken::Sub: acc = static_cast<int32_t>(a - b); return true;
-    case eToken::Mul: acc = static_cast<int32_t>(a * b); return true;
+    case eToken::Add:
+        acc = static_cast<int32_t>(a + b);
+        return true;
+    case eToken::Sub:
+        acc = static_cast<int32_t>(a - b);
+        return true;
+    case eToken::Mul:
+        acc = static_cast<int32_t>(a * b);
+        return true;
     case eToken::Div:
-        if (value == 0)
-            return false;
+        if (value == 0) return false;
         // The one quotient that does not fit wraps to itself, as two's complement would.
-        if (acc == INT32_MIN && value == -1)
-            return true;
+        if (acc == INT32_MIN && value == -1) return true;
         acc /= value;
         return true;
-    case eToken::And: acc = (acc != 0 && value != 0) ? 1 : 0; return true;
-    default: return false;
+    case eToken::And:
+        acc = (acc != 0 && value != 0) ? 1 : 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -120,8 +144,7 @@ bool EvaluateGroup(sEvaluation& ev, int32_t& acc, int nesting)
     for (;;)
     {
         eToken tok = NextToken(ev);
-        if (tok == eToken::End)
-            return true;
+        if (tok == eToken::End) return true;
         bool negate = false;
         if (tok == eToken::Not)
         {
@@ -132,40 +155,38 @@ bool EvaluateGroup(sEvaluation& ev, int32_t& acc, int nesting)
         int32_t value = 0;
         if (tok == eToken::Word)
         {
-            if (!WordValue(ev, value))
-                return false;
+            if (!WordValue(ev, value)) return false;
         }
         else if (tok == eToken::Open)
         {
-            if (nesting >= kMaxNesting)
-                return false;
+            if (nesting >= kMaxNesting) return false;
             ++ev.openParens;
-            if (!EvaluateGroup(ev, value, nesting + 1))
-                return false;
+            if (!EvaluateGroup(ev, value, nesting + 1)) return false;
         }
         else
             return false;
 
-        if (negate)
-            value = value == 0 ? 1 : 0;
-        if (!Apply(acc, pending, value))
-            return false;
+        if (negate) value = value == 0 ? 1 : 0;
+        if (!Apply(acc, pending, value)) return false;
 
         tok = NextToken(ev);
         switch (tok)
         {
-        case eToken::End: return true;
+        case eToken::End:
+            return true;
         case eToken::Close:
-            if (ev.openParens <= 0)
-                return false;
+            if (ev.openParens <= 0) return false;
             --ev.openParens;
             return true;
         case eToken::And:
         case eToken::Add:
         case eToken::Sub:
         case eToken::Mul:
-        case eToken::Div: pending = tok; break;
-        default: return false;
+        case eToken::Div:
+            pending = tok;
+            break;
+        default:
+            return false;
         }
     }
 }
@@ -174,11 +195,11 @@ bool EvaluateGroup(sEvaluation& ev, int32_t& acc, int nesting)
 
 int32_t EvaluateExpression(const char* text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     sEvaluation ev{text, 0, text, 0};
     int32_t acc = 0;
     if (!EvaluateGroup(ev, acc, 0))
-        LogMessage("\x8Cv\x8EZ\x8E\xAE\x81w%s\x81x\x82\xCC\x94\xBB\x92\xE8\x82\xC9\x8E\xB8\x94s", text); // 計算式『%s』の判定に失敗
+        LogMessage("\x8Cv\x8EZ\x8E\xAE\x81w%s\x81x\x82\xCC\x94\xBB\x92\xE8\x82\xC9\x8E\xB8\x94s",
+                   text); // 計算式『%s』の判定に失敗
     return acc;
 }

@@ -1,12 +1,14 @@
 #include "script/Params.h"
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+static bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 void cParams::Parse(const char* text)
 {
     words.clear();
-    if (!text || !*text)
-        return;
+    if (!text || !*text) return;
 
     // Exactly one blank is consumed after each word, so a text that ends in two or more
     // blanks yields a final empty word; callers of other text formats rely on that count.
@@ -19,16 +21,13 @@ void cParams::Parse(const char* text)
         while (*p && !IsBlank(*p))
             ++p;
         words.emplace_back(start, p);
-        if (*p)
-            ++p;
-        if (!*p)
-            break;
+        if (*p) ++p;
+        if (!*p) break;
     }
 }
 
 const char* cParams::Item(int index) const
 {
-    if (index < 0 || index >= Count())
-        return "";
+    if (index < 0 || index >= Count()) return "";
     return words[static_cast<size_t>(index)].c_str();
 }

@@ -29,7 +29,10 @@ void CopyCut(char* dest, size_t capacity, const char* src)
 
 } // namespace
 
-cScript::~cScript() { ResetContext(*this); }
+cScript::~cScript()
+{
+    ResetContext(*this);
+}
 
 void ResetContext(cScript& context)
 {
@@ -52,27 +55,23 @@ bool LoadScript(cScript& context, const char* fileName)
     // The file layer lower-cases the name in place, so it works on a copy; a name that
     // does not fit the context's field could not be saved and is refused.
     char name[sizeof(context.name)];
-    if (!fileName || strlen(fileName) >= sizeof(name))
-        return false;
+    if (!fileName || strlen(fileName) >= sizeof(name)) return false;
     strcpy(name, fileName);
     char folder[] = "script";
-    if (!context.lines.Load(folder, name))
-        return false;
+    if (!context.lines.Load(folder, name)) return false;
     strcpy(context.name, name);
     return true;
 }
 
 bool FetchScriptLine(const cScript& context, int32_t index, char* dest)
 {
-    if (index < 0)
-        return false;
+    if (index < 0) return false;
     return context.lines.GetLine(static_cast<uint32_t>(index), dest, kScriptLineCapacity);
 }
 
 bool RunContext(cScript& context, const char* fileName)
 {
-    if (fileName && !LoadScript(context, fileName))
-        return false;
+    if (fileName && !LoadScript(context, fileName)) return false;
 
     while (IsRunning())
     {
@@ -83,19 +82,16 @@ bool RunContext(cScript& context, const char* fileName)
             continue;
         }
         // Abandoned: the context stays as it is and the next RunScenario rebuilds it.
-        if (gApp.restartRequested)
-            return true;
+        if (gApp.restartRequested) return true;
 
         const int32_t n = context.line;
-        if (!FetchScriptLine(context, n, context.current))
-            break;
+        if (!FetchScriptLine(context, n, context.current)) break;
         context.line = n + 1;
 
         if (!ExecuteLine(context, context.current))
         {
             // A failed line is reported and passed over, unless it was the way out (QUIT).
-            if (!PumpMessages(AccelReading, true))
-                break;
+            if (!PumpMessages(AccelReading, true)) break;
             LogMessage("\x83G\x83\x89\x81[\x81i%s:%d\x81j", context.name, context.line); // エラー（%s:%d）
         }
     }
@@ -111,8 +107,7 @@ bool CallScript(cScript& context, const char* fileName)
         context.child.reset();
         return false;
     }
-    if (!context.child)
-        context.child = std::make_unique<cScript>();
+    if (!context.child) context.child = std::make_unique<cScript>();
     // A game saved inside the called file resumes this context after the CALL line.
     context.resumeLine = context.line;
 
@@ -132,10 +127,14 @@ bool ExecuteLine(cScript& context, char* text)
     case '#':
     case ';':
     case '{':
-    case '}': return true;
-    case '.': return ExecuteStatement(context, text + 1);
-    case '?': return ExecuteAssignment(context, text + 1);
-    default: break;
+    case '}':
+        return true;
+    case '.':
+        return ExecuteStatement(context, text + 1);
+    case '?':
+        return ExecuteAssignment(context, text + 1);
+    default:
+        break;
     }
 
     // A text line that starts a page is where a restored game replays from.
@@ -148,8 +147,7 @@ bool ExecuteLine(cScript& context, char* text)
     ShowTextLine(text);
     // The second halves of the two-line modes are transient and never a replay mode.
     const uint8_t mode = GetWindowMode();
-    if (mode != kWindowDualSecond && mode != kWindowMultiSecond)
-        SetPageStartMode(mode);
+    if (mode != kWindowDualSecond && mode != kWindowMultiSecond) SetPageStartMode(mode);
     return true;
 }
 
@@ -166,8 +164,7 @@ bool RestoreScenario()
         gScript.chapterTitle[0] = '\0';
         gScript.chapterSubtitle[0] = '\0';
         memset(&record, 0, sizeof(record));
-        if (!LoadScript(gRootScript, "start.txt"))
-            return false;
+        if (!LoadScript(gRootScript, "start.txt")) return false;
         ClearText();
         return true;
     }
@@ -199,8 +196,7 @@ bool RestoreScenario()
 bool RunScenario()
 {
     gApp.restartRequested = false;
-    if (!RestoreScenario())
-        return false;
+    if (!RestoreScenario()) return false;
     return RunContext(gRootScript, nullptr);
 }
 
@@ -228,7 +224,10 @@ void LoadScriptState(const sScriptState& record)
     gApp.restartRequested = true;
 }
 
-void ClearRestoreRecord() { memset(&gScript.restoreRecord, 0, sizeof(gScript.restoreRecord)); }
+void ClearRestoreRecord()
+{
+    memset(&gScript.restoreRecord, 0, sizeof(gScript.restoreRecord));
+}
 
 void SetChapter(const char* title, const char* subtitle)
 {

@@ -25,10 +25,10 @@ class cScript
     cScript(const cScript&) = delete;
     cScript& operator=(const cScript&) = delete;
 
-    char name[260] = {};       // lower-cased file name; empty when no file is loaded
-    int32_t line = 0;          // index of the next line to read
-    int32_t resumeLine = 0;    // where a restored game resumes this context
-    int32_t selectValue = 0;   // item picked at the last SELECT (1-based), 0 = interrupted
+    char name[260] = {};        // lower-cased file name; empty when no file is loaded
+    int32_t line = 0;           // index of the next line to read
+    int32_t resumeLine = 0;     // where a restored game resumes this context
+    int32_t selectValue = 0;    // item picked at the last SELECT (1-based), 0 = interrupted
     bool selectPending = false; // a pick was made and no CASE has matched it yet
     cTextBuf lines;
     std::unique_ptr<cScript> child; // the file this context runs through CALL
@@ -42,7 +42,7 @@ class cScript
 // One context of the script state record: 272 bytes.
 struct sScriptContextEntry
 {
-    char name[260];          // empty: the entry holds no context
+    char name[260]; // empty: the entry holds no context
     int32_t resumeLine;
     int32_t selectValue;
     uint8_t selectPending;
@@ -62,7 +62,8 @@ struct sScriptState
 
 static_assert(std::endian::native == std::endian::little, "the record is stored as laid out in memory");
 static_assert(sizeof(sScriptContextEntry) == 272 && offsetof(sScriptContextEntry, resumeLine) == 260 &&
-                  offsetof(sScriptContextEntry, selectValue) == 264 && offsetof(sScriptContextEntry, selectPending) == 268,
+                  offsetof(sScriptContextEntry, selectValue) == 264 &&
+                  offsetof(sScriptContextEntry, selectPending) == 268,
               "context entry layout");
 static_assert(sizeof(sScriptState) == 4556 && offsetof(sScriptState, windowMode) == 200 &&
                   offsetof(sScriptState, contexts) == 204,

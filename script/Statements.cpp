@@ -16,16 +16,21 @@
 namespace
 {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Compares n bytes, ASCII letters without regard to case (other bytes exactly).
 bool EqualsNoCase(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
 }
 
@@ -35,7 +40,10 @@ bool StartsWithNoCase(const char* text, const char* prefix)
     return strnlen(text, n) == n && EqualsNoCase(text, prefix, n);
 }
 
-bool IsNoCase(const char* text, const char* word) { return strlen(text) == strlen(word) && StartsWithNoCase(text, word); }
+bool IsNoCase(const char* text, const char* word)
+{
+    return strlen(text) == strlen(word) && StartsWithNoCase(text, word);
+}
 
 bool PageBreak(cScript& context)
 {
@@ -47,22 +55,17 @@ bool PageBreak(cScript& context)
 
 bool StatementIf(cScript& context, const char* arguments)
 {
-    if (EvaluateExpression(arguments) != 0)
-        return true;
-    if (!SkipStatement(context))
-        return false;
-    if (!FetchScriptLine(context, context.line, context.lookahead))
-        return false;
+    if (EvaluateExpression(arguments) != 0) return true;
+    if (!SkipStatement(context)) return false;
+    if (!FetchScriptLine(context, context.line, context.lookahead)) return false;
     // Only the exact line ".ELSE" marks the else-part; it is stepped over so that part runs.
-    if (IsNoCase(context.lookahead, ".ELSE"))
-        ++context.line;
+    if (IsNoCase(context.lookahead, ".ELSE")) ++context.line;
     return true;
 }
 
 bool StatementGoto(cScript& context, const char* label)
 {
-    if (*label == '#')
-        ++label;
+    if (*label == '#') ++label;
     for (int32_t i = 0; FetchScriptLine(context, i, context.lookahead); ++i)
     {
         if (context.lookahead[0] == '#' && strcmp(context.lookahead + 1, label) == 0)
@@ -75,12 +78,14 @@ bool StatementGoto(cScript& context, const char* label)
     return false;
 }
 
-bool IsCaseLine(const char* line) { return StartsWithNoCase(line, ".CASE"); }
+bool IsCaseLine(const char* line)
+{
+    return StartsWithNoCase(line, ".CASE");
+}
 
 bool StatementSelect(cScript& context, const char* arguments)
 {
-    if (GetWindowMode() != kWindowSystem)
-        SetWindowMode(kWindowAdv);
+    if (GetWindowMode() != kWindowSystem) SetWindowMode(kWindowAdv);
     BeginChoice(arguments);
 
     // Items are numbered by their position among the item lines, so a CASE number never
@@ -109,13 +114,11 @@ bool CaseMatches(const cScript& context, const char* arguments)
     {
         while (IsBlank(*p))
             ++p;
-        if (*p < '0' || *p > '9')
-            return false;
+        if (*p < '0' || *p > '9') return false;
         uint32_t n = 0;
         for (; *p >= '0' && *p <= '9'; ++p)
             n = n * 10u + static_cast<uint32_t>(*p - '0');
-        if (static_cast<int32_t>(n) == context.selectValue)
-            return true;
+        if (static_cast<int32_t>(n) == context.selectValue) return true;
         while (*p && !IsBlank(*p))
             ++p;
     }
@@ -134,12 +137,10 @@ bool StatementCase(cScript& context, const char* arguments)
     {
         if (context.lookahead[0] == '{')
         {
-            if (!SkipStatement(context))
-                return false;
+            if (!SkipStatement(context)) return false;
             continue;
         }
-        if (IsCaseLine(context.lookahead) || IsNoCase(context.lookahead, ".ENDSEL"))
-            return true;
+        if (IsCaseLine(context.lookahead) || IsNoCase(context.lookahead, ".ENDSEL")) return true;
         ++context.line;
     }
     return false;
@@ -153,25 +154,21 @@ bool SkipStatement(cScript& context)
     for (;;)
     {
         const int32_t n = context.line;
-        if (!FetchScriptLine(context, n, context.lookahead))
-            return false;
+        if (!FetchScriptLine(context, n, context.lookahead)) return false;
         context.line = n + 1;
         if (context.lookahead[0] == '{')
             ++depth;
         else if (context.lookahead[0] == '}')
             --depth;
-        if (depth <= 0)
-            return true;
+        if (depth <= 0) return true;
     }
 }
 
 bool ExecuteStatement(cScript& context, char* text)
 {
     // One dot or two: ".." and "." are the same statement.
-    if (*text == '.')
-        ++text;
-    if (*text == '\0')
-        return PageBreak(context);
+    if (*text == '.') ++text;
+    if (*text == '\0') return PageBreak(context);
 
     // The keyword ends at a blank, "(" or a digit: ".IF(F1)" and ".GOTO1" are keyword and argument.
     const char* p = text;
@@ -185,22 +182,14 @@ bool ExecuteStatement(cScript& context, char* text)
     auto is = [&](const char* keyword)
     { return strlen(keyword) == keywordLength && EqualsNoCase(text, keyword, keywordLength); };
 
-    if (is("IF"))
-        return StatementIf(context, arguments);
-    if (is("ELSE"))
-        return SkipStatement(context);
-    if (is("GOTO"))
-        return StatementGoto(context, arguments);
-    if (is("CALL"))
-        return CallScript(context, arguments);
-    if (is("LOAD"))
-        return LoadScript(context, arguments);
-    if (is("SELECT"))
-        return StatementSelect(context, arguments);
-    if (is("CASE"))
-        return StatementCase(context, arguments);
-    if (is("ENDSEL"))
-        return true;
+    if (is("IF")) return StatementIf(context, arguments);
+    if (is("ELSE")) return SkipStatement(context);
+    if (is("GOTO")) return StatementGoto(context, arguments);
+    if (is("CALL")) return CallScript(context, arguments);
+    if (is("LOAD")) return LoadScript(context, arguments);
+    if (is("SELECT")) return StatementSelect(context, arguments);
+    if (is("CASE")) return StatementCase(context, arguments);
+    if (is("ENDSEL")) return true;
     if (is("EXIT"))
     {
         context.lines.Clear();

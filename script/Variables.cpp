@@ -36,7 +36,8 @@ void DecodeValues(const uint8_t* src, int32_t* values)
     for (int i = 0; i < kVariableSlots; ++i)
     {
         const uint32_t v = static_cast<uint32_t>(src[i * 4]) | static_cast<uint32_t>(src[i * 4 + 1]) << 8 |
-                           static_cast<uint32_t>(src[i * 4 + 2]) << 16 | static_cast<uint32_t>(src[i * 4 + 3]) << 24;
+                           static_cast<uint32_t>(src[i * 4 + 2]) << 16 |
+                           static_cast<uint32_t>(src[i * 4 + 3]) << 24;
         values[i] = static_cast<int32_t>(v);
     }
 }
@@ -64,36 +65,38 @@ int ParseSlot(const char* p, const char* end)
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r'))
         ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     int value = 0;
     for (; p < end && *p >= '0' && *p <= '9'; ++p)
     {
         value = value * 10 + (*p - '0');
-        if (value >= kVariableSlots)
-            return -1;
+        if (value >= kVariableSlots) return -1;
     }
-    if (negative && value != 0)
-        return -1;
+    if (negative && value != 0) return -1;
     return value;
 }
 
 void ParseDefinitionLine(const char* line, const char* end)
 {
     const char* eq = static_cast<const char*>(memchr(line, '=', static_cast<size_t>(end - line)));
-    if (!eq)
-        return;
+    if (!eq) return;
     sVariableTable* table = nullptr;
     switch (*line)
     {
-    case 'L': table = &gVariables.locals; break;
-    case 'G': table = &gVariables.globals; break;
-    case 'F': table = &gVariables.fileFlags; break;
-    default: return;
+    case 'L':
+        table = &gVariables.locals;
+        break;
+    case 'G':
+        table = &gVariables.globals;
+        break;
+    case 'F':
+        table = &gVariables.fileFlags;
+        break;
+    default:
+        return;
     }
     const int slot = ParseSlot(line + 1, eq);
-    if (slot < 0)
-        return;
+    if (slot < 0) return;
     // The name is taken byte for byte, blanks included: "L1 = a" names slot 1 " a".
     table->names[slot].assign(eq + 1, end);
 }
@@ -106,16 +109,17 @@ void ParseDefinitions(const char* text)
     for (;;)
     {
         const char* cr = static_cast<const char*>(memchr(p, '\r', static_cast<size_t>(end - p)));
-        if (!cr)
-            break;
+        if (!cr) break;
         ParseDefinitionLine(p, cr);
         p = cr + 1;
-        if (p < end && *p == '\n')
-            ++p;
+        if (p < end && *p == '\n') ++p;
     }
 }
 
-bool Matches(const std::string& slotName, const char* name) { return !slotName.empty() && slotName == name; }
+bool Matches(const std::string& slotName, const char* name)
+{
+    return !slotName.empty() && slotName == name;
+}
 
 } // namespace
 
@@ -126,16 +130,13 @@ bool LoadVariableDefinitions(const char* fileName)
             n.clear();
 
     char name[260];
-    if (!fileName || strlen(fileName) >= sizeof(name))
-        return false;
+    if (!fileName || strlen(fileName) >= sizeof(name)) return false;
     strcpy(name, fileName);
 
     cFile file;
-    if (!file.Open(nullptr, name))
-        return false;
+    if (!file.Open(nullptr, name)) return false;
     std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(file.size) + 1]);
-    if (!text || !file.Read(text.get(), file.size))
-        return false;
+    if (!text || !file.Read(text.get(), file.size)) return false;
     text[file.size] = '\0';
     file.Close();
 
@@ -150,14 +151,13 @@ int32_t GetVariable(const char* name)
 {
     for (int i = 0; i < kVariableSlots; ++i)
     {
-        if (Matches(gVariables.locals.names[i], name))
-            return gVariables.locals.values[i];
-        if (Matches(gVariables.globals.names[i], name))
-            return gVariables.globals.values[i];
-        if (Matches(gVariables.fileFlags.names[i], name))
-            return gVariables.fileFlags.values[i];
+        if (Matches(gVariables.locals.names[i], name)) return gVariables.locals.values[i];
+        if (Matches(gVariables.globals.names[i], name)) return gVariables.globals.values[i];
+        if (Matches(gVariables.fileFlags.names[i], name)) return gVariables.fileFlags.values[i];
     }
-    LogMessage("\x95\xCF\x90\x94\x81w%s\x81x\x82\xCD\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1", name); // 変数『%s』は定義されていません
+    LogMessage("\x95\xCF\x90\x94\x81w%s\x81x\x82\xCD\x92\xE8\x8B`"
+               "\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
+               name); // 変数『%s』は定義されていません
     return 0;
 }
 
@@ -190,11 +190,9 @@ bool ExecuteAssignment(cScript& context, const char* text)
     while (*p && *p != ' ' && *p != '\t' && *p != '=')
         ++p;
     const size_t nameLength = static_cast<size_t>(p - nameStart);
-    if (nameLength >= kMaxAssignedName)
-        return false;
+    if (nameLength >= kMaxAssignedName) return false;
     const char* eq = strchr(nameStart, '=');
-    if (!eq)
-        return false;
+    if (!eq) return false;
     const char* expr = eq;
     while (*expr == ' ' || *expr == '\t' || *expr == '=')
         ++expr;
@@ -209,8 +207,7 @@ bool ExecuteAssignment(cScript& context, const char* text)
 
 void MarkFileSeen(const char* fileName)
 {
-    if (!fileName || !*fileName)
-        return;
+    if (!fileName || !*fileName) return;
     for (int i = 0; i < kVariableSlots; ++i)
     {
         if (Matches(gVariables.fileFlags.names[i], fileName))
@@ -222,11 +219,20 @@ void MarkFileSeen(const char* fileName)
     }
 }
 
-void ResetLocals() { memset(gVariables.locals.values, 0, sizeof(gVariables.locals.values)); }
+void ResetLocals()
+{
+    memset(gVariables.locals.values, 0, sizeof(gVariables.locals.values));
+}
 
-void SaveLocalVariables(uint8_t* dest) { EncodeValues(gVariables.locals.values, dest); }
+void SaveLocalVariables(uint8_t* dest)
+{
+    EncodeValues(gVariables.locals.values, dest);
+}
 
-void LoadLocalVariables(const uint8_t* src) { DecodeValues(src, gVariables.locals.values); }
+void LoadLocalVariables(const uint8_t* src)
+{
+    DecodeValues(src, gVariables.locals.values);
+}
 
 void ResetVariables()
 {

@@ -1,6 +1,9 @@
 #include "sound/Voice.h"
 
 // Stand-ins until the sound channels exist (see the header).
-bool IsVoicePlaying() { return false; }
+bool IsVoicePlaying()
+{
+    return false;
+}
 
 void StopVoice() {}

@@ -31,8 +31,7 @@ bool AddChoiceItem(int32_t itemNumber, const char* itemLine)
 {
     cParams words;
     words.Parse(itemLine);
-    if (words.Item(1)[0] != '\0' && EvaluateExpression(words.Item(1)) == 0)
-        return true;
+    if (words.Item(1)[0] != '\0' && EvaluateExpression(words.Item(1)) == 0) return true;
     gChoice.building.push_back({itemNumber, words.Item(0)});
     return true;
 }
@@ -41,15 +40,26 @@ int32_t WaitChoice()
 {
     gChoice.shown = gChoice.building;
     gChoice.building.clear();
-    if (gChoice.picks.empty())
-        return 0;
+    if (gChoice.picks.empty()) return 0;
     const int32_t pick = gChoice.picks.front();
     gChoice.picks.pop_front();
     return pick;
 }
 
-void CancelChoice() { gChoice.building.clear(); }
+void CancelChoice()
+{
+    gChoice.building.clear();
+}
 
-const std::vector<sChoiceItem>& ShownChoiceItems() { return gChoice.shown; }
-void QueueChoicePick(int32_t itemNumber) { gChoice.picks.push_back(itemNumber); }
-void ResetChoices() { gChoice = sChoiceState{}; }
+const std::vector<sChoiceItem>& ShownChoiceItems()
+{
+    return gChoice.shown;
+}
+void QueueChoicePick(int32_t itemNumber)
+{
+    gChoice.picks.push_back(itemNumber);
+}
+void ResetChoices()
+{
+    gChoice = sChoiceState{};
+}

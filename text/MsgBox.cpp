@@ -25,17 +25,18 @@ bool IsSafeFaceName(const char* name)
 
 } // namespace
 
-cMsgBox::cMsgBox() { renderer.SetFont(FaceGothic, 28, 6, false); }
+cMsgBox::cMsgBox()
+{
+    renderer.SetFont(FaceGothic, 28, 6, false);
+}
 
 bool cMsgBox::Begin(int32_t placement, const char* name, const char* text)
 {
     typing.pauseCredit = 0;
     typing.position = 0;
-    if (!name || !text)
-        return false;
+    if (!name || !text) return false;
     typing.text = text;
-    if (!image.header.pixels && !image.Create(ImageAbgr, BoxWidth, BoxHeight))
-        return false;
+    if (!image.header.pixels && !image.Create(ImageAbgr, BoxWidth, BoxHeight)) return false;
     image.Clear();
     ::Draw(image, gWindowArt.base, 0, 0);
 
@@ -55,8 +56,7 @@ bool cMsgBox::Begin(int32_t placement, const char* name, const char* text)
             {
                 cSprite face;
                 const std::string file = std::string("face_") + name + ".png";
-                if (face.Load(file.c_str()))
-                    ::Draw(canvas, face, 0, 0);
+                if (face.Load(file.c_str())) ::Draw(canvas, face, 0, 0);
             }
             ::Draw(image, canvas, lower ? 0 : 550, 0);
         }
@@ -88,4 +88,7 @@ void cMsgBox::Clear()
     typing.text.clear();
 }
 
-void cMsgBox::Draw() { ::Draw(gScreenCanvas, image, x, y); }
+void cMsgBox::Draw()
+{
+    ::Draw(gScreenCanvas, image, x, y);
+}

@@ -54,12 +54,14 @@ const int32_t StyleTint[3][3] = {{0, 0, 0}, {-22, -16, 0}, {0, -15, -20}};
 
 constexpr uint32_t CancelSwitchMs = 4000;
 
-uint32_t Now() { return mPlatform::GetTicks(); }
+uint32_t Now()
+{
+    return mPlatform::GetTicks();
+}
 
 void ActivateSpots(int32_t mode)
 {
-    if (gSystemHooks.activateSpotTables)
-        gSystemHooks.activateSpotTables(mode);
+    if (gSystemHooks.activateSpotTables) gSystemHooks.activateSpotTables(mode);
 }
 
 // The choice overlay is drawn by the choice screen once it is built; until then a line's
@@ -68,16 +70,13 @@ void DrawChoiceOverlayShim() {}
 
 void DrawBoxStateIcons()
 {
-    if (Skipping())
-        Draw(gScreenCanvas, gWindowArt.skipIcon, 0, 0);
-    if (AutoMode())
-        Draw(gScreenCanvas, gWindowArt.autoIcon, 0, 0);
+    if (Skipping()) Draw(gScreenCanvas, gWindowArt.skipIcon, 0, 0);
+    if (AutoMode()) Draw(gScreenCanvas, gWindowArt.autoIcon, 0, 0);
 }
 
 void StopVoiceAtPageEnd()
 {
-    if (!gConfig.keepVoice)
-        StopVoice();
+    if (!gConfig.keepVoice) StopVoice();
 }
 
 // The wait after a line is out: a click, Decide, the automatic advance, skipping, or a
@@ -94,25 +93,20 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
     {
         while (PumpMessages(AccelReading, true))
         {
-            if (Skipping())
-                return;
+            if (Skipping()) return;
             if (AutoMode())
             {
-                if (voiceAtStart ? !IsVoicePlaying() : Now() - waitStart > autoLimit)
-                    return;
+                if (voiceAtStart ? !IsVoicePlaying() : Now() - waitStart > autoLimit) return;
             }
             UpdateStage(false);
             drawSurfaces();
             DrawChoiceOverlayShim();
             Present();
-            if (gInput.action != 0)
-                break;
+            if (gInput.action != 0) break;
         }
-        if (gInput.quit)
-            return;
+        if (gInput.quit) return;
         const uint8_t action = gInput.action;
-        if (action == ActionClick)
-            return;
+        if (action == ActionClick) return;
         if (leftRight && action == ActionLeft)
         {
             ClearInput();
@@ -123,12 +117,9 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
             ClearInput();
             gTextWindow.front = 1;
         }
-        if (action == ActionDecide)
-            return;
-        if (AutoMode())
-            continue;
-        if (HandleSystemAction(AccelReading))
-            return;
+        if (action == ActionDecide) return;
+        if (AutoMode()) continue;
+        if (HandleSystemAction(AccelReading)) return;
         ActivateSpots(1);
     }
 }
@@ -156,8 +147,7 @@ void DrawPageAndIcons()
 
 int32_t FrameBudget(uint32_t start)
 {
-    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide)
-        return FullBudget;
+    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide) return FullBudget;
     return TypingBudget(Now(), start, gConfig.textSpeed);
 }
 
@@ -206,17 +196,13 @@ void BoxDisplay(const char* name, const char* text)
         gBoxB->Draw();
         DrawBoxStateIcons();
         Present();
-        if (!a && !b)
-            break;
-        if (HandleSystemAction(AccelReading))
-            return;
+        if (!a && !b) break;
+        if (HandleSystemAction(AccelReading)) return;
     }
     ClearInput();
-    if (gInput.quit || Skipping())
-        return;
+    if (gInput.quit || Skipping()) return;
     // The first line of a dual pair does not wait.
-    if (gTextWindow.mode == kWindowDualSecond)
-        return;
+    if (gTextWindow.mode == kWindowDualSecond) return;
     WaitForReader(DrawBoxesFrontLast, true);
 }
 
@@ -235,21 +221,24 @@ void PageDisplay(const char* name, const char* text)
         UpdateStage(false);
         DrawPageAndIcons();
         Present();
-        if (!more)
-            break;
-        if (HandleSystemAction(AccelReading))
-            return;
+        if (!more) break;
+        if (HandleSystemAction(AccelReading)) return;
     }
     ClearInput();
-    if (gInput.quit || Skipping())
-        return;
+    if (gInput.quit || Skipping()) return;
     WaitForReader(DrawPageAndIcons, false);
 }
 
-int32_t HookWindowMode() { return gTextWindow.mode; }
+int32_t HookWindowMode()
+{
+    return gTextWindow.mode;
+}
 
 // The hidden window: the stage alone, none of the surfaces drawn over it.
-void HookStageWithoutWindow() { UpdateStage(false); }
+void HookStageWithoutWindow()
+{
+    UpdateStage(false);
+}
 
 } // namespace
 
@@ -268,7 +257,10 @@ cNovelBox& TextPage()
     EnsureSurfaces();
     return *gPage;
 }
-int32_t FrontTextBox() { return gTextWindow.front; }
+int32_t FrontTextBox()
+{
+    return gTextWindow.front;
+}
 
 bool InitTextWindow()
 {
@@ -285,8 +277,7 @@ bool InitTextWindow()
 
 void ShutdownTextWindow()
 {
-    if (gSystemHooks.messageWindowMode == HookWindowMode)
-        gSystemHooks.messageWindowMode = nullptr;
+    if (gSystemHooks.messageWindowMode == HookWindowMode) gSystemHooks.messageWindowMode = nullptr;
     if (gSystemHooks.updateStageWithoutWindow == HookStageWithoutWindow)
         gSystemHooks.updateStageWithoutWindow = nullptr;
     delete gBoxA;
@@ -306,18 +297,24 @@ bool ShowTextLine(const char* line)
 {
     const char* safe = line ? line : "";
     gTextWindow.recorded.emplace_back(safe);
-    if (gTextWindow.observer)
-        gTextWindow.observer(safe);
+    if (gTextWindow.observer) gTextWindow.observer(safe);
     if (!gTextWindow.ready)
     {
         // Nothing to show the line on yet: only the two-line modes step on.
         switch (gTextWindow.mode)
         {
-        case kWindowDual: gTextWindow.mode = kWindowDualSecond; break;
-        case kWindowMulti: gTextWindow.mode = kWindowMultiSecond; break;
+        case kWindowDual:
+            gTextWindow.mode = kWindowDualSecond;
+            break;
+        case kWindowMulti:
+            gTextWindow.mode = kWindowMultiSecond;
+            break;
         case kWindowDualSecond:
-        case kWindowMultiSecond: gTextWindow.mode = kWindowAdv; break;
-        default: break;
+        case kWindowMultiSecond:
+            gTextWindow.mode = kWindowAdv;
+            break;
+        default:
+            break;
         }
         return true;
     }
@@ -332,22 +329,26 @@ bool ShowTextLine(const char* line)
     }
     mLogBox::AddLine(name.c_str(), text);
     UpdateStage(false);
-    if (Skipping())
-        StartCrossfade(0);
+    if (Skipping()) StartCrossfade(0);
 
     switch (gTextWindow.mode)
     {
     case kWindowNovel:
-    case kWindowNovel2: PageDisplay(name.c_str(), text); break;
+    case kWindowNovel2:
+        PageDisplay(name.c_str(), text);
+        break;
     case kWindowDual:
-    case kWindowMulti: BoxDisplay(name.c_str(), text); break;
+    case kWindowMulti:
+        BoxDisplay(name.c_str(), text);
+        break;
     case kWindowAdv:
     case kWindowDualSecond:
     case kWindowMultiSecond:
         BoxDisplay(name.c_str(), text);
         StopVoiceAtPageEnd();
         break;
-    default: break; // system: the backlog has it, nothing is shown
+    default:
+        break; // system: the backlog has it, nothing is shown
     }
     return true;
 }
@@ -355,8 +356,7 @@ bool ShowTextLine(const char* line)
 void ClearText()
 {
     ++gTextWindow.clearCount;
-    if (!gTextWindow.ready)
-        return;
+    if (!gTextWindow.ready) return;
     gBoxA->Clear();
     gBoxB->Clear();
     gPage->Clear();
@@ -366,11 +366,9 @@ void ClearText()
 void SetWindowMode(uint8_t mode)
 {
     gTextWindow.pageStartMode = mode;
-    if (mode == gTextWindow.mode)
-        return;
+    if (mode == gTextWindow.mode) return;
     gTextWindow.mode = mode;
-    if (!gTextWindow.ready)
-        return;
+    if (!gTextWindow.ready) return;
     if (mode == kWindowNovel)
         gPage->Setup(false);
     else if (mode == kWindowNovel2)
@@ -379,7 +377,10 @@ void SetWindowMode(uint8_t mode)
         gPage->Clear();
 }
 
-uint8_t GetWindowMode() { return gTextWindow.mode; }
+uint8_t GetWindowMode()
+{
+    return gTextWindow.mode;
+}
 
 bool IsPageStart()
 {
@@ -387,13 +388,18 @@ bool IsPageStart()
     return m != kWindowNovel && m != kWindowNovel2 && m != kWindowDualSecond && m != kWindowMultiSecond;
 }
 
-uint8_t GetPageStartMode() { return gTextWindow.pageStartMode; }
-void SetPageStartMode(uint8_t mode) { gTextWindow.pageStartMode = mode; }
+uint8_t GetPageStartMode()
+{
+    return gTextWindow.pageStartMode;
+}
+void SetPageStartMode(uint8_t mode)
+{
+    gTextWindow.pageStartMode = mode;
+}
 
 void SetWindowStyle(int32_t style)
 {
-    if (style < 1 || style > 3)
-        style = 1;
+    if (style < 1 || style > 3) style = 1;
     gTextWindow.style = style;
     if (gTextWindow.ready)
     {
@@ -408,15 +414,17 @@ void SetWindowStyle(int32_t style)
     gWindowArt.textColour[0] = gWindowArt.textColour[1] = gWindowArt.textColour[2] = 255;
 }
 
-int32_t GetWindowStyle() { return gTextWindow.style; }
+int32_t GetWindowStyle()
+{
+    return gTextWindow.style;
+}
 
 void TimedWait(int32_t ms)
 {
     UpdateStage(false);
     Present();
     const bool system = gTextWindow.mode == kWindowSystem;
-    if (gConfig.noEffects && !system)
-        return;
+    if (gConfig.noEffects && !system) return;
     const eAccelSet set = system ? AccelScreen : AccelReading;
     const uint32_t start = Now();
 
@@ -428,8 +436,7 @@ void TimedWait(int32_t ms)
         int32_t section = 1;
         while (PumpMessages(set, true))
         {
-            if (Skipping())
-                break;
+            if (Skipping()) break;
             if (gInput.action == ActionCancel)
             {
                 if (Now() - switchedAt > CancelSwitchMs)
@@ -458,10 +465,8 @@ void TimedWait(int32_t ms)
     {
         while (PumpMessages(set, true))
         {
-            if (!system && (Skipping() || gInput.action != 0))
-                break;
-            if (Now() - start > uint32_t(ms))
-                break;
+            if (!system && (Skipping() || gInput.action != 0)) break;
+            if (Now() - start > uint32_t(ms)) break;
             UpdateStage(false);
             Present();
         }
@@ -469,14 +474,25 @@ void TimedWait(int32_t ms)
     ClearInput();
 }
 
-const std::vector<std::string>& RecordedTextLines() { return gTextWindow.recorded; }
-void ClearRecordedTextLines() { gTextWindow.recorded.clear(); }
-void SetTextLineObserver(void (*observer)(const char* line)) { gTextWindow.observer = observer; }
-int ClearTextCount() { return gTextWindow.clearCount; }
+const std::vector<std::string>& RecordedTextLines()
+{
+    return gTextWindow.recorded;
+}
+void ClearRecordedTextLines()
+{
+    gTextWindow.recorded.clear();
+}
+void SetTextLineObserver(void (*observer)(const char* line))
+{
+    gTextWindow.observer = observer;
+}
+int ClearTextCount()
+{
+    return gTextWindow.clearCount;
+}
 
 void ResetTextWindow()
 {
-    if (gTextWindow.ready)
-        ShutdownTextWindow();
+    if (gTextWindow.ready) ShutdownTextWindow();
     gTextWindow = sTextWindow{};
 }

@@ -18,12 +18,10 @@ bool cNovelBox::Begin(const char* name, const char* text)
 {
     typing.pauseCredit = 0;
     typing.position = 0;
-    if (!name || !text)
-        return false;
+    if (!name || !text) return false;
     if (!page.header.pixels)
     {
-        if (!page.Create(ImageAbgr, PageWidth, PageHeight))
-            return false;
+        if (!page.Create(ImageAbgr, PageWidth, PageHeight)) return false;
         page.Clear();
         renderer.Home();
         // Half-transparent black: the stage shows darkened through the sheet.
@@ -46,7 +44,10 @@ bool cNovelBox::Begin(const char* name, const char* text)
     return true;
 }
 
-bool cNovelBox::Advance(int32_t budget) { return AdvanceTyping(typing, renderer, page, budget, true); }
+bool cNovelBox::Advance(int32_t budget)
+{
+    return AdvanceTyping(typing, renderer, page, budget, true);
+}
 
 void cNovelBox::Clear()
 {
@@ -55,7 +56,10 @@ void cNovelBox::Clear()
     typing.text.clear();
 }
 
-void cNovelBox::Draw() { ::Draw(gScreenCanvas, page, 0, 0); }
+void cNovelBox::Draw()
+{
+    ::Draw(gScreenCanvas, page, 0, 0);
+}
 
 void cNovelBox::Setup(bool vertical)
 {
@@ -72,8 +76,6 @@ void cNovelBox::Setup(bool vertical)
 
 void cNovelBox::DrawStateIcons()
 {
-    if (Skipping())
-        DrawAnchored(gScreenCanvas, skipIcon, PageWidth, PageHeight, 4);
-    if (AutoMode())
-        DrawAnchored(gScreenCanvas, autoIcon, PageWidth, PageHeight, 4);
+    if (Skipping()) DrawAnchored(gScreenCanvas, skipIcon, PageWidth, PageHeight, 4);
+    if (AutoMode()) DrawAnchored(gScreenCanvas, autoIcon, PageWidth, PageHeight, 4);
 }

@@ -2,10 +2,10 @@
 
 #include "gfx/TextOut.h"
 
-bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image, int32_t budget, bool newLineAtEnd)
+bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image, int32_t budget,
+                   bool newLineAtEnd)
 {
-    if (state.text.empty())
-        return false;
+    if (state.text.empty()) return false;
     int32_t position = state.position;
     int32_t credit = state.pauseCredit;
     const int32_t length = int32_t(state.text.size());
@@ -14,8 +14,7 @@ bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image,
     {
         if (position >= length || text[position] == 0)
         {
-            if (newLineAtEnd)
-                renderer.NewLine();
+            if (newLineAtEnd) renderer.NewLine();
             state.text.clear();
             state.position = position;
             state.pauseCredit = credit;

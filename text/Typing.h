@@ -27,7 +27,8 @@ struct sTypingState
 // total for the line so far, lowered within the call by every byte drawn). True while the
 // line has more to type; false once it is done (the text is emptied then). newLineAtEnd:
 // the novel page starts its next line afresh when a line is done.
-bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image, int32_t budget, bool newLineAtEnd);
+bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image, int32_t budget,
+                   bool newLineAtEnd);
 
 // The typing budget of a frame: (now - start) x factor / 100 bytes, factor = textSpeed + 1
 // and at least 1; 65535 once that many bytes or more are allowed.

@@ -13,14 +13,19 @@ uint32_t cHeadlessBackend::GetTicks()
     return t;
 }
 
-void cHeadlessBackend::SleepMs(uint32_t ms) { now += ms; }
+void cHeadlessBackend::SleepMs(uint32_t ms)
+{
+    now += ms;
+}
 
-void cHeadlessBackend::Advance(uint32_t ms) { now += ms; }
+void cHeadlessBackend::Advance(uint32_t ms)
+{
+    now += ms;
+}
 
 bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int height)
 {
-    if (failWindowCreation)
-        return false;
+    if (failWindowCreation) return false;
     windowOpen = true;
     title = titleUtf8 ? titleUtf8 : "";
     windowWidth = width;
@@ -35,8 +40,7 @@ bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int he
 
 void cHeadlessBackend::DestroyMainWindow()
 {
-    if (!windowOpen)
-        return;
+    if (!windowOpen) return;
     windowOpen = false;
     fullScreenDepth = -1;
     displayModeChanged = false;
@@ -55,11 +59,11 @@ bool cHeadlessBackend::PollEvent(sEvent& ev)
         queue.push_back(timed.front().ev);
         timed.erase(timed.begin());
     }
-    if (queue.empty())
-        return false;
+    if (queue.empty()) return false;
     ev = queue.front();
     queue.pop_front();
-    if (ev.type == eEventType::MouseMove || ev.type == eEventType::MouseDown || ev.type == eEventType::MouseUp)
+    if (ev.type == eEventType::MouseMove || ev.type == eEventType::MouseDown ||
+        ev.type == eEventType::MouseUp)
     {
         pointerX = ev.x;
         pointerY = ev.y;
@@ -85,8 +89,7 @@ void cHeadlessBackend::WaitEvent()
 
 bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
 {
-    if (!windowOpen)
-        return false;
+    if (!windowOpen) return false;
     x = pointerX;
     y = pointerY;
     down = leftDown;
@@ -95,8 +98,7 @@ bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
 
 bool cHeadlessBackend::ReadJoystick(sJoystickState& state)
 {
-    if (!joystickPresent)
-        return false;
+    if (!joystickPresent) return false;
     state = joystick;
     return true;
 }
@@ -111,22 +113,20 @@ bool cHeadlessBackend::GetDesktopMode(int32_t& width, int32_t& height, int32_t& 
 
 bool cHeadlessBackend::GetWindowRect(sWindowRect& rect)
 {
-    if (!windowOpen)
-        return false;
+    if (!windowOpen) return false;
     rect = windowRect;
     return true;
 }
 
 bool cHeadlessBackend::EnterFullScreen(int depth)
 {
-    if (!windowOpen || failFullScreen)
-        return false;
-    uint32_t need = depth == 16 ? FullScreen16 : depth == 24 ? FullScreen24 : depth == 32 ? FullScreen32
-                                                                                         : FullScreenDesktop;
-    if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
-        return false;
-    if (!(fullScreenModes & need))
-        return false;
+    if (!windowOpen || failFullScreen) return false;
+    uint32_t need = depth == 16   ? FullScreen16
+                    : depth == 24 ? FullScreen24
+                    : depth == 32 ? FullScreen32
+                                  : FullScreenDesktop;
+    if (depth != 0 && depth != 16 && depth != 24 && depth != 32) return false;
+    if (!(fullScreenModes & need)) return false;
     fullScreenDepth = depth;
     if (depth != 0)
     {
@@ -144,14 +144,12 @@ void cHeadlessBackend::LeaveFullScreen(const sWindowRect* restore)
 {
     fullScreenDepth = -1;
     displayModeChanged = false;
-    if (restore)
-        windowRect = *restore;
+    if (restore) windowRect = *restore;
 }
 
 bool cHeadlessBackend::LockSurface(uint8_t*& pixels, int& pitch)
 {
-    if (fullScreenDepth <= 0 || surface.empty())
-        return false;
+    if (fullScreenDepth <= 0 || surface.empty()) return false;
     pixels = surface.data();
     pitch = surfacePitch;
     return true;
@@ -159,8 +157,7 @@ bool cHeadlessBackend::LockSurface(uint8_t*& pixels, int& pitch)
 
 bool cHeadlessBackend::PresentSurface()
 {
-    if (fullScreenDepth <= 0)
-        return false;
+    if (fullScreenDepth <= 0) return false;
     ++surfacesPresented;
     ++framesPresented;
     now += frameMs;
@@ -170,14 +167,12 @@ bool cHeadlessBackend::PresentSurface()
 
 bool cHeadlessBackend::ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y)
 {
-    if (!windowOpen || !popupAvailable)
-        return false;
+    if (!windowOpen || !popupAvailable) return false;
     ++popupShown;
     lastPopupItems = items;
     lastPopupX = x;
     lastPopupY = y;
-    if (popupChoice == 0)
-        return true;
+    if (popupChoice == 0) return true;
     for (const sMenuItem& item : items)
     {
         if (item.id == popupChoice && !item.greyed)
@@ -199,9 +194,15 @@ void cHeadlessBackend::PostCloseRequest()
     queue.push_back(close);
 }
 
-void cHeadlessBackend::Inject(const sEvent& ev) { queue.push_back(ev); }
+void cHeadlessBackend::Inject(const sEvent& ev)
+{
+    queue.push_back(ev);
+}
 
-void cHeadlessBackend::InjectAt(uint32_t atMs, const sEvent& ev) { timed.push_back({atMs, ev}); }
+void cHeadlessBackend::InjectAt(uint32_t atMs, const sEvent& ev)
+{
+    timed.push_back({atMs, ev});
+}
 
 void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, int pitch)
 {

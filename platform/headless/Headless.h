@@ -88,9 +88,9 @@ class cHeadlessBackend : public cBackend
     uint32_t videoMemory = 0;
     bool verticalSync = true;
     sWindowRect windowRect;
-    int fullScreenDepth = -1;     // -1 windowed, 0 covering the desktop, else the exclusive depth
+    int fullScreenDepth = -1;        // -1 windowed, 0 covering the desktop, else the exclusive depth
     bool displayModeChanged = false; // an exclusive mode is set and not yet restored
-    std::vector<uint8_t> surface; // the exclusive mode's back surface, 800 x 600 at that depth
+    std::vector<uint8_t> surface;    // the exclusive mode's back surface, 800 x 600 at that depth
     int surfacePitch = 0;
     uint64_t surfacesPresented = 0;
 

@@ -24,8 +24,7 @@ bool CpuidSupported()
 bool Cpuid(uint32_t leaf, uint32_t regs[4])
 {
 #if defined(__i386__) || defined(__x86_64__)
-    if (!regs || !CpuidSupported())
-        return false;
+    if (!regs || !CpuidSupported()) return false;
     unsigned a = 0, b = 0, c = 0, d = 0;
     __cpuid_count(leaf, 0, a, b, c, d);
     regs[0] = a;

@@ -14,16 +14,17 @@
 namespace mPlatform
 {
 
-cReadFile::~cReadFile() { Close(); }
+cReadFile::~cReadFile()
+{
+    Close();
+}
 
 bool cReadFile::Open(const char* path)
 {
     Close();
-    if (!path || !*path)
-        return false;
+    if (!path || !*path) return false;
     int f = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (f < 0)
-        return false;
+    if (f < 0) return false;
     struct stat st;
     if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode))
     {
@@ -40,18 +41,15 @@ bool cReadFile::Open(const char* path)
 
 void cReadFile::Close()
 {
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     fd = -1;
     size = 0;
 }
 
 bool cReadFile::Read(void* buffer, size_t length, size_t* got)
 {
-    if (got)
-        *got = 0;
-    if (fd < 0)
-        return false;
+    if (got) *got = 0;
+    if (fd < 0) return false;
     size_t total = 0;
     auto* out = static_cast<uint8_t*>(buffer);
     while (total < length)
@@ -59,23 +57,19 @@ bool cReadFile::Read(void* buffer, size_t length, size_t* got)
         ssize_t n = ::read(fd, out + total, length - total);
         if (n < 0)
         {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         total += static_cast<size_t>(n);
     }
-    if (got)
-        *got = total;
+    if (got) *got = total;
     return true;
 }
 
 bool cReadFile::Seek(uint64_t offset)
 {
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     off_t reached = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
     return reached >= 0 && static_cast<uint64_t>(reached) == offset;
 }
@@ -84,15 +78,12 @@ bool ListDirectory(const char* path, std::vector<sDirEntry>& out)
 {
     out.clear();
     DIR* dir = ::opendir(path);
-    if (!dir)
-        return false;
+    if (!dir) return false;
     std::string base = path;
-    if (!base.empty() && base.back() != '/')
-        base += '/';
+    if (!base.empty() && base.back() != '/') base += '/';
     while (dirent* e = ::readdir(dir))
     {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         sDirEntry entry;
         entry.name = e->d_name;
         entry.isDirectory = IsDirectory((base + e->d_name).c_str());
@@ -116,10 +107,8 @@ bool IsRegularFile(const char* path)
 
 bool MakeDirectory(const char* path)
 {
-    if (!path || !*path)
-        return false;
-    if (::mkdir(path, 0755) == 0)
-        return true;
+    if (!path || !*path) return false;
+    if (::mkdir(path, 0755) == 0) return true;
     return errno == EEXIST && IsDirectory(path);
 }
 
@@ -131,8 +120,7 @@ static bool WriteAll(int fd, const void* data, size_t length)
         ssize_t n = ::write(fd, p, length);
         if (n < 0)
         {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         p += n;
@@ -143,41 +131,37 @@ static bool WriteAll(int fd, const void* data, size_t length)
 
 bool WriteFileReplacing(const char* path, const void* data, size_t length)
 {
-    if (!path || !*path)
-        return false;
+    if (!path || !*path) return false;
     std::string temp = std::string(path) + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     ::fchmod(fd, 0644);
     bool ok = (length == 0 || WriteAll(fd, data, length)) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), path) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
+    if (ok) ok = ::rename(temp.c_str(), path) == 0;
+    if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 
 bool AppendToFile(const char* path, const void* data, size_t length)
 {
-    if (!path || !*path)
-        return false;
+    if (!path || !*path) return false;
     int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool ok = WriteAll(fd, data, length);
     return (::close(fd) == 0) && ok;
 }
 
-bool RemoveFile(const char* path) { return path && ::unlink(path) == 0; }
+bool RemoveFile(const char* path)
+{
+    return path && ::unlink(path) == 0;
+}
 
 bool GetProgramPath(std::string& out)
 {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return false;
+    if (n <= 0) return false;
     buf[n] = 0;
     char resolved[PATH_MAX];
     if (::realpath(buf, resolved))

@@ -52,10 +52,8 @@ class cGlyphFont
   public:
     ~cGlyphFont()
     {
-        if (hbFont)
-            hb_font_destroy(hbFont);
-        if (face)
-            FT_Done_Face(face);
+        if (hbFont) hb_font_destroy(hbFont);
+        if (face) FT_Done_Face(face);
     }
 
     std::string file;
@@ -97,10 +95,8 @@ bool EnsureLibrary()
             std::atexit(ReleaseGlyphService);
         }
     }
-    if (!gFontConfig)
-        gFontConfig = FcInitLoadConfigAndFonts();
-    if (!gFonts)
-        gFonts = new std::vector<std::unique_ptr<cGlyphFont>>();
+    if (!gFontConfig) gFontConfig = FcInitLoadConfigAndFonts();
+    if (!gFonts) gFonts = new std::vector<std::unique_ptr<cGlyphFont>>();
     return gFontConfig != nullptr;
 }
 
@@ -122,16 +118,14 @@ const char* FamilyFor(const std::string& faceUtf8)
         {"Courier New", "Liberation Mono"},
     };
     for (const sAlias& a : aliases)
-        if (faceUtf8 == a.face)
-            return a.family;
+        if (faceUtf8 == a.face) return a.family;
     return faceUtf8.c_str();
 }
 
 bool FindFontFile(const std::string& family, std::string& file, int& index)
 {
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return false;
+    if (!pattern) return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(gFontConfig, pattern, FcMatchPattern);
@@ -139,15 +133,13 @@ bool FindFontFile(const std::string& family, std::string& file, int& index)
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(gFontConfig, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match)
-        return false;
+    if (!match) return false;
     FcChar8* path = nullptr;
     int idx = 0;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (ok)
     {
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &idx) != FcResultMatch)
-            idx = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &idx) != FcResultMatch) idx = 0;
         file = reinterpret_cast<const char*>(path);
         index = idx;
     }
@@ -162,8 +154,7 @@ bool OpenFont(cGlyphFont& font)
         font.face = nullptr;
         return false;
     }
-    if (!FT_IS_SCALABLE(font.face))
-        return false;
+    if (!FT_IS_SCALABLE(font.face)) return false;
     FT_Select_Charmap(font.face, FT_ENCODING_UNICODE);
 
     // The cell is ascender + descender; scale the em so that it spans cellHeight pixels.
@@ -172,8 +163,7 @@ bool OpenFont(cGlyphFont& font)
     const int32_t cellUnits = asc + desc > 0 ? asc + desc : font.face->units_per_EM;
     const FT_F26Dot6 emPixels =
         static_cast<FT_F26Dot6>((int64_t(font.cellHeight) * 64 * font.face->units_per_EM) / cellUnits);
-    if (FT_Set_Char_Size(font.face, 0, emPixels, 72, 72) != 0)
-        return false;
+    if (FT_Set_Char_Size(font.face, 0, emPixels, 72, 72) != 0) return false;
     font.ascent = static_cast<int32_t>((int64_t(asc) * font.cellHeight * 2 + cellUnits) / (2 * cellUnits));
 
     if (font.vertical)
@@ -199,14 +189,11 @@ uint32_t UnicodeOf(uint32_t code)
     else
         sjis[0] = static_cast<char>(code);
     std::string utf8;
-    if (!SjisToUtf8(sjis, utf8) || utf8.empty())
-        return 0;
+    if (!SjisToUtf8(sjis, utf8) || utf8.empty()) return 0;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
     const size_t n = utf8.size();
-    if (s[0] < 0x80)
-        return n == 1 ? s[0] : 0;
-    if ((s[0] & 0xE0) == 0xC0 && n == 2)
-        return (uint32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+    if (s[0] < 0x80) return n == 1 ? s[0] : 0;
+    if ((s[0] & 0xE0) == 0xC0 && n == 2) return (uint32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
     if ((s[0] & 0xF0) == 0xE0 && n == 3)
         return (uint32_t(s[0] & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
     if ((s[0] & 0xF8) == 0xF0 && n == 4)
@@ -218,8 +205,7 @@ uint32_t UnicodeOf(uint32_t code)
 // The glyph for vertical writing: the font's 'vert'/'vrt2' substitute where it has one.
 FT_UInt VerticalGlyph(cGlyphFont& font, uint32_t unicode)
 {
-    if (!font.hbFont)
-        return FT_Get_Char_Index(font.face, unicode);
+    if (!font.hbFont) return FT_Get_Char_Index(font.face, unicode);
     hb_buffer_t* buffer = hb_buffer_create();
     hb_buffer_add_codepoints(buffer, &unicode, 1, 0, 1);
     hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
@@ -235,18 +221,26 @@ FT_UInt VerticalGlyph(cGlyphFont& font, uint32_t unicode)
     return glyph;
 }
 
-int32_t Round26(FT_Pos v) { return static_cast<int32_t>((v + 32) >> 6); }
+int32_t Round26(FT_Pos v)
+{
+    return static_cast<int32_t>((v + 32) >> 6);
+}
 
 // FreeType's 256 coverage levels reduced to 0..16.
-uint8_t Level17(uint8_t coverage) { return static_cast<uint8_t>((coverage * 16 + 127) / 255); }
+uint8_t Level17(uint8_t coverage)
+{
+    return static_cast<uint8_t>((coverage * 16 + 127) / 255);
+}
 
-int32_t PaddedWidth(int32_t w) { return (w + 3) & ~3; }
+int32_t PaddedWidth(int32_t w)
+{
+    return (w + 3) & ~3;
+}
 
 bool Render(cGlyphFont& font, uint32_t code, bool large, sCachedGlyph& out)
 {
     const uint32_t unicode = UnicodeOf(code);
-    if (unicode == 0)
-        return false;
+    if (unicode == 0) return false;
     // Single-byte characters (ASCII, half-width kana) lie on their side in vertical writing;
     // full-width ones stand upright in their vertical forms.
     const bool upright = font.vertical && code > 0xFF;
@@ -258,8 +252,7 @@ bool Render(cGlyphFont& font, uint32_t code, bool large, sCachedGlyph& out)
     const bool loaded = FT_Load_Glyph(font.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
                         FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL) == 0;
     FT_Set_Transform(font.face, nullptr, nullptr);
-    if (!loaded)
-        return false;
+    if (!loaded) return false;
 
     const FT_GlyphSlot slot = font.face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
@@ -324,11 +317,9 @@ bool Render(cGlyphFont& font, uint32_t code, bool large, sCachedGlyph& out)
 
 cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
 {
-    if (!faceSjis || cellHeight <= 0 || cellHeight > MaxCellHeight || !EnsureLibrary())
-        return nullptr;
+    if (!faceSjis || cellHeight <= 0 || cellHeight > MaxCellHeight || !EnsureLibrary()) return nullptr;
     std::string face;
-    if (!SjisToUtf8(faceSjis, face))
-        return nullptr;
+    if (!SjisToUtf8(faceSjis, face)) return nullptr;
     bool vertical = false;
     if (!face.empty() && face[0] == '@')
     {
@@ -337,8 +328,7 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
     }
     std::string file;
     int index = 0;
-    if (!FindFontFile(FamilyFor(face), file, index))
-        return nullptr;
+    if (!FindFontFile(FamilyFor(face), file, index)) return nullptr;
 
     for (const auto& f : *gFonts)
         if (f->file == file && f->index == index && f->cellHeight == cellHeight && f->vertical == vertical)
@@ -352,8 +342,7 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
     font->index = index;
     font->cellHeight = cellHeight;
     font->vertical = vertical;
-    if (!OpenFont(*font))
-        return nullptr;
+    if (!OpenFont(*font)) return nullptr;
     font->refs = 1;
     gFonts->push_back(std::move(font));
     return gFonts->back().get();
@@ -361,13 +350,11 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
 
 void DeleteGlyphFont(cGlyphFont* font)
 {
-    if (!font || !gFonts)
-        return;
+    if (!font || !gFonts) return;
     for (size_t i = 0; i < gFonts->size(); ++i)
         if ((*gFonts)[i].get() == font)
         {
-            if (--font->refs <= 0)
-                gFonts->erase(gFonts->begin() + ptrdiff_t(i));
+            if (--font->refs <= 0) gFonts->erase(gFonts->begin() + ptrdiff_t(i));
             return;
         }
 }
@@ -377,32 +364,30 @@ namespace
 // A handle that outlived ReleaseGlyphService (or was never ours) is refused, not followed.
 bool IsLive(const cGlyphFont* font)
 {
-    if (!font || !gFonts)
-        return false;
+    if (!font || !gFonts) return false;
     for (const auto& f : *gFonts)
-        if (f.get() == font)
-            return true;
+        if (f.get() == font) return true;
     return false;
 }
 } // namespace
 
-int32_t GlyphFontAscent(const cGlyphFont* font) { return IsLive(font) ? font->ascent : 0; }
+int32_t GlyphFontAscent(const cGlyphFont* font)
+{
+    return IsLive(font) ? font->ascent : 0;
+}
 
 bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& out)
 {
-    if (!IsLive(font) || !font->face || sjisCode == 0 || sjisCode > 0xFFFF)
-        return false;
+    if (!IsLive(font) || !font->face || sjisCode == 0 || sjisCode > 0xFFFF) return false;
     const uint32_t key = sjisCode | (large ? 0x10000u : 0u);
     auto it = font->cache.find(key);
     if (it == font->cache.end())
     {
-        if (font->cache.size() >= MaxCachedGlyphs)
-            font->cache.clear();
+        if (font->cache.size() >= MaxCachedGlyphs) font->cache.clear();
         it = font->cache.emplace(key, sCachedGlyph()).first;
         Render(*font, sjisCode, large, it->second);
     }
-    if (!it->second.ok)
-        return false;
+    if (!it->second.ok) return false;
     out = it->second.metrics;
     out.levels = it->second.levels.empty() ? nullptr : it->second.levels.data();
     return true;

@@ -21,17 +21,13 @@ static int lockFd = -1;
 
 eLockResult AcquireNamedLock(const char* name)
 {
-    if (lockFd >= 0)
-        return eLockResult::Acquired;
+    if (lockFd >= 0) return eLockResult::Acquired;
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir || !IsDirectory(dir))
-        dir = std::getenv("TMPDIR");
-    if (!dir || !*dir || !IsDirectory(dir))
-        dir = "/tmp";
+    if (!dir || !*dir || !IsDirectory(dir)) dir = std::getenv("TMPDIR");
+    if (!dir || !*dir || !IsDirectory(dir)) dir = "/tmp";
     std::string path = std::string(dir) + "/" + name + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return eLockResult::Unavailable;
+    if (fd < 0) return eLockResult::Unavailable;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         int err = errno;
@@ -44,8 +40,7 @@ eLockResult AcquireNamedLock(const char* name)
 
 void ReleaseNamedLock()
 {
-    if (lockFd < 0)
-        return;
+    if (lockFd < 0) return;
     ::flock(lockFd, LOCK_UN);
     ::close(lockFd);
     lockFd = -1;
@@ -54,11 +49,9 @@ void ReleaseNamedLock()
 static bool Convert(const char* to, const char* from, const char* in, std::string& out)
 {
     out.clear();
-    if (!in)
-        return false;
+    if (!in) return false;
     iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     size_t inLeft = std::strlen(in);
     char* inPtr = const_cast<char*>(in);
     std::string result;
@@ -72,8 +65,7 @@ static bool Convert(const char* to, const char* from, const char* in, std::strin
         result.append(buf, static_cast<size_t>(outPtr - buf));
         if (r == static_cast<size_t>(-1))
         {
-            if (errno == E2BIG)
-                continue;
+            if (errno == E2BIG) continue;
             // An invalid or incomplete sequence: keep going past the bad byte.
             ok = false;
             result += '?';
@@ -86,18 +78,22 @@ static bool Convert(const char* to, const char* from, const char* in, std::strin
     return ok;
 }
 
-bool SjisToUtf8(const char* sjis, std::string& out) { return Convert("UTF-8", "CP932", sjis, out); }
+bool SjisToUtf8(const char* sjis, std::string& out)
+{
+    return Convert("UTF-8", "CP932", sjis, out);
+}
 
-bool Utf8ToSjis(const char* utf8, std::string& out) { return Convert("CP932", "UTF-8", utf8, out); }
+bool Utf8ToSjis(const char* utf8, std::string& out)
+{
+    return Convert("CP932", "UTF-8", utf8, out);
+}
 
 bool ShellOpen(const char* path)
 {
-    if (!path || !*path)
-        return false;
+    if (!path || !*path) return false;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
     // xdg-open returns quickly after handing the file on; reap it so no zombie is left.
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -113,6 +109,9 @@ cBackend& Backend()
     return activeBackend ? *activeBackend : fallback;
 }
 
-void SetBackend(cBackend* backend) { activeBackend = backend; }
+void SetBackend(cBackend* backend)
+{
+    activeBackend = backend;
+}
 
 } // namespace mPlatform

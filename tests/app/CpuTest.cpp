@@ -26,7 +26,10 @@ struct sFakeCpu
 
 sFakeCpu fake;
 
-bool FakeSupported() { return fake.supported; }
+bool FakeSupported()
+{
+    return fake.supported;
+}
 
 bool FakeQuery(uint32_t leaf, uint32_t regs[4])
 {
@@ -44,12 +47,20 @@ bool FakeQuery(uint32_t leaf, uint32_t regs[4])
         regs[1] = 0x00010800u | fake.brandIndex;
         regs[3] = fake.edx1;
         break;
-    case 2: std::memcpy(regs, fake.descriptors, 16); break;
-    case 0x80000000u: regs[0] = fake.maxExtended; break;
+    case 2:
+        std::memcpy(regs, fake.descriptors, 16);
+        break;
+    case 0x80000000u:
+        regs[0] = fake.maxExtended;
+        break;
     case 0x80000002u:
     case 0x80000003u:
-    case 0x80000004u: std::memcpy(regs, fake.brand + 16 * (leaf - 0x80000002u), 16); break;
-    default: regs[0] = regs[1] = regs[2] = regs[3] = 0xDEADBEEFu; break;
+    case 0x80000004u:
+        std::memcpy(regs, fake.brand + 16 * (leaf - 0x80000002u), 16);
+        break;
+    default:
+        regs[0] = regs[1] = regs[2] = regs[3] = 0xDEADBEEFu;
+        break;
     }
     return true;
 }
@@ -74,8 +85,7 @@ class CpuIdentification : public ::testing::Test
         Install();
         char dest[64];
         std::memset(dest, 'x', sizeof dest);
-        if (!CpuName(dest, sizeof dest))
-            return dest[0] == 0 ? "<none>" : "<false but not emptied>";
+        if (!CpuName(dest, sizeof dest)) return dest[0] == 0 ? "<none>" : "<false but not emptied>";
         return dest;
     }
 };
@@ -215,8 +225,7 @@ TEST_F(CpuIdentification, NamesByVendorFamilyAndModel)
         fake.brandIndex = c.brandIndex;
         fake.family = c.family;
         fake.model = c.model;
-        if (c.celeronCache)
-            fake.descriptors[9] = 0x40;
+        if (c.celeronCache) fake.descriptors[9] = 0x40;
         EXPECT_EQ(Name(), c.name) << c.vendor << " index " << c.brandIndex << " family " << c.family
                                   << " model " << c.model;
     }

@@ -17,8 +17,7 @@ int32_t FlagValue(const std::string& file, int slot)
     std::string plain = file;
     ScrambleBlock(plain.data(), static_cast<uint32_t>(plain.size()));
     int32_t v = 0;
-    if (plain.size() >= static_cast<size_t>(slot + 1) * 4)
-        std::memcpy(&v, plain.data() + slot * 4, 4);
+    if (plain.size() >= static_cast<size_t>(slot + 1) * 4) std::memcpy(&v, plain.data() + slot * 4, 4);
     return v;
 }
 
@@ -77,7 +76,8 @@ TEST(ProgramRun, FailedLinesAreReportedAndTheScriptGoesOn)
 {
     cProgramRun run;
     run.Loose("flags.txt", kFlags);
-    run.Loose("script/start.txt", ".GOTO nowhere\r\n?launches = 5/0\r\n?launches = launches + 1\r\n.QUIT\r\n");
+    run.Loose("script/start.txt",
+              ".GOTO nowhere\r\n?launches = 5/0\r\n?launches = launches + 1\r\n.QUIT\r\n");
     ASSERT_EQ(run.Start(), 0);
     std::string log = run.DebugLog();
     // "エラー（start.txt:1）" in Shift-JIS

@@ -20,7 +20,10 @@ namespace
 
 constexpr int32_t PageW = 640, PageH = 300;
 
-const char* ReferencePath() { return KESTRUNE_SOURCE_DIR "/tests/data/text_golden.png"; }
+const char* ReferencePath()
+{
+    return KESTRUNE_SOURCE_DIR "/tests/data/text_golden.png";
+}
 
 // The page: horizontal gothic with wrapping and the line-start rule, enlarged text, a
 // vertical shadowed column block, Mincho and Times, on a dark blue background.
@@ -40,9 +43,12 @@ void RenderPage(cSprite& page)
     across.Home();
     // 吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。
     across.DrawString(page,
-                      "\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x81" "B\x96\xBC\x91O\x82\xCD\x82\xDC"
-                      "\x82\xBE\x96\xB3\x82\xA2\x81" "B\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9"
-                      "\x82\xC6\x82\xF1\x82\xC6\x8C\xA9\x93\x96\x82\xAA\x82\xC2\x82\xA9\x82\xCA\x81" "B",
+                      "\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x81"
+                      "B\x96\xBC\x91O\x82\xCD\x82\xDC"
+                      "\x82\xBE\x96\xB3\x82\xA2\x81"
+                      "B\x82\xC7\x82\xB1\x82\xC5\x90\xB6\x82\xEA\x82\xBD\x82\xA9"
+                      "\x82\xC6\x82\xF1\x82\xC6\x8C\xA9\x93\x96\x82\xAA\x82\xC2\x82\xA9\x82\xCA\x81"
+                      "B",
                       true);
     across.NewLine();
     across.colour[0] = 255, across.colour[1] = 220, across.colour[2] = 120;
@@ -58,7 +64,10 @@ void RenderPage(cSprite& page)
     down.Home();
     // 「縦書き、ですね。」ー ABC
     down.DrawString(page,
-                    "\x81u\x8F" "c\x8F\x91\x82\xAB\x81" "A\x82\xC5\x82\xB7\x82\xCB\x81" "B\x81v\x81[ ABC"
+                    "\x81u\x8F"
+                    "c\x8F\x91\x82\xAB\x81"
+                    "A\x82\xC5\x82\xB7\x82\xCB\x81"
+                    "B\x81v\x81[ ABC"
                     "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB\x82\xAD",
                     true);
 

@@ -13,8 +13,9 @@
 namespace
 {
 
-const char* const A = "\x82\xA0";     // あ
-const char* const Comma = "\x81" "A"; // 、
+const char* const A = "\x82\xA0"; // あ
+const char* const Comma = "\x81"
+                          "A"; // 、
 
 struct sInk
 {
@@ -111,8 +112,7 @@ TEST(TextOut, WrapHoldsTheExpectedCharactersPerLine)
         {
             const int32_t before = t.vertical ? t.x : t.y;
             ASSERT_TRUE(t.DrawChar(img, line.c_str() + i, true));
-            if ((t.vertical ? t.x : t.y) != before)
-                break;
+            if ((t.vertical ? t.x : t.y) != before) break;
             ++drawn;
         }
         EXPECT_EQ(drawn, c.perLine) << "size " << c.size << " left " << c.left;
@@ -172,11 +172,9 @@ TEST(TextOut, SpacesMoveThePenAndDrawNothing)
         int32_t dx, dy;
     };
     const sCase cases[] = {
-        {FaceGothic, 22, " ", 11, 0},
-        {FaceGothic, 23, " ", 11, 0},
+        {FaceGothic, 22, " ", 11, 0},         {FaceGothic, 23, " ", 11, 0},
         {FaceGothic, 22, "\x81\x40", 22, 0}, // ideographic space
-        {FaceGothicVertical, 22, " ", 0, 11},
-        {FaceGothicVertical, 22, "\x81\x40", 0, 22},
+        {FaceGothicVertical, 22, " ", 0, 11}, {FaceGothicVertical, 22, "\x81\x40", 0, 22},
     };
     for (const sCase& c : cases)
     {
@@ -249,7 +247,7 @@ TEST(TextOut, GlyphCutAtTheEdgeKeepsItsColumns)
     const uint8_t white[3] = {255, 255, 255};
     cSprite img;
     ASSERT_TRUE(img.Create(ImageAbgr, 6, 3));
-    cTextOut::BlendGlyph(img, g, 3, 1, white); // columns 0..2 visible at x 3..5
+    cTextOut::BlendGlyph(img, g, 3, 1, white);   // columns 0..2 visible at x 3..5
     cTextOut::BlendGlyph(img, g, -2, -1, white); // row 1, columns 2..4 visible at x 0..2
     auto alpha = [&](int x, int y) { return img.header.pixels[(size_t(y) * 6 + x) * 4]; };
     const int expectTop[3] = {255, 127, 63};
@@ -268,7 +266,8 @@ TEST(TextOut, GlyphCutAtTheEdgeKeepsItsColumns)
 
 TEST(TextOut, ShadowIsABlackCopyOnePixelRightAndDown)
 {
-    auto render = [](bool shadow, cSprite& img) {
+    auto render = [](bool shadow, cSprite& img)
+    {
         ASSERT_TRUE(img.Create(ImageBgr, 80, 60));
         std::memset(img.header.pixels, 128, size_t(80) * 60 * 3);
         cTextOut t;
@@ -286,10 +285,8 @@ TEST(TextOut, ShadowIsABlackCopyOnePixelRightAndDown)
             const uint8_t p = plain.header.pixels[(size_t(y) * 80 + x) * 3];
             const uint8_t s = shadowed.header.pixels[(size_t(y) * 80 + x) * 3];
             EXPECT_GE(p, 128) << "no shadow: nothing darker than the background";
-            if (p > 128)
-                lightMaxX = std::max(lightMaxX, x), lightMaxY = std::max(lightMaxY, y);
-            if (s < 128)
-                darkMaxX = std::max(darkMaxX, x), darkMaxY = std::max(darkMaxY, y);
+            if (p > 128) lightMaxX = std::max(lightMaxX, x), lightMaxY = std::max(lightMaxY, y);
+            if (s < 128) darkMaxX = std::max(darkMaxX, x), darkMaxY = std::max(darkMaxY, y);
         }
     ASSERT_GE(lightMaxX, 0);
     EXPECT_EQ(darkMaxX, lightMaxX + 1);

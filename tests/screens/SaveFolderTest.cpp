@@ -82,7 +82,10 @@ TEST(SaveFolderScramble, StreamIsFixedByIndex)
         EXPECT_EQ(block[index], value) << index;
 }
 
-TEST(SaveFolderScramble, NullBlockDoesNothing) { ScrambleBlock(nullptr, 100); }
+TEST(SaveFolderScramble, NullBlockDoesNothing)
+{
+    ScrambleBlock(nullptr, 100);
+}
 
 TEST_F(SaveFolderStore, RoundTripKeepsEveryByteAndTheCallersData)
 {

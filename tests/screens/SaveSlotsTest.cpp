@@ -37,8 +37,7 @@ class SlotHeaders : public ::testing::Test
         std::memcpy(bytes.data(), &header, sizeof header);
         ScrambleBlock(bytes.data(), sizeof header);
         ScrambleBlock(bytes.data() + sizeof header, static_cast<uint32_t>(bodyLength));
-        if (cutTo)
-            bytes.resize(cutTo);
+        if (cutTo) bytes.resize(cutTo);
         char name[32];
         std::snprintf(name, sizeof name, "save/savedata.%03d", slot);
         dir.Write(name, std::string(bytes.begin(), bytes.end()));
@@ -58,8 +57,7 @@ class SlotHeaders : public ::testing::Test
     {
         const auto* p = reinterpret_cast<const uint8_t*>(&h);
         for (size_t i = 0; i < sizeof h; ++i)
-            if (p[i])
-                return false;
+            if (p[i]) return false;
         return true;
     }
 

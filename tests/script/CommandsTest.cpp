@@ -26,7 +26,8 @@ TEST_F(cCommands, ChapterAndResetAndMode)
     ASSERT_TRUE(Define("L0=a\r"));
     gVariables.locals.values[0] = 4;
     const std::string longTitle(150, 't');
-    Script("start.txt", {".chapter " + longTitle + " second third", ".reset", ".mode NOVEL", "x", ".mode bogus"});
+    Script("start.txt",
+           {".chapter " + longTitle + " second third", ".reset", ".mode NOVEL", "x", ".mode bogus"});
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(std::string(gScript.chapterTitle), std::string(99, 't'));
     EXPECT_STREQ(gScript.chapterSubtitle, "second");

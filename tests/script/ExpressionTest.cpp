@@ -26,8 +26,7 @@ class cExpression : public cScriptFixture
     {
         for (sVariableTable* t : {&gVariables.locals, &gVariables.globals, &gVariables.fileFlags})
             for (int i = 0; i < kVariableSlots; ++i)
-                if (t->names[i] == name)
-                    t->values[i] = value;
+                if (t->names[i] == name) t->values[i] = value;
     }
     void Check(const std::vector<sExprCase>& cases)
     {
@@ -35,7 +34,8 @@ class cExpression : public cScriptFixture
         {
             temp.Write("debug.txt", "");
             EXPECT_EQ(EvaluateExpression(c.text.c_str()), c.value) << c.text;
-            EXPECT_EQ(Log().find(ExpressionFailed(c.text)) != std::string::npos, c.fails) << c.text << "\n" << Log();
+            EXPECT_EQ(Log().find(ExpressionFailed(c.text)) != std::string::npos, c.fails) << c.text << "\n"
+                                                                                          << Log();
         }
     }
 };
@@ -86,7 +86,7 @@ TEST_F(cExpression, FailuresReturnTheOutermostValueSoFar)
         {"(1)+2))", 3, true},
         {"!!F1", 0, true},
         {"1+!", 1, true},
-        {"-5", 0, true},   // "-" is no sign
+        {"-5", 0, true}, // "-" is no sign
         {"1 2", 1, true},
         {"()", 0, true},
         {"4*&2", 4, true},

@@ -18,9 +18,9 @@ TEST(Params, SplitsAtRunsOfBlanksKeepingOneFinalEmptyWord)
         {"img", {"img"}},
         {"1 a#2 10", {"1", "a#2", "10"}},
         {"  a \t\t b", {"a", "b"}},
-        {"a ", {"a"}},          // one trailing blank is consumed with the word
-        {"a  ", {"a", ""}},     // two leave a final empty word
-        {"   ", {""}},          // blanks only
+        {"a ", {"a"}},                                   // one trailing blank is consumed with the word
+        {"a  ", {"a", ""}},                              // two leave a final empty word
+        {"   ", {""}},                                   // blanks only
         {"\x82\xA0 \x82\xA2", {"\x82\xA0", "\x82\xA2"}}, // double-byte words
     };
     cParams params;

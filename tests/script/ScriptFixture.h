@@ -34,10 +34,11 @@ class cScriptFixture : public cGameFolderTest
         backend.CreateMainWindow("test", 800, 600);
         mPlatform::SetBackend(&backend);
         ResetAll();
-        SetTextLineObserver([](const char* line) {
-            if (gOnTextLine)
-                gOnTextLine(line);
-        });
+        SetTextLineObserver(
+            [](const char* line)
+            {
+                if (gOnTextLine) gOnTextLine(line);
+            });
     }
 
     void TearDown() override
@@ -78,7 +79,8 @@ class cScriptFixture : public cGameFolderTest
     }
     static std::string UndefinedRead(const std::string& name)
     {
-        return "\x95\xCF\x90\x94\x81w" + name + "\x81x\x82\xCD\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"; // 変数『…』は定義されていません
+        return "\x95\xCF\x90\x94\x81w" + name +
+               "\x81x\x82\xCD\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1"; // 変数『…』は定義されていません
     }
     static std::string UndefinedWrite(const std::string& name)
     {
@@ -86,7 +88,8 @@ class cScriptFixture : public cGameFolderTest
     }
     static std::string ExpressionFailed(const std::string& text)
     {
-        return "\x8Cv\x8EZ\x8E\xAE\x81w" + text + "\x81x\x82\xCC\x94\xBB\x92\xE8\x82\xC9\x8E\xB8\x94s"; // 計算式『…』の判定に失敗
+        return "\x8Cv\x8EZ\x8E\xAE\x81w" + text +
+               "\x81x\x82\xCC\x94\xBB\x92\xE8\x82\xC9\x8E\xB8\x94s"; // 計算式『…』の判定に失敗
     }
 
     // Loads the definitions written with Flags (true when they could be read).

@@ -15,7 +15,7 @@ TEST_F(cInterpreter, RunsTextLinesAndPassesOverTheRest)
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"first", "Name:second", "third"}));
     EXPECT_EQ(gRootScript.name[0], '\0'); // ended and reset
-    EXPECT_EQ(ClearTextCount(), 1);        // the fresh start clears the window
+    EXPECT_EQ(ClearTextCount(), 1);       // the fresh start clears the window
 }
 
 TEST_F(cInterpreter, FreshStartNeedsStartTxt)
@@ -129,7 +129,8 @@ TEST_F(cInterpreter, RestartAbandonsEveryContext)
 {
     Script("sub.txt", {"s1", "s2", "s3"});
     Script("start.txt", {"a", ".CALL sub.txt", "after"});
-    gOnTextLine = [](const std::string& line) {
+    gOnTextLine = [](const std::string& line)
+    {
         if (line == "s2")
         {
             ClearRestoreRecord();
@@ -154,9 +155,9 @@ TEST_F(cInterpreter, GameSavedInsideACallResumesThere)
     Script("start.txt", {".chapter Title Sub", "a", ".CALL sub.txt", "after"});
     static sScriptState saved;
     memset(&saved, 0, sizeof(saved));
-    gOnTextLine = [](const std::string& line) {
-        if (line == "s2")
-            SaveScriptState(saved);
+    gOnTextLine = [](const std::string& line)
+    {
+        if (line == "s2") SaveScriptState(saved);
     };
     EXPECT_TRUE(RunScenario());
 
@@ -187,9 +188,9 @@ TEST_F(cInterpreter, NovelPageIsReplayedFromItsPageBreak)
     Script("start.txt", {".mode novel", "p0", ".", "?A=1", "p1", "p2", "end"});
     static sScriptState saved;
     memset(&saved, 0, sizeof(saved));
-    gOnTextLine = [](const std::string& line) {
-        if (line == "p2")
-            SaveScriptState(saved);
+    gOnTextLine = [](const std::string& line)
+    {
+        if (line == "p2") SaveScriptState(saved);
     };
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(saved.windowMode, kWindowNovel);
@@ -209,7 +210,8 @@ TEST_F(cInterpreter, DualModeKeepsTheFirstLineAsPageStart)
     Script("start.txt", {".mode dual", "one", "two", "three"});
     static std::vector<std::pair<int32_t, uint8_t>> seen;
     seen.clear();
-    gOnTextLine = [](const std::string&) {
+    gOnTextLine = [](const std::string&)
+    {
         sScriptState s = {};
         SaveScriptState(s);
         seen.push_back({s.contexts[0].resumeLine, s.windowMode});
@@ -228,17 +230,16 @@ TEST_F(cInterpreter, DeepSaveKeepsTheSixteenOutermostContexts)
     {
         // Built with append: GCC 12 warns falsely (-Wrestrict) on literal + temporary at -O3.
         std::string next = "deep";
-        if (k < 20)
-            next = std::string(".CALL c").append(std::to_string(k + 1)).append(".txt");
+        if (k < 20) next = std::string(".CALL c").append(std::to_string(k + 1)).append(".txt");
         const std::string name = std::string("c").append(std::to_string(k)).append(".txt");
         Script(name, {next, std::string("back ").append(std::to_string(k))});
     }
     Script("start.txt", {".CALL c1.txt", "root end"});
     static sScriptState saved;
     memset(&saved, 0, sizeof(saved));
-    gOnTextLine = [](const std::string& line) {
-        if (line == "deep")
-            SaveScriptState(saved);
+    gOnTextLine = [](const std::string& line)
+    {
+        if (line == "deep") SaveScriptState(saved);
     };
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown().size(), 22u);

@@ -123,7 +123,8 @@ TEST_F(cStatements, PageBreakMarksTheReplayPoint)
 TEST_F(cStatements, SelectNumbersItemLinesAndCaseBranches)
 {
     ASSERT_TRUE(Define("F1=F1\r"));
-    const tLines script = {".SELECT", "A", ";comment", "", "B F1", ".CASE 1", "chose A", ".CASE 2", "chose B", ".ENDSEL", "end"};
+    const tLines script = {".SELECT", "A",       ";comment", "",        "B F1", ".CASE 1",
+                           "chose A", ".CASE 2", "chose B",  ".ENDSEL", "end"};
     Script("start.txt", script);
     QueueChoicePick(1);
     EXPECT_TRUE(RunScenario());
@@ -143,19 +144,16 @@ TEST_F(cStatements, SelectNumbersItemLinesAndCaseBranches)
 
 TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
 {
-    const tLines script = {".SELECT", "a", "b", "c", ".CASE 1 2 x 3", "hit", ".case 3", "three", ".ENDSEL", "end"};
+    const tLines script = {".SELECT", "a",       "b",     "c",       ".CASE 1 2 x 3",
+                           "hit",     ".case 3", "three", ".ENDSEL", "end"};
     Script("start.txt", script);
     const std::pair<int, tLines> cases[] = {
-        {1, {"hit", "end"}},
-        {2, {"hit", "end"}},
-        {3, {"three", "end"}},
-        {0, {"end"}}, // interrupted wait
+        {1, {"hit", "end"}}, {2, {"hit", "end"}}, {3, {"three", "end"}}, {0, {"end"}}, // interrupted wait
     };
     for (const auto& [pick, shown] : cases)
     {
         ClearRecordedTextLines();
-        if (pick)
-            QueueChoicePick(pick);
+        if (pick) QueueChoicePick(pick);
         EXPECT_TRUE(RunScenario());
         EXPECT_EQ(Shown(), shown) << "pick " << pick;
     }
@@ -164,9 +162,8 @@ TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
 TEST_F(cStatements, CaseSkipsBlocksWholeAndStopsAtEndsel)
 {
     // The nested SELECT sits in a block, so skipping the outer CASE 1 body passes it whole.
-    const tLines script = {".SELECT", "x", "y",
-                           ".CASE 1", "{", ".SELECT", "p", ".CASE 1", "inner", ".ENDSEL", "}",
-                           ".CASE 2", "outer two", ".ENDSEL", "end"};
+    const tLines script = {".SELECT", "x",       "y", ".CASE 1", "{",         ".SELECT", "p",  ".CASE 1",
+                           "inner",   ".ENDSEL", "}", ".CASE 2", "outer two", ".ENDSEL", "end"};
     Script("start.txt", script);
     QueueChoicePick(2);
     EXPECT_TRUE(RunScenario());
@@ -200,7 +197,8 @@ TEST_F(cStatements, ChoicesCutShortByTheFileEndFail)
 
 TEST_F(cStatements, SelectSwitchesToAdvUnlessSystem)
 {
-    Script("start.txt", {".mode novel", ".SELECT", "a", ".CASE 1", ".ENDSEL", ".mode system", ".SELECT", "a", ".CASE 1"});
+    Script("start.txt",
+           {".mode novel", ".SELECT", "a", ".CASE 1", ".ENDSEL", ".mode system", ".SELECT", "a", ".CASE 1"});
     static std::vector<uint8_t> modes;
     modes.clear();
     EXPECT_TRUE(RunScenario());
@@ -215,9 +213,9 @@ TEST_F(cStatements, ChoiceIsSavedWithItsContext)
     Script("start.txt", {".SELECT", "a", "b", ".CASE 1", "one", ".CASE 2", "two", "two more", ".ENDSEL"});
     static sScriptState saved;
     memset(&saved, 0, sizeof(saved));
-    gOnTextLine = [](const std::string& line) {
-        if (line == "two")
-            SaveScriptState(saved);
+    gOnTextLine = [](const std::string& line)
+    {
+        if (line == "two") SaveScriptState(saved);
     };
     QueueChoicePick(2);
     EXPECT_TRUE(RunScenario());

@@ -14,8 +14,7 @@ class cVariables : public cScriptFixture
     std::vector<int32_t> FlagFile(const char* name)
     {
         std::vector<uint8_t> bytes(kVariableBlockBytes, 0);
-        if (!ReadSaveFolderFile(name, bytes.data(), kVariableBlockBytes))
-            return {};
+        if (!ReadSaveFolderFile(name, bytes.data(), kVariableBlockBytes)) return {};
         std::vector<int32_t> values(kVariableSlots);
         memcpy(values.data(), bytes.data(), kVariableBlockBytes);
         return values;
@@ -138,16 +137,12 @@ TEST_F(cVariables, AssignmentLines)
     };
     const std::string name250(250, 'n');
     const std::string name251(251, 'n');
-    const sCase cases[] = {
-        {"a=5", true},
-        {" \tb = 2*3", true},
-        {"g ==\t= 4", true},
-        {"a", false},
-        {"a 5", false},
-        {name251 + "=1", false},
-        {name250 + "=1", true},
-        {"x y=7", true}, // name x, expression after the first "="
-    };
+    const sCase cases[] =
+        {
+            {"a=5", true},          {" \tb = 2*3", true}, {"g ==\t= 4", true},
+            {"a", false},           {"a 5", false},       {name251 + "=1", false},
+            {name250 + "=1", true}, {"x y=7", true}, // name x, expression after the first "="
+        };
     for (const sCase& c : cases)
     {
         std::string text = c.text;

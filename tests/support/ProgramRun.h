@@ -31,17 +31,19 @@ class cProgramRun
         temp.Write("game/data/" + name, pack.Build());
     }
     void Loose(const std::string& rel, const std::string& bytes) { temp.Write("game/data/" + rel, bytes); }
-    void SaveFile(const std::string& name, const std::string& bytes) { temp.Write("game/save/" + name, bytes); }
+    void SaveFile(const std::string& name, const std::string& bytes)
+    {
+        temp.Write("game/save/" + name, bytes);
+    }
 
     // Starts the program and waits for it (killed after timeoutSeconds). Returns its exit code.
     int Start(int timeoutSeconds = 30, const std::string& extraEnv = "")
     {
         std::string cmd = "cd '" + Cwd() + "' && timeout -s KILL " + std::to_string(timeoutSeconds) +
-                          " env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + Cwd() + "' " + extraEnv + " '" + Program() +
-                          "' >stdout.txt 2>stderr.txt";
+                          " env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + Cwd() +
+                          "' " + extraEnv + " '" + Program() + "' >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
-        if (status == -1)
-            return -1;
+        if (status == -1) return -1;
         return WEXITSTATUS(status);
     }
 
@@ -50,9 +52,10 @@ class cProgramRun
     {
         // The program itself is the background job, so its pid is the one to stop; a sleeper
         // kills it anyway after the timeout should the test never stop it.
-        std::string cmd = "cd '" + Cwd() + "' && { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" +
-                          Cwd() + "' '" + Program() + "' >bg-stdout.txt 2>bg-stderr.txt & pid=$!; echo $pid > bg.pid; " +
-                          "( sleep " + std::to_string(timeoutSeconds) + "; kill -KILL $pid ) >/dev/null 2>&1 & }";
+        std::string cmd =
+            "cd '" + Cwd() + "' && { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + Cwd() +
+            "' '" + Program() + "' >bg-stdout.txt 2>bg-stderr.txt & pid=$!; echo $pid > bg.pid; " +
+            "( sleep " + std::to_string(timeoutSeconds) + "; kill -KILL $pid ) >/dev/null 2>&1 & }";
         std::system(cmd.c_str());
     }
     void StopBackground()

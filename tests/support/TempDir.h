@@ -16,14 +16,12 @@ class cTempDir
         std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-test-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (mkdtemp(buf.data()))
-            root = buf.data();
+        if (mkdtemp(buf.data())) root = buf.data();
     }
     ~cTempDir()
     {
         std::error_code ec;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ec);
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
     cTempDir(const cTempDir&) = delete;
     cTempDir& operator=(const cTempDir&) = delete;
@@ -49,7 +47,10 @@ class cTempDir
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    bool Exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(root) / rel); }
+    bool Exists(const std::string& rel) const
+    {
+        return std::filesystem::exists(std::filesystem::path(root) / rel);
+    }
 
   private:
     std::string root;

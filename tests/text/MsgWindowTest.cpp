@@ -17,8 +17,7 @@ bool HasInk(const cSprite& s, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
         for (int32_t x = x0; x < x1 && x < s.header.width; ++x)
         {
             const uint8_t* p = s.header.pixels + (size_t(y) * s.header.width + x) * 4;
-            if (p[1] | p[2] | p[3])
-                return true;
+            if (p[1] | p[2] | p[3]) return true;
         }
     return false;
 }
@@ -62,9 +61,9 @@ TEST_F(MsgWindow, ClickCompletesTypingWithoutAdvancing)
     gConfig.textSpeed = 0; // 10 bytes a second: 4 s for the line
     const uint32_t start = Now();
     uint32_t completedAt = 0;
-    backend.probe = [&](uint32_t now) {
-        if (!completedAt && TextBoxA().typing.text.empty())
-            completedAt = now - start;
+    backend.probe = [&](uint32_t now)
+    {
+        if (!completedAt && TextBoxA().typing.text.empty()) completedAt = now - start;
     };
     ClickAt(start + 200);
     ClickAt(start + 1500);
@@ -146,10 +145,10 @@ TEST_F(MsgWindow, MultiModeTypesBothBoxesTogetherAndLeftRightChooseTheFront)
     const uint32_t start = Now();
     std::vector<std::pair<int32_t, int32_t>> progress;
     int32_t frontSeen = -1;
-    backend.probe = [&](uint32_t now) {
+    backend.probe = [&](uint32_t now)
+    {
         progress.emplace_back(TextBoxA().typing.position, TextBoxB().typing.position);
-        if (now - start > 2200 && frontSeen < 0)
-            frontSeen = FrontTextBox();
+        if (now - start > 2200 && frontSeen < 0) frontSeen = FrontTextBox();
     };
     gConfig.textSpeed = 0;
     KeyAt(start + 2000, mPlatform::KeyLeft);
@@ -160,8 +159,7 @@ TEST_F(MsgWindow, MultiModeTypesBothBoxesTogetherAndLeftRightChooseTheFront)
     // Both boxes advance in step.
     bool bothMoved = false;
     for (const auto& [a, b] : progress)
-        if (a > 2 && a < 9 && a == b)
-            bothMoved = true;
+        if (a > 2 && a < 9 && a == b) bothMoved = true;
     EXPECT_TRUE(bothMoved);
     EXPECT_EQ(TextBoxA().y, 24);
     EXPECT_EQ(TextBoxB().y, 24);
@@ -194,9 +192,9 @@ TEST_F(MsgWindow, AutoModeAdvancesAfterTheConfiguredTime)
         gConfig.textSpeed = 10;
         gInput.readMode = ReadAuto;
         uint32_t typedAt = 0;
-        backend.probe = [&](uint32_t now) {
-            if (!typedAt && TextBoxA().typing.text.empty())
-                typedAt = now;
+        backend.probe = [&](uint32_t now)
+        {
+            if (!typedAt && TextBoxA().typing.text.empty()) typedAt = now;
         };
         ShowTextLine("a");
         ASSERT_NE(typedAt, 0u);
@@ -265,8 +263,8 @@ TEST_F(MsgWindow, PageStartFollowsTheMode)
         uint8_t mode;
         bool start;
     };
-    const sCase cases[] = {{kWindowAdv, true},       {kWindowNovel, false},      {kWindowNovel2, false},
-                           {kWindowDual, true},      {kWindowDualSecond, false}, {kWindowMulti, true},
+    const sCase cases[] = {{kWindowAdv, true},          {kWindowNovel, false},      {kWindowNovel2, false},
+                           {kWindowDual, true},         {kWindowDualSecond, false}, {kWindowMulti, true},
                            {kWindowMultiSecond, false}, {kWindowSystem, true}};
     for (const sCase& c : cases)
     {
@@ -282,7 +280,8 @@ TEST_F(MsgWindow, WindowStyleSetsTheTint)
     {
         int32_t style, stored, r, g, b;
     };
-    const sCase cases[] = {{2, 2, -22, -16, 0}, {3, 3, 0, -15, -20}, {1, 1, 0, 0, 0}, {0, 1, 0, 0, 0}, {9, 1, 0, 0, 0}};
+    const sCase cases[] = {
+        {2, 2, -22, -16, 0}, {3, 3, 0, -15, -20}, {1, 1, 0, 0, 0}, {0, 1, 0, 0, 0}, {9, 1, 0, 0, 0}};
     for (const sCase& c : cases)
     {
         SetWindowStyle(c.style);

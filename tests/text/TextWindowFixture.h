@@ -26,8 +26,7 @@ class cFrameProbeBackend : public mPlatform::cHeadlessBackend
   public:
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
     {
-        if (probe)
-            probe(GetTicks());
+        if (probe) probe(GetTicks());
         cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
     }
     std::function<void(uint32_t now)> probe;

@@ -38,13 +38,12 @@ TEST(Typing, BudgetFollowsElapsedTimeAndSpeed)
         int32_t speed, budget;
     };
     const sCase cases[] = {
-        {2000, 1000, 5, 60},     // the default speed: 60 bytes a second
-        {2000, 1000, 0, 10},     // slowest
-        {2000, 1000, 10, 110},   // fastest
-        {2000, 1000, -7, 10},    // a factor below 1 counts as 1
-        {5, 0xFFFFFFF0u, 5, 1},  // across the clock's wrap-around: 21 ms
-        {1000, 1000, 5, 0},
-        {0x7FFFFFFF, 0, 10, FullBudget},
+        {2000, 1000, 5, 60},    // the default speed: 60 bytes a second
+        {2000, 1000, 0, 10},    // slowest
+        {2000, 1000, 10, 110},  // fastest
+        {2000, 1000, -7, 10},   // a factor below 1 counts as 1
+        {5, 0xFFFFFFF0u, 5, 1}, // across the clock's wrap-around: 21 ms
+        {1000, 1000, 5, 0},     {0x7FFFFFFF, 0, 10, FullBudget},
     };
     for (const sCase& c : cases)
         EXPECT_EQ(TypingBudget(c.now, c.start, c.speed), c.budget) << c.now << " " << c.speed;
@@ -80,8 +79,10 @@ TEST(Typing, FullBudgetTypesTheWholeLineInOneCall)
 {
     cTypingBench t;
     // 吾輩は猫である。/名前はまだ無い。
-    t.Start("\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x81" "B/\x96\xBC\x91O\x82\xCD\x82\xDC\x82\xBE"
-            "\x96\xB3\x82\xA2\x81" "B");
+    t.Start("\x8C\xE1\x94y\x82\xCD\x94L\x82\xC5\x82\xA0\x82\xE9\x81"
+            "B/\x96\xBC\x91O\x82\xCD\x82\xDC\x82\xBE"
+            "\x96\xB3\x82\xA2\x81"
+            "B");
     EXPECT_FALSE(t.Advance(FullBudget));
     EXPECT_EQ(t.renderer.y, 16 + 34);
     EXPECT_EQ(t.renderer.x, 16 + 8 * 28);
