@@ -3,7 +3,7 @@
 #include "app/Accel.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
-#include "screens/Config.h"
+#include "res/Config.h"
 
 using namespace mPlatform;
 

@@ -5,6 +5,26 @@
 #include <cstdlib>
 #include <cstring>
 
+cCanvas gScreenCanvas;
+cCanvas gStageCanvas;
+cCanvas gSnapshotCanvas;
+
+bool CreateFrameCanvases()
+{
+    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
+    ClearFrame(gScreenCanvas);
+    ClearFrame(gStageCanvas);
+    ClearFrame(gSnapshotCanvas);
+    return true;
+}
+
+void FreeFrameCanvases()
+{
+    gScreenCanvas.Free();
+    gStageCanvas.Free();
+    gSnapshotCanvas.Free();
+}
+
 namespace
 {
 struct sNamedColour

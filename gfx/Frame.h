@@ -9,6 +9,19 @@
 
 #include <cstdint>
 
+// The three frame canvases of the program, owned here beside the frame operations:
+// What the window shows: the stage, and whatever the text window and screens draw over it.
+extern cCanvas gScreenCanvas;
+// The composed stage layers.
+extern cCanvas gStageCanvas;
+// The previous stage picture during a cross-fade or a soft wipe.
+extern cCanvas gSnapshotCanvas;
+
+// Creates the three canvases, black. False when one cannot be had.
+bool CreateFrameCanvases();
+// Frees the three canvases.
+void FreeFrameCanvases();
+
 // Sets every byte of the frame to 0 (black); nothing happens without pixels.
 void ClearFrame(cCanvas& canvas);
 // Writes one colour into every pixel. False without pixels.

@@ -69,7 +69,7 @@ void cPngLoader::Reset()
     bytesPerPixel = 0;
 }
 
-bool cPngLoader::Open(char* folder, char* name, cSprite& sprite)
+bool cPngLoader::Open(const char* folder, const char* name, cSprite& sprite)
 {
     Reset();
     if (!file.Open(folder, name)) return false;

@@ -28,14 +28,10 @@ bool cSprite::Load(const char* name)
     Free();
     if (!name || !name[0]) return false;
 
-    // cFile folds both strings in place, so it gets copies; a name too long for a path
-    // is left to cFile to refuse and report.
-    char folder[] = "img";
-    std::string fileName(name);
-
-    // The loader closes its file when it goes out of scope, on every path.
+    // A name too long for a path is left to cFile to refuse and report. The loader closes
+    // its file when it goes out of scope, on every path.
     cPngLoader loader;
-    bool ok = loader.Open(folder, fileName.data(), *this);
+    bool ok = loader.Open("img", name, *this);
     if (ok && header.type == ImagePalette)
     {
         paletteBlock = AllocImageBuffer(PaletteBytes);

@@ -1,6 +1,7 @@
 #include "gfx/TextOut.h"
 
 #include "platform/Platform.h"
+#include "res/Bytes.h"
 
 #include <cstdlib>
 
@@ -176,7 +177,7 @@ bool cTextOut::DrawString(sImageHeader& image, const char* text, bool wrap)
     {
         DrawChar(image, p, wrap);
         // A lead byte right before the terminator is a character cut short: step over it alone.
-        p += (IsLeadByte(uint8_t(*p)) && p[1]) ? 2 : 1;
+        p += (IsSjisLeadByte(uint8_t(*p)) && p[1]) ? 2 : 1;
     }
     return true;
 }
@@ -185,7 +186,7 @@ bool cTextOut::DrawChar(sImageHeader& image, const char* p, bool wrap)
 {
     if (!p) return false;
     const uint8_t first = uint8_t(p[0]);
-    const uint32_t code = IsLeadByte(first) ? (uint32_t(first) << 8 | uint8_t(p[1])) : first;
+    const uint32_t code = IsSjisLeadByte(first) ? (uint32_t(first) << 8 | uint8_t(p[1])) : first;
     if (wrap && !IsLineStartForbidden(code))
     {
         const bool pastEdge = vertical ? (y + 2 * size > bottom) : (x + size > right);

@@ -1,13 +1,13 @@
 #include "stage/Stage.h"
 
-#include "app/App.h"
+#include "app/RunState.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
 #include "platform/Platform.h"
-#include "screens/Config.h"
+#include "res/Bytes.h"
+#include "res/Config.h"
 #include "stage/Anime.h"
 #include "stage/Crossfade.h"
-#include "stage/WindowLink.h"
 
 #include <bit>
 #include <cstring>
@@ -15,9 +15,6 @@
 static_assert(std::endian::native == std::endian::little, "the stage block is little-endian");
 
 sStageState gStage;
-cCanvas gScreenCanvas;
-cCanvas gStageCanvas;
-cCanvas gSnapshotCanvas;
 
 const int32_t kLayerDrawOrder[LayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
 const int32_t kLayerSlotX[LayerCount] = {
@@ -58,13 +55,12 @@ bool IsDefinitionName(const char* name)
     const char* dot = std::strrchr(name, '.');
     if (!dot) return false;
     const char* ext = dot + 1;
-    return (ext[0] | 0x20) == 'i' && (ext[1] | 0x20) == 'm' && (ext[2] | 0x20) == 'g' && ext[3] == 0;
+    return EqualsNoCase(ext, "img");
 }
 
 void CopyName(char* dest, const char* src)
 {
-    std::strncpy(dest, src, mAnime::NameBytes - 1);
-    dest[mAnime::NameBytes - 1] = 0;
+    CopyBounded(dest, mAnime::NameBytes, src);
 }
 
 void AddTintToLayer(mAnime::cAnimeData& data)
@@ -105,14 +101,12 @@ bool BackgroundCoversStage()
 
 void WriteInt(uint8_t* block, size_t offset, int32_t value)
 {
-    std::memcpy(block + offset, &value, 4);
+    WriteLE32(block + offset, static_cast<uint32_t>(value));
 }
 
 int32_t ReadInt(const uint8_t* block, size_t offset)
 {
-    int32_t value;
-    std::memcpy(&value, block + offset, 4);
-    return value;
+    return static_cast<int32_t>(ReadLE32(block + offset));
 }
 
 } // namespace
@@ -141,22 +135,36 @@ void mAnime::cAnimeData::Reset()
     rainFlag = 0;
 }
 
+void SetStageWindowStyle(int32_t style)
+{
+    // Character pictures are darkened towards blue at night and towards red in the evening.
+    static const int32_t kStyleTint[3][3] = {{0, 0, 0}, {-22, -16, 0}, {0, -15, -20}};
+    if (style < 1 || style > 3) style = 1;
+    gStage.windowStyle = style;
+    const int32_t* tint = kStyleTint[style - 1];
+    SetTint(tint[0], tint[1], tint[2]);
+}
+
+int32_t StageWindowStyle()
+{
+    return gStage.windowStyle;
+}
+
+void SetStageSystemWindow(bool system)
+{
+    gStage.systemWindow = system;
+}
+
 bool InitStage()
 {
     ResetStage();
-    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
-    ClearFrame(gScreenCanvas);
-    ClearFrame(gStageCanvas);
-    ClearFrame(gSnapshotCanvas);
-    return true;
+    return CreateFrameCanvases();
 }
 
 void ShutdownStage()
 {
     ResetStage();
-    gScreenCanvas.Free();
-    gStageCanvas.Free();
-    gSnapshotCanvas.Free();
+    FreeFrameCanvases();
 }
 
 void ResetStage()
@@ -169,6 +177,7 @@ void ResetStage()
         data.startTime = 0;
     }
     gStage.tint[0] = gStage.tint[1] = gStage.tint[2] = 0;
+    gStage.windowStyle = 1;
     gStage.dirty = true;
     gStage.fadeStart = gStage.fadeDuration = 0;
     gStage.nextTick = 0;
@@ -185,14 +194,7 @@ bool LoadLayer(int32_t layer, const char* name)
     if (!name || !name[0]) return false;
     CopyName(data.name, name);
 
-    // Folder and name are lower-cased in place by the file layer, so pass copies.
-    if (IsDefinitionName(data.name))
-    {
-        char folder[] = "anime";
-        char fileName[mAnime::NameBytes];
-        CopyName(fileName, data.name);
-        return data.definition.Load(folder, fileName);
-    }
+    if (IsDefinitionName(data.name)) return data.definition.Load("anime", data.name);
     if (LookupColour(data.name, data.colour))
     {
         data.colourFlag = 1;
@@ -290,7 +292,7 @@ bool IsCrossfading()
 void UpdateStage(bool keepDisplay)
 {
     TickTimers();
-    const bool system = StageWindowIsSystem();
+    const bool system = gStage.systemWindow;
     if (!gConfig.noAnimation || gStage.dirty || system) ComposeStage();
     if (keepDisplay) return;
 
@@ -376,13 +378,13 @@ void SaveStage(uint8_t* block)
     }
     for (int32_t c = 0; c < 3; ++c)
         WriteInt(block, BlockTint + size_t(c) * 4, gStage.tint[c]);
-    WriteInt(block, BlockStyle, StageWindowStyle());
+    WriteInt(block, BlockStyle, gStage.windowStyle);
 }
 
 void RestoreStage(const uint8_t* block)
 {
     SetTint(ReadInt(block, BlockTint), ReadInt(block, BlockTint + 4), ReadInt(block, BlockTint + 8));
-    StageSetWindowStyle(ReadInt(block, BlockStyle));
+    SetStageWindowStyle(ReadInt(block, BlockStyle));
     for (int32_t i = 0; i < LayerCount; ++i)
     {
         // A saved name need not be terminated: it is cut at 259 bytes.

@@ -1,6 +1,7 @@
 #include "text/Typing.h"
 
 #include "gfx/TextOut.h"
+#include "res/Bytes.h"
 
 bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image, int32_t budget,
                    bool newLineAtEnd)
@@ -41,7 +42,7 @@ bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image,
             break;
         default:
             renderer.DrawChar(image, text + position - 1, true);
-            if (cTextOut::IsLeadByte(uint8_t(c)))
+            if (IsSjisLeadByte(uint8_t(c)))
             {
                 ++position;
                 budget -= 2;

@@ -4,7 +4,7 @@
 #include "app/Input.h"
 #include "script/ExecPath.h"
 #include "stage/StageFixture.h"
-#include "stage/WindowLink.h"
+#include "stage/Stage.h"
 
 #include <string>
 #include <vector>

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "gfx/Frame.h"
 #include "gfx/PngTestFiles.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/Config.h"
-#include "screens/SaveFolder.h"
+#include "res/Config.h"
+#include "res/SaveFolder.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
 #include "text/MsgWindow.h"
