@@ -29,7 +29,7 @@ bool FillFrame(cCanvas& canvas, const uint8_t colour[3]);
 // Copies the whole frame. False when either canvas has no pixels.
 bool CopyFrame(cCanvas& dst, const cCanvas& src);
 // The shake effect: dst becomes src moved by (dx, dy) pixels; the strips the move
-// uncovers show src unmoved. Both are frames of FrameBytes bytes (they may be the same).
+// uncovers show src unmoved. Both are frames of kFrameBytes bytes (they may be the same).
 void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy);
 // Looks a named colour up ("WHITE", "SKYBLUE", ..., ASCII case ignored). False leaves
 // colour as it was.

@@ -34,12 +34,12 @@ bool cSprite::Load(const char* name)
     bool ok = loader.Open("img", name, *this);
     if (ok && header.type == ImagePalette)
     {
-        paletteBlock = AllocImageBuffer(PaletteBytes);
+        paletteBlock = AllocImageBuffer(kPaletteBytes);
         ok = paletteBlock != nullptr;
         if (ok)
         {
             // Entries past the file's colours stay black.
-            std::memset(paletteBlock, 0, PaletteBytes);
+            std::memset(paletteBlock, 0, kPaletteBytes);
             header.palette = paletteBlock;
             ok = loader.ReadPalette(paletteBlock);
         }

@@ -53,7 +53,7 @@ class cTextOut
 
     // Pen position and layout rectangle in image pixels.
     int32_t x = 0, y = 0;
-    int32_t left = 0, top = 0, right = ScreenWidth, bottom = ScreenHeight;
+    int32_t left = 0, top = 0, right = kScreenWidth, bottom = kScreenHeight;
     // Text colour: red, green, blue.
     uint8_t colour[3] = {255, 255, 255};
     // Glyphs about 1.5 times their size while not 0.

@@ -60,12 +60,12 @@ uint32_t TimeOrDefault(int32_t ms)
 // A layer's name text holds at most 259 bytes; a longer one is cut at a character boundary.
 std::string LayerNameText(const char* word)
 {
-    constexpr size_t Limit = 259;
+    constexpr size_t kLimit = 259;
     size_t length = 0;
     for (size_t i = 0; word[i];)
     {
         const size_t step = IsSjisLeadByte(uint8_t(word[i])) && word[i + 1] ? 2 : 1;
-        if (i + step > Limit) break;
+        if (i + step > kLimit) break;
         i += step;
         length = i;
     }

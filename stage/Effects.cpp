@@ -14,9 +14,9 @@
 namespace
 {
 
-constexpr int32_t MaxFlashes = 10;
-constexpr int32_t DefaultWipeMs = 500;
-constexpr size_t PixelCount = size_t(ScreenWidth) * ScreenHeight;
+constexpr int32_t kMaxFlashes = 10;
+constexpr int32_t kDefaultWipeMs = 500;
+constexpr size_t kPixelCount = size_t(kScreenWidth) * kScreenHeight;
 
 bool HaveCanvases(bool withSnapshot)
 {
@@ -30,7 +30,7 @@ void HardWipeStep(const uint8_t* mask, int32_t p)
     const int32_t limit = p / 4;
     uint8_t* screen = gScreenCanvas.header.pixels;
     const uint8_t* stage = gStageCanvas.header.pixels;
-    for (size_t i = 0; i < PixelCount; ++i)
+    for (size_t i = 0; i < kPixelCount; ++i)
     {
         if (mask[i] < limit) std::memcpy(screen + i * 3, stage + i * 3, 3);
     }
@@ -45,7 +45,7 @@ void SoftWipeStep(const uint8_t* mask, int32_t p)
     uint8_t* screen = gScreenCanvas.header.pixels;
     const uint8_t* stage = gStageCanvas.header.pixels;
     const uint8_t* snapshot = gSnapshotCanvas.header.pixels;
-    for (size_t i = 0; i < PixelCount; ++i)
+    for (size_t i = 0; i < kPixelCount; ++i)
     {
         const int32_t m = mask[i];
         uint8_t* out = screen + i * 3;
@@ -71,7 +71,7 @@ void SoftWipeStep(const uint8_t* mask, int32_t p)
 
 void Flash(int32_t count, const uint8_t colour[3])
 {
-    if (count > MaxFlashes) count = MaxFlashes;
+    if (count > kMaxFlashes) count = kMaxFlashes;
     if (count < 1) count = 1;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -112,7 +112,7 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
         Present();
         return true;
     }
-    if (durationMs <= 0) durationMs = DefaultWipeMs;
+    if (durationMs <= 0) durationMs = kDefaultWipeMs;
 
     // The stage canvas takes the new picture; the screen still shows the old one.
     UpdateStage(true);

@@ -16,26 +16,26 @@ static_assert(std::endian::native == std::endian::little, "the stage block is li
 
 sStageState gStage;
 
-const int32_t kLayerDrawOrder[LayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
-const int32_t kLayerSlotX[LayerCount] = {
-    ScreenWidth / 2, ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4, ScreenWidth / 4,
-    ScreenWidth / 2, ScreenWidth * 3 / 4, ScreenWidth / 4, ScreenWidth / 2,     ScreenWidth * 3 / 4};
+const int32_t kLayerDrawOrder[kLayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
+const int32_t kLayerSlotX[kLayerCount] = {
+    kScreenWidth / 2, kScreenWidth / 4,     kScreenWidth / 2, kScreenWidth * 3 / 4, kScreenWidth / 4,
+    kScreenWidth / 2, kScreenWidth * 3 / 4, kScreenWidth / 4, kScreenWidth / 2,     kScreenWidth * 3 / 4};
 
 namespace
 {
 
-constexpr uint32_t BlinkTickMs = 20;
+constexpr uint32_t kBlinkTickMs = 20;
 
 // Offsets of the stage block.
-constexpr size_t BlockSections = 2600;
-constexpr size_t BlockX = 2640;
-constexpr size_t BlockY = 2680;
-constexpr size_t BlockTint = 2720;
-constexpr size_t BlockStyle = 2732;
+constexpr size_t kBlockSections = 2600;
+constexpr size_t kBlockX = 2640;
+constexpr size_t kBlockY = 2680;
+constexpr size_t kBlockTint = 2720;
+constexpr size_t kBlockStyle = 2732;
 
 bool IsLayer(int32_t layer)
 {
-    return layer >= 0 && layer < LayerCount;
+    return layer >= 0 && layer < kLayerCount;
 }
 
 // The clock runs as a wrapping 32-bit counter: "a is at or after b" by the difference.
@@ -60,7 +60,7 @@ bool IsDefinitionName(const char* name)
 
 void CopyName(char* dest, const char* src)
 {
-    CopyBounded(dest, mAnime::NameBytes, src);
+    CopyBounded(dest, mAnime::kNameBytes, src);
 }
 
 void AddTintToLayer(mAnime::cAnimeData& data)
@@ -74,13 +74,13 @@ void TickTimers()
 {
     if (gConfig.noAnimation) return;
     const uint32_t now = mPlatform::GetTicks();
-    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= LayerCount) MouthTick(gStage.speakerLayer - 1);
+    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= kLayerCount) MouthTick(gStage.speakerLayer - 1);
     // A next tick further ahead than one period was never set from this clock (start-up, or
     // more than 24 days without a frame): tick now rather than wait for the counter to wrap.
-    if (IsAtOrAfter(now, gStage.nextTick) || gStage.nextTick - now > BlinkTickMs)
+    if (IsAtOrAfter(now, gStage.nextTick) || gStage.nextTick - now > kBlinkTickMs)
     {
-        gStage.nextTick = now + BlinkTickMs;
-        for (int32_t i = 0; i < LayerCount; ++i)
+        gStage.nextTick = now + kBlinkTickMs;
+        for (int32_t i = 0; i < kLayerCount; ++i)
             BlinkTick(i);
     }
 }
@@ -95,8 +95,8 @@ bool BackgroundCoversStage()
     if (!base.pixels || data.HasProgram() || data.rainFlag) return false;
     if (base.type != ImageBgr && base.type != ImageGrey && !(base.type == ImagePalette && base.palette))
         return false;
-    return data.x <= 0 && data.y <= 0 && int64_t(data.x) + base.width >= ScreenWidth &&
-           int64_t(data.y) + base.height >= ScreenHeight;
+    return data.x <= 0 && data.y <= 0 && int64_t(data.x) + base.width >= kScreenWidth &&
+           int64_t(data.y) + base.height >= kScreenHeight;
 }
 
 void WriteInt(uint8_t* block, size_t offset, int32_t value)
@@ -214,7 +214,7 @@ bool SelectSection(int32_t layer, int32_t section)
     {
         mAnime::cAnimeData& data = gStage.layers[layer];
         data.x = kLayerSlotX[layer] - data.base.header.width / 2;
-        data.y = ScreenHeight - data.base.header.height + data.baseLine;
+        data.y = kScreenHeight - data.base.header.height + data.baseLine;
         AddTintToLayer(data);
     }
     return true;
@@ -310,10 +310,10 @@ void UpdateStage(bool keepDisplay)
         {
             if (gApp.mmxAvailable)
                 CrossfadePacked(screen.header.pixels, gStageCanvas.header.pixels,
-                                gSnapshotCanvas.header.pixels, FrameBytes, uint32_t(level));
+                                gSnapshotCanvas.header.pixels, kFrameBytes, uint32_t(level));
             else
                 CrossfadeScalar(screen.header.pixels, gStageCanvas.header.pixels,
-                                gSnapshotCanvas.header.pixels, FrameBytes, uint32_t(level));
+                                gSnapshotCanvas.header.pixels, kFrameBytes, uint32_t(level));
         }
         return;
     }
@@ -351,14 +351,14 @@ void DrawLayer(int32_t layer)
     int32_t y = data.y;
     if (data.HasProgram())
     {
-        int32_t registers[ProgramRegisters] = {};
+        int32_t registers[kProgramRegisters] = {};
         data.clip[0] = 0;
         data.clip[1] = 0;
-        data.clip[2] = ScreenWidth;
-        data.clip[3] = ScreenHeight;
+        data.clip[2] = kScreenWidth;
+        data.clip[3] = kScreenHeight;
         RunProgram(layer, mPlatform::GetTicks() - data.startTime, data.x, data.y, registers);
-        x += registers[RegisterX];
-        y += registers[RegisterY];
+        x += registers[kRegisterX];
+        y += registers[kRegisterY];
     }
     if (data.rainFlag) DrawSplashes(layer, x, y);
     DrawFaceFrames(layer);
@@ -367,34 +367,34 @@ void DrawLayer(int32_t layer)
 
 void SaveStage(uint8_t* block)
 {
-    std::memset(block, 0, StageBlockBytes);
-    for (int32_t i = 0; i < LayerCount; ++i)
+    std::memset(block, 0, kStageBlockBytes);
+    for (int32_t i = 0; i < kLayerCount; ++i)
     {
         const mAnime::cAnimeData& data = gStage.layers[i];
-        std::memcpy(block + size_t(i) * mAnime::NameBytes, data.name, mAnime::NameBytes - 1);
-        WriteInt(block, BlockSections + size_t(i) * 4, data.section);
-        WriteInt(block, BlockX + size_t(i) * 4, data.x);
-        WriteInt(block, BlockY + size_t(i) * 4, data.y);
+        std::memcpy(block + size_t(i) * mAnime::kNameBytes, data.name, mAnime::kNameBytes - 1);
+        WriteInt(block, kBlockSections + size_t(i) * 4, data.section);
+        WriteInt(block, kBlockX + size_t(i) * 4, data.x);
+        WriteInt(block, kBlockY + size_t(i) * 4, data.y);
     }
     for (int32_t c = 0; c < 3; ++c)
-        WriteInt(block, BlockTint + size_t(c) * 4, gStage.tint[c]);
-    WriteInt(block, BlockStyle, gStage.windowStyle);
+        WriteInt(block, kBlockTint + size_t(c) * 4, gStage.tint[c]);
+    WriteInt(block, kBlockStyle, gStage.windowStyle);
 }
 
 void RestoreStage(const uint8_t* block)
 {
-    SetTint(ReadInt(block, BlockTint), ReadInt(block, BlockTint + 4), ReadInt(block, BlockTint + 8));
-    SetStageWindowStyle(ReadInt(block, BlockStyle));
-    for (int32_t i = 0; i < LayerCount; ++i)
+    SetTint(ReadInt(block, kBlockTint), ReadInt(block, kBlockTint + 4), ReadInt(block, kBlockTint + 8));
+    SetStageWindowStyle(ReadInt(block, kBlockStyle));
+    for (int32_t i = 0; i < kLayerCount; ++i)
     {
         // A saved name need not be terminated: it is cut at 259 bytes.
-        char name[mAnime::NameBytes];
-        std::memcpy(name, block + size_t(i) * mAnime::NameBytes, mAnime::NameBytes - 1);
-        name[mAnime::NameBytes - 1] = 0;
+        char name[mAnime::kNameBytes];
+        std::memcpy(name, block + size_t(i) * mAnime::kNameBytes, mAnime::kNameBytes - 1);
+        name[mAnime::kNameBytes - 1] = 0;
         LoadLayer(i, name);
-        SelectSection(i, ReadInt(block, BlockSections + size_t(i) * 4));
-        SetLayerX(i, ReadInt(block, BlockX + size_t(i) * 4));
-        SetLayerY(i, ReadInt(block, BlockY + size_t(i) * 4));
+        SelectSection(i, ReadInt(block, kBlockSections + size_t(i) * 4));
+        SetLayerX(i, ReadInt(block, kBlockX + size_t(i) * 4));
+        SetLayerY(i, ReadInt(block, kBlockY + size_t(i) * 4));
     }
     StartCrossfade(0);
 }

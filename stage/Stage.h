@@ -10,14 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int32_t LayerCount = 10;
+constexpr int32_t kLayerCount = 10;
 
 // The stage block of a saved game.
-constexpr size_t StageBlockBytes = 2736;
+constexpr size_t kStageBlockBytes = 2736;
 
 struct sStageState
 {
-    mAnime::cAnimeData layers[LayerCount];
+    mAnime::cAnimeData layers[kLayerCount];
     int32_t tint[3] = {}; // red, green, blue offsets added to character pictures
     bool dirty = true;    // a layer changed since the last composition
     uint32_t fadeStart = 0;
@@ -34,8 +34,8 @@ struct sStageState
 extern sStageState gStage;
 
 // Draw order, back to front, and the horizontal slot centre of each layer.
-extern const int32_t kLayerDrawOrder[LayerCount];
-extern const int32_t kLayerSlotX[LayerCount];
+extern const int32_t kLayerDrawOrder[kLayerCount];
+extern const int32_t kLayerSlotX[kLayerCount];
 
 // Creates the three canvases (black) and empties every layer.
 bool InitStage();
@@ -69,7 +69,7 @@ void RefreshStage();
 void ComposeStage();
 void DrawLayer(int32_t layer);
 
-// The stage block of a saved game: StageBlockBytes bytes.
+// The stage block of a saved game: kStageBlockBytes bytes.
 void SaveStage(uint8_t* block);
 void RestoreStage(const uint8_t* block);
 

@@ -49,7 +49,7 @@ void EnsureSurfaces()
 }
 
 // Red, green and blue offsets of the styles 1 normal, 2 night, 3 evening.
-constexpr uint32_t CancelSwitchMs = 4000;
+constexpr uint32_t kCancelSwitchMs = 4000;
 
 uint32_t Now()
 {
@@ -144,7 +144,7 @@ void DrawPageAndIcons()
 
 int32_t FrameBudget(uint32_t start)
 {
-    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide) return FullBudget;
+    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide) return kFullBudget;
     return TypingBudget(Now(), start, gConfig.textSpeed);
 }
 
@@ -434,7 +434,7 @@ void TimedWait(int32_t ms)
             if (Skipping()) break;
             if (gInput.action == ActionCancel)
             {
-                if (Now() - switchedAt > CancelSwitchMs)
+                if (Now() - switchedAt > kCancelSwitchMs)
                 {
                     SelectSection(0, section);
                     section ^= 1;
