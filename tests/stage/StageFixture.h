@@ -14,6 +14,7 @@
 #include "res/SaveFolder.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
+#include "support/ProbeBackend.h"
 #include "text/MsgWindow.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-
-// Calls probe with every presented frame (and the clock at that moment) before it is kept.
-class cProbeBackend : public mPlatform::cHeadlessBackend
-{
-  public:
-    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
-    {
-        if (probe) probe(bgr, GetTicks());
-        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
-    }
-    std::function<void(const uint8_t*, uint32_t)> probe;
-};
 
 class cStageFixture : public cGameFolderTest
 {
@@ -45,17 +34,11 @@ class cStageFixture : public cGameFolderTest
         backend.SetClock(1000);
         // Frames are presented only to an open window.
         ASSERT_TRUE(backend.CreateMainWindow("stage", kScreenWidth, kScreenHeight));
-        ResetTextWindow();
-        DefaultConfig();
-        gApp.mmxAvailable = false;
         ASSERT_TRUE(InitStage());
     }
     void TearDown() override
     {
-        ShutdownStage();
-        ResetTextWindow();
-        DefaultConfig();
-        gApp.mmxAvailable = false;
+        backend.probe = nullptr;
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
     }

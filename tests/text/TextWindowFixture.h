@@ -12,6 +12,7 @@
 #include "res/Config.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
+#include "support/ProbeBackend.h"
 #include "text/MsgWindow.h"
 #include "text/TextSurfaces.h"
 
@@ -20,17 +21,6 @@
 #include <array>
 #include <functional>
 #include <string>
-
-class cFrameProbeBackend : public mPlatform::cHeadlessBackend
-{
-  public:
-    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
-    {
-        if (probe) probe(GetTicks());
-        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
-    }
-    std::function<void(uint32_t now)> probe;
-};
 
 class cTextWindowFixture : public cGameFolderTest
 {
@@ -41,20 +31,12 @@ class cTextWindowFixture : public cGameFolderTest
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
         ASSERT_TRUE(backend.CreateMainWindow("text", kScreenWidth, kScreenHeight));
-        ResetInputState();
-        DefaultConfig();
-        ResetTextWindow();
         ASSERT_TRUE(InitStage());
         ASSERT_TRUE(InitTextWindow());
     }
     void TearDown() override
     {
         backend.probe = nullptr;
-        ResetTextWindow();
-        ResetAppState();
-        ShutdownStage();
-        ResetInputState();
-        DefaultConfig();
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
     }
@@ -102,5 +84,5 @@ class cTextWindowFixture : public cGameFolderTest
         return {p[2], p[1], p[0]};
     }
 
-    cFrameProbeBackend backend;
+    cProbeBackend backend;
 };
