@@ -6,6 +6,7 @@
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
+#include "res/Log.h"
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
@@ -21,7 +22,41 @@ namespace
 {
 // The single-instance guard's name.
 const char* const kInstanceLockName = "TAMBERLY";
+// One frame of the display: the least time a run of the scenario that never waited takes.
+constexpr uint32_t kFrameMs = 16;
+
+// A run that waited on nothing would be started again at once, forever, at full speed: it
+// is reported once, and the rest of a frame passes, with the window's events looked at,
+// before the next run.
+void PaceIdleRun(uint32_t startTicks)
+{
+    if (!gApp.idleRunReported)
+    {
+        gApp.idleRunReported = true;
+        // clang-format off
+        LogMessage("\x83V\x83i\x83\x8A\x83I\x82\xAA\x88\xEA\x93x\x82\xE0\x91\xD2\x82\xBD\x82\xB8\x82\xC9\x8FI"
+                   "\x82\xED\x82\xE8\x82\xDC\x82\xB5\x82\xBD"); // シナリオが一度も待たずに終わりました
+        // clang-format on
+    }
+    const uint32_t spent = mPlatform::GetTicks() - startTicks;
+    if (spent < kFrameMs) mPlatform::SleepMs(kFrameMs - spent);
+    PumpMessages(AccelReading, true);
+}
 } // namespace
+
+void RunMainLoop()
+{
+    RequestRestart();
+    while (IsRunning())
+    {
+        // A voice never outlives the run it belongs to; music and environment sound
+        // carry over into the next run until a script changes them.
+        StopVoice();
+        const uint32_t startTicks = mPlatform::GetTicks();
+        if (!RunScenario()) break;
+        if (IsRunning() && !gApp.restartRequested && !LastRunWaited()) PaceIdleRun(startTicks);
+    }
+}
 
 bool InitSystem()
 {
@@ -45,6 +80,8 @@ void ShutdownSystem()
     ShutdownTextWindow();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
+    mPlatform::ReapOpeners();
+    FlushLog();
 }
 
 int RunProgram()
@@ -59,17 +96,7 @@ int RunProgram()
     InitSaveSlots();
     LoadConfig();
 
-    if (InitSystem())
-    {
-        RequestRestart();
-        while (IsRunning())
-        {
-            // A voice never outlives the run it belongs to; music and environment sound
-            // carry over into the next run until a script changes them.
-            StopVoice();
-            if (!RunScenario()) break;
-        }
-    }
+    if (InitSystem()) RunMainLoop();
     ShutdownSystem();
 
     if (lock == mPlatform::eLockResult::Acquired) mPlatform::ReleaseNamedLock();

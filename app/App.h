@@ -8,5 +8,9 @@
 // The whole program: single-instance guard, start-up, main loop, shutdown. Returns 0.
 int RunProgram();
 
+// The main loop: runs the scenario again and again until the program quits or a fresh
+// start cannot load "start.txt". A run that never waited is paced to one a frame.
+void RunMainLoop();
+
 bool InitSystem();
 void ShutdownSystem();

@@ -163,6 +163,8 @@ bool PumpMessages(eAccelSet set, bool idle)
     if (gInput.quit) return false;
     cBackend& backend = Backend();
     if (idle || !gInput.active) backend.SleepMs(1);
+    gInput.lastPumpTicks = backend.GetTicks();
+    ++gInput.pumpCount;
 
     sEvent ev;
     while (backend.PollEvent(ev))

@@ -78,6 +78,10 @@ struct cInputState
     uint8_t readMode = ReadNormal;
     // The application is the active one (from the window's activation).
     bool active = true;
+    // When PumpMessages last ran (millisecond clock) and how many times it has run: the
+    // interpreter looks at the window's events itself when no frame loop has for a while.
+    uint32_t lastPumpTicks = 0;
+    uint32_t pumpCount = 0;
 };
 
 extern cInputState gInput;

@@ -12,6 +12,8 @@ struct sAppState
     bool freshStartRequested = false;
     // The processor supports MMX: the cross-fade blend takes its packed path.
     bool mmxAvailable = false;
+    // A run of the scenario that never waited has been reported in the log.
+    bool idleRunReported = false;
 };
 
 extern sAppState gApp;

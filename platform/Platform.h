@@ -61,6 +61,12 @@ bool WriteFileReplacing(const char* path, const void* data, size_t length);
 // Appends bytes to a file, creating it when missing.
 bool AppendToFile(const char* path, const void* data, size_t length);
 bool RemoveFile(const char* path);
+// Renames a file, replacing one of the new name.
+bool RenameFile(const char* from, const char* to);
+// The size of a regular file; false when there is none at the path.
+bool FileSize(const char* path, uint64_t& size);
+// Something exists at the path (a file of any kind, a folder), readable or not.
+bool PathExists(const char* path);
 
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
@@ -121,8 +127,20 @@ bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& 
 // Frees the font library and every font still open (shutdown).
 void ReleaseGlyphService();
 
-// Hands a file to the desktop's opener (xdg-open), started directly without a shell.
+// Hands a file to the desktop's opener (xdg-open), started directly without a shell. The
+// opener runs on by itself: the call returns once it is started, and finished openers are
+// reaped by later calls (and by ReapOpeners), so the window never waits for one.
 bool ShellOpen(const char* path);
+// Collects openers that have exited; returns how many are still running.
+int ReapOpeners();
+
+// ---------------------------------------------------------------------------------------
+// Quit signals. Once installed, SIGTERM, SIGINT and SIGHUP each become a close request that
+// the backend's next PollEvent delivers, so the program quits the way a close of the window
+// does. The desktop backend installs them; headless tests may raise a signal themselves.
+void InstallQuitSignalHandlers();
+// True when a quit signal arrived since the last call (the signal is taken).
+bool TakeQuitSignal();
 
 // ---------------------------------------------------------------------------------------
 // Events delivered by the active backend.

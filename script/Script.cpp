@@ -2,6 +2,7 @@
 
 #include "app/RunState.h"
 #include "app/Input.h"
+#include "platform/Platform.h"
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "text/Backlog.h"
@@ -20,6 +21,21 @@ namespace
 
 // Contexts now running below the root through CALL.
 int gCallDepth = 0;
+
+// A run of lines that has gone on this long (a frame of the display) without any frame loop
+// looking at the window's events looks at them itself.
+constexpr uint32_t kPollIntervalMs = 16;
+// Message pumps made by the interpreter itself during the current run of the scenario.
+uint32_t gOwnPumps = 0;
+
+bool PumpForInterpreter(bool idle)
+{
+    ++gOwnPumps;
+    return PumpMessages(AccelReading, idle);
+}
+
+// The last run of the scenario saw a pump other than the interpreter's own.
+bool gLastRunWaited = true;
 
 } // namespace
 
@@ -75,6 +91,10 @@ bool RunContext(cScript& context, const char* fileName)
         }
         // Abandoned: the context stays as it is and the next RunScenario rebuilds it.
         if (gApp.restartRequested) return true;
+        // Lines that never wait still let the window's events in once a frame, so a close
+        // request or a quit signal ends even a scenario that loops without waiting.
+        if (mPlatform::GetTicks() - gInput.lastPumpTicks >= kPollIntervalMs && !PumpForInterpreter(false))
+            break;
 
         const int32_t n = context.line;
         if (!FetchScriptLine(context, n, context.current)) break;
@@ -83,7 +103,7 @@ bool RunContext(cScript& context, const char* fileName)
         if (!ExecuteLine(context, context.current))
         {
             // A failed line is reported and passed over, unless it was the way out (QUIT).
-            if (!PumpMessages(AccelReading, true)) break;
+            if (!PumpForInterpreter(true)) break;
             LogMessage("\x83G\x83\x89\x81[\x81i%s:%d\x81j", context.name, context.line); // エラー（%s:%d）
         }
     }
@@ -194,7 +214,18 @@ bool RunScenario()
         ClearRestoreRecord();
     }
     if (!RestoreScenario()) return false;
-    return RunContext(gRootScript, nullptr);
+
+    const uint32_t pumpsBefore = gInput.pumpCount;
+    gOwnPumps = 0;
+    const bool result = RunContext(gRootScript, nullptr);
+    // Only the interpreter's own pumps ran: no text, wait, effect or choice took a frame.
+    gLastRunWaited = gInput.pumpCount - pumpsBefore != gOwnPumps;
+    return result;
+}
+
+bool LastRunWaited()
+{
+    return gLastRunWaited;
 }
 
 void SaveScriptState(sScriptState& record)
@@ -240,6 +271,8 @@ void ResetScriptEngine()
     gScript.chapterSubtitle[0] = '\0';
     ClearRestoreRecord();
     gCallDepth = 0;
+    gOwnPumps = 0;
+    gLastRunWaited = true;
     ResetVariables();
     gParams.words.clear();
     ClearRecordedTextLines();

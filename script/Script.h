@@ -83,6 +83,9 @@ extern cScript gRootScript;
 // Runs the scenario until the root file ends, a restart is requested or the program quits.
 // False only when a fresh start cannot load "start.txt".
 bool RunScenario();
+// True when the last RunScenario waited on something (text, a wait, an effect, a choice):
+// some frame loop pumped the window's messages, not only the interpreter itself.
+bool LastRunWaited();
 // Rebuilds the root and its children from the restore record, or loads "start.txt".
 bool RestoreScenario();
 // Runs one context until its file ends; with a file name it loads that file first.

@@ -51,6 +51,13 @@ void cHeadlessBackend::DestroyMainWindow()
 
 bool cHeadlessBackend::PollEvent(sEvent& ev)
 {
+    // A quit signal asks the window to close; with no window left it is the quit message.
+    if (TakeQuitSignal())
+    {
+        ev = sEvent{};
+        ev.type = windowOpen ? eEventType::CloseRequest : eEventType::Quit;
+        return true;
+    }
     // Timed events whose moment has come join the queue in time order.
     std::stable_sort(timed.begin(), timed.end(),
                      [](const sTimedEvent& a, const sTimedEvent& b) { return a.at < b.at; });

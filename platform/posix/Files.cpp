@@ -157,6 +157,25 @@ bool RemoveFile(const char* path)
     return path && ::unlink(path) == 0;
 }
 
+bool RenameFile(const char* from, const char* to)
+{
+    return from && to && ::rename(from, to) == 0;
+}
+
+bool FileSize(const char* path, uint64_t& size)
+{
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool PathExists(const char* path)
+{
+    struct stat st;
+    return path && *path && ::lstat(path, &st) == 0;
+}
+
 bool GetProgramPath(std::string& out)
 {
     char buf[PATH_MAX];

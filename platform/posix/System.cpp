@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -88,16 +89,36 @@ bool Utf8ToSjis(const char* utf8, std::string& out)
     return Convert("CP932", "UTF-8", utf8, out);
 }
 
+namespace
+{
+// Openers started and not yet collected.
+std::vector<pid_t> openers;
+} // namespace
+
+int ReapOpeners()
+{
+    std::erase_if(openers,
+                  [](pid_t pid)
+                  {
+                      int status = 0;
+                      pid_t r = ::waitpid(pid, &status, WNOHANG);
+                      // Gone (collected, or no longer our child): forget it.
+                      return r != 0;
+                  });
+    return static_cast<int>(openers.size());
+}
+
 bool ShellOpen(const char* path)
 {
+    ReapOpeners();
     if (!path || !*path) return false;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path), nullptr};
     pid_t pid = 0;
     if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    // xdg-open returns quickly after handing the file on; reap it so no zombie is left.
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Started: the opener goes on by itself and a later call collects it, so no zombie is
+    // left and the window is never held up by a slow opener.
+    openers.push_back(pid);
+    return true;
 }
 
 static cBackend* activeBackend = nullptr;

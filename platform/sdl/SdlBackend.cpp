@@ -51,7 +51,10 @@ class cSdlBackend : public cBackend
   public:
     cSdlBackend()
     {
+        // The quit signals are ours: they become a close request like the window frame's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+        InstallQuitSignalHandlers();
         menuEvent = SDL_RegisterEvents(1);
     }
 
@@ -134,6 +137,13 @@ class cSdlBackend : public cBackend
             quitPending = false;
             ev = sEvent{};
             ev.type = eEventType::Quit;
+            return true;
+        }
+        // A quit signal asks the window to close; with no window left it is the quit message.
+        if (TakeQuitSignal())
+        {
+            ev = sEvent{};
+            ev.type = window ? eEventType::CloseRequest : eEventType::Quit;
             return true;
         }
         SDL_Event e;

@@ -106,3 +106,44 @@ TEST(ProgramRun, SecondInstanceLeavesAtOnceAndChangesNothing)
     EXPECT_EQ(run.DebugLog(), logBefore);
     run.StopBackground();
 }
+
+TEST(ProgramRun, ScenariosThatNeverWaitQuitOnSignalsWithinASecond)
+{
+    struct sCase
+    {
+        const char* script;
+        const char* signal;
+    };
+    const sCase cases[] = {
+        {"; only a comment\r\n", "TERM"},
+        {"?launches = launches + 1\r\n", "INT"},
+        {"#again\r\n?last = last + 1\r\n.GOTO again\r\n", "HUP"},
+    };
+    for (const sCase& c : cases)
+    {
+        cProgramRun run;
+        run.Loose("flags.txt", kFlags);
+        run.Loose("script/start.txt", c.script);
+        // Started, given a second to get going, signalled, then timed until it is gone; a
+        // watchdog kills it should it ignore the signal.
+        run.Temp().Write(
+            "cwd/signal.sh",
+            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=\"$PWD\" \"$1\" >stdout.txt "
+            "2>stderr.txt & pid=$!\n"
+            "sleep 1\n"
+            "start=$(date +%s%N)\n"
+            "kill -$2 $pid\n"
+            "( sleep 5; kill -KILL $pid ) 2>/dev/null & dog=$!\n"
+            "wait $pid; rc=$?\n"
+            "end=$(date +%s%N)\n"
+            "kill $dog 2>/dev/null\n"
+            "echo $rc $(( (end - start) / 1000000 )) > result.txt\n");
+        const std::string cmd =
+            "cd '" + run.Cwd() + "' && bash signal.sh '" + run.Program() + "' " + c.signal;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.signal;
+        int rc = -1, ms = -1;
+        ASSERT_EQ(std::sscanf(run.Temp().Read("cwd/result.txt").c_str(), "%d %d", &rc, &ms), 2);
+        EXPECT_EQ(rc, 0) << c.signal;
+        EXPECT_LT(ms, 1000) << c.signal;
+    }
+}

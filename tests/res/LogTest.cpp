@@ -1,0 +1,88 @@
+// The debug log stays bounded: one older generation past 1 MiB, and repeated entries counted.
+#include "res/Log.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+class cDebugLog : public ::testing::Test
+{
+  protected:
+    void SetUp() override { SetLogPath((temp / "debug.txt").c_str()); }
+    void TearDown() override { SetLogPath(nullptr); }
+
+    std::string Log() const { return temp.Read("debug.txt"); }
+    std::string Old() const { return temp.Read("debug.old.txt"); }
+
+    // （直前の行がさらにN回繰り返されました）
+    static std::string Repeated(unsigned n)
+    {
+        return "\x81i\x92\xBC\x91O\x82\xCC\x8Ds\x82\xAA\x82\xB3\x82\xE7\x82\xC9" + std::to_string(n) +
+               "\x89\xF1\x8CJ\x82\xE8\x95\xD4\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\x81j\n";
+    }
+
+    cTempDir temp;
+};
+
+} // namespace
+
+TEST_F(cDebugLog, RepeatedEntryIsWrittenOnceThenCounted)
+{
+    LogMessage("first");
+    LogMessage("second");
+    LogMessage("second");
+    LogMessage("second");
+    LogMessage("third %d", 3);
+    EXPECT_EQ(Log(), "first\nsecond\n" + Repeated(2) + "third 3\n");
+
+    // A count still held back is written at the end; entries after it start afresh.
+    LogMessage("third %d", 3);
+    FlushLog();
+    LogMessage("third 3");
+    EXPECT_EQ(Log(), "first\nsecond\n" + Repeated(2) + "third 3\n" + Repeated(1) + "third 3\n");
+
+    // A log removed from outside gets the entry again, not a count of it.
+    std::filesystem::remove(temp / "debug.txt");
+    LogMessage("third 3");
+    EXPECT_EQ(Log(), "third 3\n");
+}
+
+TEST_F(cDebugLog, EndlessRepeatsGrowTheLogOnlyByTheirCount)
+{
+    for (int i = 0; i < 100000; ++i)
+        LogMessage("\x83G\x83\x89\x81[\x81i%s:%d\x81j", "start.txt", 3); // エラー（start.txt:3）
+    const std::string log = Log();
+    EXPECT_LT(log.size(), 100 * Repeated(1000).size());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 99);
+    EXPECT_EQ(log.substr(log.size() - Repeated(1000).size()), Repeated(1000));
+}
+
+TEST_F(cDebugLog, LogPastOneMebibyteMovesToOneOlderGeneration)
+{
+    const std::string filler(1000, 'x');
+    const int entries = 3500; // three and a half mebibytes in all
+    for (int i = 0; i < entries; ++i)
+        LogMessage("%06d %s", i, filler.c_str());
+
+    const std::string log = Log(), old = Old();
+    EXPECT_LE(log.size(), 1024u * 1024u);
+    EXPECT_LE(old.size(), 1024u * 1024u);
+    EXPECT_GT(old.size(), 1000u * 1000u);
+    // Whole entries on both sides of the cut, the newest last, none lost between the two.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+    EXPECT_EQ(log.substr(log.size() - 1008, 7), "003499 ");
+    const int firstNew = std::stoi(log.substr(0, 6));
+    const int lastOld = std::stoi(old.substr(old.size() - 1008, 6));
+    EXPECT_EQ(firstNew, lastOld + 1);
+    EXPECT_EQ(old.size() % 1008, 0u);
+    EXPECT_EQ(log.size() % 1008, 0u);
+    // Only one older generation is kept.
+    EXPECT_FALSE(temp.Exists("debug.old.old.txt"));
+}
