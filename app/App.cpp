@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "res/Archive.h"
 #include "res/Log.h"
+#include "res/SaveFolder.h"
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
@@ -94,6 +95,8 @@ int RunProgram()
     ScanArchives();
     ReadProductInfo();
     InitSaveSlots();
+    // Only one instance runs from here on: what a killed one left half-written goes.
+    RemoveStaleTemporaries();
     LoadConfig();
 
     if (InitSystem()) RunMainLoop();

@@ -13,8 +13,9 @@ namespace
 {
 constexpr char kMagic[8] = {'K', 'E', 'S', 'T', 'P', 'A', 'C', 'K'};
 constexpr uint32_t kVersion = 203;
-// The joined archive path must fit the same 259 characters as every other file path.
-constexpr size_t kMaxPath = 259;
+// An archive's own name fits the same 259 characters as every name inside the game; the data
+// folder in front of it may be as long as the operating system allows.
+constexpr size_t kMaxName = 259;
 
 // Lower-case path -> entry. Filled once at start-up, read-only afterwards.
 std::map<std::string, cPathNode> archiveIndex;
@@ -153,8 +154,8 @@ bool ScanArchives()
     {
         if (item.isDirectory || !IsArchiveName(item.name.c_str())) continue;
         any = true;
+        if (item.name.size() > kMaxName) continue;
         std::string full = std::string(DataFolder()) + item.name;
-        if (full.size() > kMaxPath) continue;
         mPlatform::cReadFile file;
         if (!file.Open(full.c_str())) continue;
         ReadArchiveIndex(file, item.name.c_str());

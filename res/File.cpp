@@ -11,7 +11,8 @@
 
 namespace
 {
-// Every path handed to the file system, and the request path itself, fits 259 characters.
+// A request path (folder, backslash and name inside the game) fits 259 characters. The data
+// folder it is joined to may be as long as the operating system allows.
 constexpr size_t kMaxPath = 259;
 
 std::string dataFolder = "./data/";
@@ -181,7 +182,7 @@ bool cFile::Open(const char* folder, const char* name)
     if (const cPathNode* node = FindEntry(path))
     {
         std::string archive = dataFolder + node->archive;
-        if (archive.size() > kMaxPath || !handle.Open(archive.c_str()))
+        if (!handle.Open(archive.c_str()))
         {
             LogFileError(kCannotOpenArchive, path, size);
             return false;
@@ -209,8 +210,8 @@ bool cFile::Open(const char* folder, const char* name)
     }
     std::string relative = ToNativePath(path);
     std::string full = dataFolder + relative;
-    bool opened = full.size() <= kMaxPath && handle.Open(full.c_str());
-    if (!opened && full.size() <= kMaxPath)
+    bool opened = handle.Open(full.c_str());
+    if (!opened)
     {
         std::string found;
         opened = FindIgnoringCase(dataFolder, relative, found) && handle.Open(found.c_str());

@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,19 @@ bool IsPlainName(const char* name)
 {
     return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 &&
            std::strcmp(name, "..") != 0;
+}
+
+// A temporary file of the store's replacing write: one of the store's own names, ".tmp" and
+// six characters. Files the player put in the folder are never matched.
+bool IsStoreTemporary(const std::string& name)
+{
+    const size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string::npos || name.size() != tmp + 10) return false;
+    const std::string base = name.substr(0, tmp);
+    if (base == "confdata.000" || base == "flagdata.000" || base == "flagdata.001") return true;
+    // savedata.000 .. savedata.999
+    return base.size() == 12 && base.compare(0, 9, "savedata.") == 0 &&
+           std::all_of(base.begin() + 9, base.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -109,4 +123,20 @@ bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length)
     ScrambleBlock(scratch.data(), static_cast<uint32_t>(got));
     if (got > 0) std::memcpy(buffer, scratch.data(), got);
     return true;
+}
+
+bool SaveFolderFileExists(const char* name)
+{
+    return IsPlainName(name) && mPlatform::PathExists((saveFolder + name).c_str());
+}
+
+void RemoveStaleTemporaries()
+{
+    std::vector<mPlatform::sDirEntry> items;
+    if (!mPlatform::ListDirectory(saveFolder.c_str(), items)) return;
+    for (const mPlatform::sDirEntry& item : items)
+    {
+        if (!item.isDirectory && IsStoreTemporary(item.name))
+            mPlatform::RemoveFile((saveFolder + item.name).c_str());
+    }
 }

@@ -19,5 +19,11 @@ void ScrambleBlock(void* data, uint32_t length);
 // caller's data is unchanged after. The file is replaced through a temporary file, so a
 // failed write keeps the previous content and returns false.
 bool WriteSaveFolderFile(const char* name, void* data, uint32_t length);
-// Reads up to length bytes of a save-folder file, unscrambled. False when it does not exist.
+// Reads up to length bytes of a save-folder file, unscrambled. False when it does not exist
+// or cannot be read.
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length);
+// Something of that name is in the save folder, whether it can be read or not.
+bool SaveFolderFileExists(const char* name);
+// Removes what an interrupted write of ours left behind: the temporary files of the store
+// ("savedata.000.tmpXXXXXX" and the like, next to the names the program writes).
+void RemoveStaleTemporaries();

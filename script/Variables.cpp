@@ -36,19 +36,40 @@ void DecodeValues(const uint8_t* src, int32_t* values)
     }
 }
 
+// Flag files that exist but could not be read. They hold the player's progress, so they are
+// never overwritten for the rest of the run: their values live in memory only.
+bool gGlobalsUnreadable = false;
+bool gFileFlagsUnreadable = false;
+
+bool& Unreadable(const char* name)
+{
+    return strcmp(name, kGlobalFlagFile) == 0 ? gGlobalsUnreadable : gFileFlagsUnreadable;
+}
+
 // Writing is best effort: a flag file that cannot be written leaves the values in memory.
 void WriteFlagFile(const char* name, const sVariableTable& table)
 {
+    if (Unreadable(name)) return;
     uint8_t block[kVariableBlockBytes];
     EncodeValues(table.values, block);
     WriteSaveFolderFile(name, block, sizeof(block));
 }
 
-// A missing file leaves the values 0, a short one fills the first slots only.
+// A missing file leaves the values 0, a short one fills the first slots only. One that is
+// there but cannot be read (permissions, an I/O error) is kept from being overwritten.
 void ReadFlagFile(const char* name, sVariableTable& table)
 {
     uint8_t block[kVariableBlockBytes] = {};
-    ReadSaveFolderFile(name, block, sizeof(block));
+    bool& unreadable = Unreadable(name);
+    unreadable = !ReadSaveFolderFile(name, block, sizeof(block)) && SaveFolderFileExists(name);
+    if (unreadable)
+    {
+        // clang-format off
+        LogMessage("\x83t\x83\x89\x83O\x83t\x83@\x83" "C\x83\x8B\x81w%s\x81x\x82\xF0\x93\xC7\x82\xDF\x82\xC8\x82\xA2"
+                   "\x82\xCC\x82\xC5\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1", // フラグファイル『%s』を読めないので書き込みません
+                   name);
+        // clang-format on
+    }
     DecodeValues(block, table.values);
 }
 
@@ -233,4 +254,6 @@ void ResetVariables()
             n.clear();
         memset(t->values, 0, sizeof(t->values));
     }
+    gGlobalsUnreadable = false;
+    gFileFlagsUnreadable = false;
 }

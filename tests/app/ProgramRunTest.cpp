@@ -147,3 +147,23 @@ TEST(ProgramRun, ScenariosThatNeverWaitQuitOnSignalsWithinASecond)
         EXPECT_LT(ms, 1000) << c.signal;
     }
 }
+
+TEST(ProgramRun, GameInstalledInADeepFolderStarts)
+{
+    cTempDir temp;
+    std::string deep = "install";
+    for (int i = 0; i < 16; ++i)
+        deep += "/a-rather-long-folder-name-" + std::to_string(i);
+    ASSERT_GT((temp / deep).size(), 400u);
+    cArchiveWriter pack(1);
+    pack.Add("flags.txt", kFlags);
+    pack.Add("script\\start.txt", "?launches = 9\r\n.QUIT\r\n", 0x5A);
+    temp.Write(deep + "/data/game.dat", pack.Build());
+    std::filesystem::copy_file(KESTRUNE_BIN, temp / (deep + "/kestrune"));
+    const std::string cmd = "cd '" + temp / deep + "' && timeout -s KILL 30 env SDL_VIDEODRIVER=dummy " +
+                            "SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + temp / deep +
+                            "' ./kestrune >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The scenario ran: its flag is in the save folder beside the program.
+    EXPECT_EQ(FlagValue(temp.Read(deep + "/save/flagdata.000"), 0), 9);
+}

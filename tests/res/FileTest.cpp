@@ -240,11 +240,33 @@ TEST_F(FileAccess, PathsTooLongAreRefused)
     EXPECT_EQ(std::strlen(file.path), 259u);
     EXPECT_EQ(Count(Log(), kCannotOpenFile), 1u);
 
-    // A request that fits by itself but not once joined to the data folder.
+    // A request that fits by itself but not once joined to the data folder is served: the
+    // limit is the game's own, not the install path's.
     const std::string name(259 - 4 - std::strlen(DataFolder()) + 1, 'b');
-    WriteLoose("img/" + name, "too far");
-    EXPECT_FALSE(OpenFile(file, "img", name.c_str()));
-    EXPECT_EQ(Count(Log(), kCannotOpenFile), 2u);
+    WriteLoose("img/" + name, "fits");
+    EXPECT_TRUE(OpenFile(file, "img", name.c_str()));
+    EXPECT_EQ(ReadAll(file, 100), "fits");
+    EXPECT_EQ(Count(Log(), kCannotOpenFile), 1u);
+}
+
+TEST_F(FileAccess, GameInstalledInADeepFolderIsServed)
+{
+    // Far past 259 bytes, as deep folders of a home directory go.
+    std::string deep = "data";
+    for (int i = 0; i < 16; ++i)
+        deep += "/a-rather-long-folder-name-" + std::to_string(i);
+    temp.Write(deep + "/game.dat", cArchiveWriter(1).Add("script\\start.txt", "archived", 0x21).Build());
+    temp.Write(deep + "/img/Bg.png", "loose");
+    ASSERT_GT((temp / deep).size(), 400u);
+    SetDataFolder((temp / deep).c_str());
+    ASSERT_TRUE(ScanArchives());
+
+    cFile file;
+    ASSERT_TRUE(OpenFile(file, "script", "start.txt"));
+    EXPECT_EQ(ReadAll(file, 100), "archived");
+    ASSERT_TRUE(OpenFile(file, "img", "bg.png"));
+    EXPECT_EQ(ReadAll(file, 100), "loose");
+    EXPECT_EQ(Log(), "");
 }
 } // namespace
 

@@ -242,3 +242,21 @@ TEST(SaveFolderLocation, IsTheFolderBesideTheProgram)
     SetSaveFolder(nullptr);
     EXPECT_EQ(std::string(SaveFolder()), expected);
 }
+
+TEST_F(SaveFolderStore, LeftoversOfInterruptedWritesAreRemovedAndNothingElse)
+{
+    const std::vector<std::string> ours = {"savedata.003.tmpAbC123", "savedata.050.tmpzzzzzz",
+                                           "confdata.000.tmpxXxXxX", "flagdata.001.tmpQQQQQQ"};
+    const std::vector<std::string> theirs = {"savedata.003",         "notes.tmp123456",
+                                             "savedata.tmp.txt",     "mysave.000.tmpABCDEF",
+                                             "savedata.3.tmpABCDEF", "flagdata.000.tmpABC"};
+    for (const std::string& name : ours)
+        dir.Write("save/" + name, "half");
+    for (const std::string& name : theirs)
+        dir.Write("save/" + name, "keep");
+    RemoveStaleTemporaries();
+    for (const std::string& name : ours)
+        EXPECT_FALSE(dir.Exists("save/" + name)) << name;
+    for (const std::string& name : theirs)
+        EXPECT_EQ(FileBytes(name), "keep") << name;
+}

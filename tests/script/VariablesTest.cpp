@@ -3,6 +3,8 @@
 #include "ScriptFixture.h"
 
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -170,4 +172,52 @@ TEST_F(cVariables, LocalsTravelAsLittleEndianBlock)
     LoadLocalVariables(block);
     EXPECT_EQ(gVariables.locals.values[0], 0x01020304);
     EXPECT_EQ(gVariables.locals.values[999], -1);
+}
+
+TEST_F(cVariables, FlagFileThatExistsButCannotBeReadIsNeverOverwritten)
+{
+    struct sCase
+    {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        bool needsNonRoot;
+    };
+    const sCase cases[] = {
+        // A link to a file on a drive that is not there now.
+        {"dangling link",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("gone/flags", p); }, false},
+        {"no read permission",
+         [this](const std::filesystem::path& p)
+         {
+             WriteFlagFile("flagdata.000", {7, 8}, 8);
+             std::filesystem::permissions(p, std::filesystem::perms::none);
+         },
+         true},
+    };
+    for (const sCase& c : cases)
+    {
+        if (c.needsNonRoot && geteuid() == 0) continue; // root reads it anyway
+        const std::filesystem::path file = temp / "save/flagdata.000";
+        std::filesystem::remove(file);
+        std::filesystem::remove(temp / "debug.txt");
+        c.make(file);
+        const auto before = std::filesystem::symlink_status(file);
+
+        ResetVariables();
+        ASSERT_TRUE(Define("G0=progress\r\nF0=start.txt\r\n")) << c.what;
+        SetVariable("progress", 5);
+        MarkFileSeen("start.txt");
+        // The value lives in memory; the file is exactly as it was, and says why.
+        EXPECT_EQ(GetVariable("progress"), 5) << c.what;
+        const auto after = std::filesystem::symlink_status(file);
+        EXPECT_EQ(after.type(), before.type()) << c.what;
+        EXPECT_EQ(after.permissions(), before.permissions()) << c.what;
+        // フラグファイル『flagdata.000』を読めないので書き込みません
+        EXPECT_NE(Log().find("\x83t\x83\x89\x83O\x83t\x83@\x83"
+                             "C\x83\x8B\x81wflagdata.000\x81x"),
+                  std::string::npos)
+            << c.what;
+        // The other flag file was readable (missing) and is written as usual.
+        EXPECT_EQ(FlagFile("flagdata.001").at(0), 1) << c.what;
+    }
 }
