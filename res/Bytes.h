@@ -14,6 +14,20 @@ inline bool IsSjisLeadByte(uint8_t b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// The second byte of a two-byte character: 0x40 to 0xFC except 0x7F. It may be 0x5C ('\\')
+// or 0x7C ('|'), which are then part of the character and no separator or bar of their own.
+inline bool IsSjisTrailByte(uint8_t b)
+{
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// The bytes of the character that starts at p: 2 for a lead byte followed by a trail byte,
+// else 1 (a lone lead byte counts as a character of its own).
+inline size_t SjisCharBytes(const char* p)
+{
+    return IsSjisLeadByte(static_cast<uint8_t>(p[0])) && IsSjisTrailByte(static_cast<uint8_t>(p[1])) ? 2 : 1;
+}
+
 // Case folding touches the ASCII letters only, every byte alike (the second bytes of
 // double-byte characters included).
 inline char LowerAscii(char c)

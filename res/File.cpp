@@ -71,7 +71,7 @@ std::string ToNativePath(const char* path)
     std::string out;
     for (const auto* p = reinterpret_cast<const uint8_t*>(path); *p; ++p)
     {
-        if (IsSjisLeadByte(*p) && p[1] >= 0x40 && p[1] != 0x7F && p[1] <= 0xFC)
+        if (SjisCharBytes(reinterpret_cast<const char*>(p)) == 2)
         {
             out += static_cast<char>(p[0]);
             out += static_cast<char>(p[1]);

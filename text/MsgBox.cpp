@@ -1,6 +1,7 @@
 #include "text/MsgBox.h"
 
 #include "gfx/Blit.h"
+#include "res/Bytes.h"
 #include "stage/Stage.h"
 #include "text/WindowArt.h"
 
@@ -17,10 +18,21 @@ constexpr int32_t kTextTop = 16;
 constexpr int32_t kTextBottom = 184;
 
 // A speaker's name becomes part of a file name; one that could reach outside the picture
-// folder gets no face.
+// folder gets no face. The name is walked by characters: the second byte of ソ, 十, 表, 能
+// or 予 is 0x5C, and belongs to its character, not a separator.
 bool IsSafeFaceName(const char* name)
 {
-    return !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
+    bool afterDot = false;
+    for (const char* p = name; *p;)
+    {
+        const size_t bytes = SjisCharBytes(p);
+        if (bytes == 1 && (*p == '/' || *p == '\\')) return false;
+        const bool dot = bytes == 1 && *p == '.';
+        if (dot && afterDot) return false;
+        afterDot = dot;
+        p += bytes;
+    }
+    return true;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "text/TextSurfaces.h"
 #include "text/WindowArt.h"
 
+#include <algorithm>
 #include <cstring>
 
 sWindowArt gWindowArt;
@@ -82,8 +83,9 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
 {
     const bool voiceAtStart = IsVoicePlaying();
     const uint32_t waitStart = Now();
-    const int32_t limit = 7000 - 700 * gConfig.autoSpeed;
-    const uint32_t autoLimit = limit < 0 ? 0 : uint32_t(limit);
+    // In 64 bits: a hand-edited configuration may hold any 32-bit speed.
+    const int64_t limit = 7000 - 700 * int64_t(gConfig.autoSpeed);
+    const uint32_t autoLimit = uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX));
 
     ActivateSpots(1);
     while (PumpMessages(AccelReading, true) && !Skipping())

@@ -114,6 +114,29 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     EXPECT_EQ(TextBoxA().image.header.pixels[(size_t(10) * kBoxWidth + 10) * 4], 0);
 }
 
+TEST_F(MsgWindow, SpeakersWhoseNamesHoldA5CTrailByteGetTheirFaces)
+{
+    // ソ, 十, 表, 能 and 予: their second byte is 0x5C, the backslash.
+    const char* const names[] = {"\x83\x5C\x83\x89", "\x8F\x5C", "\x95\x5C", "\x94\x5C\x93\x6F", "\x97\x5C"};
+    for (const char* name : names)
+    {
+        WriteSolid(std::string("face_") + name + ".png", 200, 200, 255, 0, 0);
+        ClickAt(Now() + 2000);
+        ShowTextLine((std::string(name) + ":line").c_str());
+        const uint8_t* face = TextBoxA().image.header.pixels + (size_t(10) * kBoxWidth + 10) * 4;
+        EXPECT_EQ(face[1], 0) << "red face for " << name;
+    }
+    // A real separator still keeps a name from reaching into another folder.
+    WriteSolid("face_a/b.png", 200, 200, 255, 0, 0);
+    for (const char* name : {"a/b", "a\\..\\face_a\\b"})
+    {
+        ClickAt(Now() + 2000);
+        ShowTextLine((std::string(name) + ":line").c_str());
+        const uint8_t* face = TextBoxA().image.header.pixels + (size_t(10) * kBoxWidth + 10) * 4;
+        EXPECT_EQ(face[1], 255) << "white canvas for " << name;
+    }
+}
+
 TEST_F(MsgWindow, DualModeTypesTheSecondLineWithoutAClick)
 {
     SetWindowMode(kWindowDual);
@@ -186,7 +209,10 @@ TEST_F(MsgWindow, AutoModeAdvancesAfterTheConfiguredTime)
         int32_t autoSpeed;
         uint32_t limit;
     };
-    const sCase cases[] = {{5, 3500}, {0, 7000}, {9, 700}, {10, 0}, {12, 0}};
+    // A hand-edited configuration may hold any value: past the slider's ends the limit is
+    // clamped at 0, and values whose product overflows 32 bits are no different.
+    const sCase cases[] = {{5, 3500}, {0, 7000},  {9, 700},     {10, 0},
+                           {12, 0},   {-3, 9100}, {3067803, 0}, {INT32_MAX, 0}};
     for (const sCase& c : cases)
     {
         gConfig.autoSpeed = c.autoSpeed;
