@@ -56,7 +56,9 @@ bool CreateMainWindow()
 {
     cBackend& backend = Backend();
     std::string title;
-    if (!SjisToUtf8(gProductTitle[0] ? gProductTitle : "----", title)) title = "----";
+    // The title as the game gives it, empty included; bytes that are no Shift-JIS show as
+    // replacement characters and the rest of the title stays readable.
+    SjisToUtf8(gProductTitle, title);
     if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight)) return false;
     int32_t bytes = 0;
     if (!backend.GetDesktopMode(gDisplay.screenWidth, gDisplay.screenHeight, bytes))

@@ -93,6 +93,14 @@ GtkWidget* BuildItem(const sMenuItem& item, sRun* run)
     return widget;
 }
 
+// Only the left button chooses an item. The menu is opened from a right click, and GTK lets
+// any button's release activate the item under the pointer; releases of the other buttons
+// stop here, before the menu's own handler sees them.
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer)
+{
+    return event->button != 1 ? TRUE : FALSE;
+}
+
 } // namespace
 
 bool StartGtk()
@@ -129,6 +137,7 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), BuildItem(item, &run));
     gtk_widget_show_all(menu);
     g_signal_connect(menu, "deactivate", G_CALLBACK(OnDeactivate), &run);
+    g_signal_connect(menu, "button-release-event", G_CALLBACK(OnButtonRelease), nullptr);
 
     // GTK takes the grab time and device from the triggering event and ignores a request whose
     // time is older than the last grab; GDK_CURRENT_TIME asks the server for "now".

@@ -47,7 +47,8 @@ void ReleaseNamedLock()
     lockFd = -1;
 }
 
-static bool Convert(const char* to, const char* from, const char* in, std::string& out)
+static bool Convert(const char* to, const char* from, const char* in, std::string& out,
+                    const char* replacement)
 {
     out.clear();
     if (!in) return false;
@@ -69,7 +70,7 @@ static bool Convert(const char* to, const char* from, const char* in, std::strin
             if (errno == E2BIG) continue;
             // An invalid or incomplete sequence: keep going past the bad byte.
             ok = false;
-            result += '?';
+            result += replacement;
             ++inPtr;
             --inLeft;
         }
@@ -81,12 +82,13 @@ static bool Convert(const char* to, const char* from, const char* in, std::strin
 
 bool SjisToUtf8(const char* sjis, std::string& out)
 {
-    return Convert("UTF-8", "CP932", sjis, out);
+    // Each byte that is no Shift-JIS becomes the replacement character U+FFFD.
+    return Convert("UTF-8", "CP932", sjis, out, "\xEF\xBF\xBD");
 }
 
 bool Utf8ToSjis(const char* utf8, std::string& out)
 {
-    return Convert("CP932", "UTF-8", utf8, out);
+    return Convert("CP932", "UTF-8", utf8, out, "?");
 }
 
 namespace

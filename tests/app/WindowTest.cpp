@@ -1,5 +1,7 @@
 // The main window's display modes and the presentation of the screen canvas.
 #include "app/InputFixture.h"
+#include "app/ProductInfo.h"
+#include "res/Bytes.h"
 #include "stage/Stage.h"
 
 #include <cstring>
@@ -31,6 +33,35 @@ TEST_F(DisplayMode, WindowIsCentredWithTheProductTitle)
     EXPECT_EQ(gDisplay.windowRect.x, (1280 - 800) / 2);
     EXPECT_EQ(gDisplay.windowRect.y, (1024 - 600) / 2);
     EXPECT_EQ(gDisplay.screenWidth, 1280);
+}
+
+TEST_F(DisplayMode, TitleShowsWhatIsValidShiftJis)
+{
+    struct sCase
+    {
+        const char* sjis;
+        const char* utf8;
+    };
+    const sCase cases[] = {
+        {"", ""},
+        {"\x83"
+         "e\x83X\x83g",
+         "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"}, // テスト
+        {"ab\xFF"
+         "cd",
+         "ab\xEF\xBF\xBD"
+         "cd"}, // one bad byte
+        {"\x83"
+         "e\x83",
+         "\xE3\x83\x86\xEF\xBF\xBD"}, // a lead byte at the end
+    };
+    for (const sCase& c : cases)
+    {
+        backend.DestroyMainWindow();
+        CopyBounded(gProductTitle, kProductTitleSize, c.sjis);
+        ASSERT_TRUE(CreateMainWindow());
+        EXPECT_EQ(backend.title, c.utf8) << c.sjis;
+    }
 }
 
 TEST_F(DisplayMode, AltReturnGoesFullScreenAndBackToTheKeptPlacement)

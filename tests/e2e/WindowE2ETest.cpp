@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -196,4 +197,65 @@ TEST(WindowE2EExclusive, ExclusiveModeShowsTheConvertedFrame)
     session.Run("xdotool key alt+Return");
     EXPECT_TRUE(session.WaitForGeometry({0, 0, 800, 600})) << session.Geometry();
     EXPECT_TRUE(session.ProgramRunning());
+}
+
+TEST_F(WindowE2E, OnlyTheLeftButtonChoosesAPopupMenuItem)
+{
+    StartGame();
+    const std::string& w = session->Window();
+    auto mappedWindows = [&] { return session->Run("xdotool search --onlyvisible --name '' 2>/dev/null"); };
+    auto geometry = [&](const std::string& id)
+    {
+        sXGeometry g;
+        const std::string info = session->Run("xdotool getwindowgeometry " + id + " 2>/dev/null");
+        size_t at = info.find("Position:");
+        if (at != std::string::npos) std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
+        at = info.find("Geometry:");
+        if (at != std::string::npos) std::sscanf(info.c_str() + at, "Geometry: %dx%d", &g.width, &g.height);
+        return g;
+    };
+    // The menu: the largest window that was not there before.
+    const std::string before = mappedWindows();
+    auto findMenu = [&]
+    {
+        sXGeometry best;
+        const std::string now = mappedWindows();
+        for (size_t at = 0; at < now.size();)
+        {
+            const size_t end = std::min(now.find('\n', at), now.size());
+            const std::string id = now.substr(at, end - at);
+            at = end + 1;
+            if (id.empty() || before.find(id) != std::string::npos) continue;
+            const sXGeometry g = geometry(id);
+            if (g.height > best.height) best = g;
+        }
+        return best;
+    };
+    sXGeometry menu;
+    for (int attempt = 0; attempt < 4 && menu.height < 50; ++attempt)
+    {
+        session->Run("xdotool mousemove --window " + w + " 100 100 click 3");
+        for (int i = 0; i < 20 && menu.height < 50; ++i)
+        {
+            menu = findMenu();
+            if (menu.height < 50) cXSession::Sleep(50);
+        }
+    }
+    ASSERT_GE(menu.height, 50) << "no menu appeared after a right click during the text wait";
+
+    // The last item, 終了(&X), lies at the bottom of the menu. A right click on it chooses nothing.
+    const std::string onQuit = std::to_string(menu.x + 40) + " " + std::to_string(menu.y + menu.height - 14);
+    session->Run("xdotool mousemove " + onQuit + " sleep 0.3 click 3");
+    cXSession::Sleep(500);
+    EXPECT_TRUE(session->ProgramRunning()) << "a right-button release chose the quit item";
+    // The left button does.
+    session->Run("xdotool mousemove " + onQuit + " sleep 0.2 click 1");
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i)
+    {
+        ended = !session->ProgramRunning();
+        if (!ended) cXSession::Sleep(50);
+    }
+    EXPECT_TRUE(ended) << "a left click on the quit item did not end the program; menu at " << menu.x << ","
+                       << menu.y << " " << menu.width << "x" << menu.height;
 }
