@@ -73,6 +73,9 @@ void Flash(int32_t count, const uint8_t colour[3])
 {
     if (count > kMaxFlashes) count = kMaxFlashes;
     if (count < 1) count = 1;
+    // Layer commands only mark the stage for composition: compose it first, so the frames
+    // between the flashes show the new picture and not the one before the command.
+    UpdateStage(true);
     for (int32_t i = 0; i < count; ++i)
     {
         FillFrame(gScreenCanvas, colour);
@@ -88,6 +91,9 @@ bool Shake(int32_t xAmplitude, int32_t yAmplitude, int32_t xRate, int32_t yRate,
     if (!HaveCanvases(false)) return false;
     // The rates are angles over the whole duration; a duration of 0 would divide by zero.
     const double duration = durationMs > 0 ? double(durationMs) : 1.0;
+    // The stage is composed once, before the first frame (a layer command just before only
+    // marked it); during the shake it is not recomposed, so animated layers stand still.
+    UpdateStage(true);
     const uint32_t start = mPlatform::GetTicks();
     while (PumpMessages(AccelReading, false) && !Skipping())
     {

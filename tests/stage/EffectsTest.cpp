@@ -185,7 +185,10 @@ TEST_F(Effects, FlashAlternatesColourAndStage)
 TEST_F(Effects, ShakeXOnlyNeverMovesVertically)
 {
     // Each pixel encodes its row in green and its column in blue, so any vertical move
-    // shows in green and a horizontal one in blue.
+    // shows in green and a horizontal one in blue. Written into the composed stage, which
+    // the shake does not compose again (no layer changed, no animation).
+    RefreshStage();
+    gConfig.noAnimation = 1;
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
         {
@@ -213,6 +216,27 @@ TEST_F(Effects, ShakeXOnlyNeverMovesVertically)
     EXPECT_TRUE(movedHorizontally);
     EXPECT_GE(frames, 60u); // about 1000 / 16 frames and one past the end
     EXPECT_LE(frames, 66u);
+}
+
+TEST_F(Effects, ShakeAndFlashRightAfterALayerChangeShowTheNewPictureFromTheFirstFrame)
+{
+    // The fixture's layer command only marked the stage: the screen still shows black.
+    ASSERT_EQ(ScreenPixel(1, 1), kBlack);
+    backend.frameMs = 16;
+    Watch(400, 300);
+    ASSERT_TRUE(Shake(0, 0, 71, 83, 100)); // no movement: every frame is the plain picture
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], kWhite) << "shake frame " << i;
+
+    WriteSolid("other", 800, 600, 0, 0, 255);
+    ASSERT_TRUE(LoadLayer(0, "other.png"));
+    seen.clear();
+    const uint8_t red[3] = {255, 0, 0};
+    Flash(2, red);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1], (RGB{0, 0, 255}));
+    EXPECT_EQ(seen[3], (RGB{0, 0, 255}));
 }
 
 TEST_F(Effects, ShakeWithoutCanvasesFails)
