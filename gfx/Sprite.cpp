@@ -63,6 +63,9 @@ bool cSprite::Load(const char* name)
 
 void cSprite::Free()
 {
+    // Create and Load begin here, so every new content gets a new number too.
+    static uint64_t lastGeneration = 0;
+    generation = ++lastGeneration;
     FreeImageBuffer(pixelBlock);
     FreeImageBuffer(paletteBlock);
     pixelBlock = nullptr;

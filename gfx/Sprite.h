@@ -27,7 +27,12 @@ class cSprite
 
     sImageHeader header;
 
+    // Which picture the record holds: a number of its own for every Create, Load and Free,
+    // never reused, so a holder can tell a replaced picture from the one it last saw.
+    uint64_t Generation() const { return generation; }
+
   private:
+    uint64_t generation = 0;
     uint8_t* paletteBlock = nullptr;
     uint8_t* pixelBlock = nullptr;
 };

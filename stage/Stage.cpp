@@ -63,11 +63,36 @@ void CopyName(char* dest, const char* src)
     CopyBounded(dest, mAnime::kNameBytes, src);
 }
 
-void AddTintToLayer(mAnime::cAnimeData& data)
+// How often the tint has gone into each picture a layer holds. A plain picture gets it twice
+// (after its load and after its section step), a picture a section step brought in once;
+// further section steps on the same pictures add nothing, so a picture under a tint shows
+// the same colours whether it was reached by section steps, a fresh load or a restore.
+struct sTintPasses
 {
-    AddTint(data.base, gStage.tint);
-    AddTint(data.eyes, gStage.tint);
-    AddTint(data.mouth, gStage.tint);
+    uint64_t generation = 0; // the picture the count belongs to
+    uint8_t passes = 0;
+    uint8_t limit = 0;
+};
+sTintPasses gTintPasses[kLayerCount][3];
+
+void AddTintOnce(cSprite& image, sTintPasses& mark, bool afterLoad)
+{
+    if (mark.generation != image.Generation())
+        mark = sTintPasses{image.Generation(), 0, uint8_t(afterLoad ? 2 : 1)};
+    // No offsets, no work: nothing is counted either.
+    if (mark.passes >= mark.limit || !image.header.pixels ||
+        (gStage.tint[0] == 0 && gStage.tint[1] == 0 && gStage.tint[2] == 0))
+        return;
+    AddTint(image, gStage.tint);
+    ++mark.passes;
+}
+
+void AddTintToLayer(int32_t layer, bool afterLoad)
+{
+    mAnime::cAnimeData& data = gStage.layers[layer];
+    AddTintOnce(data.base, gTintPasses[layer][0], afterLoad);
+    AddTintOnce(data.eyes, gTintPasses[layer][1], afterLoad);
+    AddTintOnce(data.mouth, gTintPasses[layer][2], afterLoad);
 }
 
 void TickTimers()
@@ -177,7 +202,7 @@ bool LoadLayer(int32_t layer, const char* name)
         return true;
     }
     if (!data.base.Load(data.name)) return false;
-    if (layer != 0) AddTintToLayer(data);
+    if (layer != 0) AddTintToLayer(layer, true);
     return true;
 }
 
@@ -191,7 +216,7 @@ bool SelectSection(int32_t layer, int32_t section)
         mAnime::cAnimeData& data = gStage.layers[layer];
         data.x = kLayerSlotX[layer] - data.base.header.width / 2;
         data.y = kScreenHeight - data.base.header.height + data.baseLine;
-        AddTintToLayer(data);
+        AddTintToLayer(layer, false);
     }
     return true;
 }

@@ -91,6 +91,43 @@ TEST_F(StageLayers, TintIsAddedOnLoadAndAgainOnSectionChoice)
     EXPECT_EQ(bg[0], 200);
 }
 
+TEST_F(StageLayers, SamePictureUnderTheSameTintShowsTheSameColoursByEveryRoute)
+{
+    WriteSolid("girl", 300, 500, 100, 120, 140);
+    SetStageWindowStyle(2); // night: red -22, green -16
+    auto pixel = []
+    {
+        return RGB{gStage.layers[1].base.header.pixels[2], gStage.layers[1].base.header.pixels[1],
+                   gStage.layers[1].base.header.pixels[0]};
+    };
+    // The plain picture gets the tint twice: after its load and after its section step.
+    const RGB expected = {100 - 2 * 22, 120 - 2 * 16, 140};
+
+    // Section steps: "img 1 girl", "img 1 #1", "img 1 #2".
+    ASSERT_TRUE(LoadLayer(1, "girl.png"));
+    SelectSection(1, 0);
+    SelectSection(1, 1);
+    SelectSection(1, 2);
+    EXPECT_EQ(pixel(), expected) << "section steps";
+    uint8_t block[kStageBlockBytes];
+    SaveStage(block);
+
+    // A fresh load: "img 1 girl#2".
+    ClearAllLayers();
+    ASSERT_TRUE(LoadLayer(1, "girl.png"));
+    SelectSection(1, 2);
+    EXPECT_EQ(pixel(), expected) << "fresh load";
+
+    // A restore of the game saved after the section steps.
+    ClearAllLayers();
+    RestoreStage(block);
+    EXPECT_EQ(pixel(), expected) << "restore";
+    // A picture loaded again is a new picture and takes the tint afresh.
+    ASSERT_TRUE(LoadLayer(1, "girl.png"));
+    SelectSection(1, 3);
+    EXPECT_EQ(pixel(), expected) << "reload";
+}
+
 TEST_F(StageLayers, TintKeepsAlphaOfPicturesWithAlpha)
 {
     mPngTest::sPngPlan plan;
