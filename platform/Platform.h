@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ class cReadFile
 
     bool Open(const char* path);
     void Close();
-    bool IsOpen() const { return fd >= 0; }
+    bool IsOpen() const { return fd >= 0 || memory; }
     // Reads up to length bytes; *got receives the count actually read. False on an OS error.
     bool Read(void* buffer, size_t length, size_t* got);
     // Moves to an absolute offset; false when the position reached differs.
@@ -42,6 +43,9 @@ class cReadFile
   private:
     int fd = -1;
     uint64_t size = 0;
+    // A file of the in-memory file system (platform/headless/MemoryFiles.h) instead of fd.
+    std::shared_ptr<const std::string> memory;
+    uint64_t position = 0;
 };
 
 struct sDirEntry

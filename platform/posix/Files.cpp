@@ -1,5 +1,6 @@
 // Files, directories and the program's path on POSIX.
 #include "platform/Platform.h"
+#include "platform/headless/MemoryFiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -23,6 +24,14 @@ bool cReadFile::Open(const char* path)
 {
     Close();
     if (!path || !*path) return false;
+    if (MemoryFilesOn())
+    {
+        memory = mMemoryFs::Open(path);
+        if (!memory) return false;
+        size = memory->size();
+        position = 0;
+        return true;
+    }
     int f = ::open(path, O_RDONLY | O_CLOEXEC);
     if (f < 0) return false;
     struct stat st;
@@ -44,11 +53,22 @@ void cReadFile::Close()
     if (fd >= 0) ::close(fd);
     fd = -1;
     size = 0;
+    memory.reset();
+    position = 0;
 }
 
 bool cReadFile::Read(void* buffer, size_t length, size_t* got)
 {
     if (got) *got = 0;
+    if (memory)
+    {
+        const uint64_t left = position < memory->size() ? memory->size() - position : 0;
+        const size_t n = length < left ? length : static_cast<size_t>(left);
+        if (n > 0) std::memcpy(buffer, memory->data() + position, n);
+        position += n;
+        if (got) *got = n;
+        return true;
+    }
     if (fd < 0) return false;
     size_t total = 0;
     auto* out = static_cast<uint8_t*>(buffer);
@@ -69,6 +89,11 @@ bool cReadFile::Read(void* buffer, size_t length, size_t* got)
 
 bool cReadFile::Seek(uint64_t offset)
 {
+    if (memory)
+    {
+        position = offset;
+        return true;
+    }
     if (fd < 0) return false;
     off_t reached = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
     return reached >= 0 && static_cast<uint64_t>(reached) == offset;
@@ -77,6 +102,7 @@ bool cReadFile::Seek(uint64_t offset)
 bool ListDirectory(const char* path, std::vector<sDirEntry>& out)
 {
     out.clear();
+    if (MemoryFilesOn()) return mMemoryFs::List(path, out);
     DIR* dir = ::opendir(path);
     if (!dir) return false;
     std::string base = path;
@@ -95,12 +121,14 @@ bool ListDirectory(const char* path, std::vector<sDirEntry>& out)
 
 bool IsDirectory(const char* path)
 {
+    if (MemoryFilesOn()) return path && mMemoryFs::IsDirectory(path);
     struct stat st;
     return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsRegularFile(const char* path)
 {
+    if (MemoryFilesOn()) return path && mMemoryFs::IsFile(path);
     struct stat st;
     return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -108,6 +136,7 @@ bool IsRegularFile(const char* path)
 bool MakeDirectory(const char* path)
 {
     if (!path || !*path) return false;
+    if (MemoryFilesOn()) return mMemoryFs::MakeDirectory(path);
     if (::mkdir(path, 0755) == 0) return true;
     return errno == EEXIST && IsDirectory(path);
 }
@@ -132,6 +161,7 @@ static bool WriteAll(int fd, const void* data, size_t length)
 bool WriteFileReplacing(const char* path, const void* data, size_t length)
 {
     if (!path || !*path) return false;
+    if (MemoryFilesOn()) return mMemoryFs::Write(path, data, length);
     std::string temp = std::string(path) + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
@@ -146,6 +176,7 @@ bool WriteFileReplacing(const char* path, const void* data, size_t length)
 bool AppendToFile(const char* path, const void* data, size_t length)
 {
     if (!path || !*path) return false;
+    if (MemoryFilesOn()) return mMemoryFs::Append(path, data, length);
     int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data, length);
@@ -154,16 +185,25 @@ bool AppendToFile(const char* path, const void* data, size_t length)
 
 bool RemoveFile(const char* path)
 {
+    if (MemoryFilesOn()) return path && mMemoryFs::Remove(path);
     return path && ::unlink(path) == 0;
 }
 
 bool RenameFile(const char* from, const char* to)
 {
+    if (MemoryFilesOn()) return from && to && mMemoryFs::Rename(from, to);
     return from && to && ::rename(from, to) == 0;
 }
 
 bool FileSize(const char* path, uint64_t& size)
 {
+    if (MemoryFilesOn())
+    {
+        auto bytes = path ? mMemoryFs::Open(path) : nullptr;
+        if (!bytes) return false;
+        size = bytes->size();
+        return true;
+    }
     struct stat st;
     if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size = static_cast<uint64_t>(st.st_size);
@@ -172,6 +212,7 @@ bool FileSize(const char* path, uint64_t& size)
 
 bool PathExists(const char* path)
 {
+    if (MemoryFilesOn()) return path && (mMemoryFs::IsFile(path) || mMemoryFs::IsDirectory(path));
     struct stat st;
     return path && *path && ::lstat(path, &st) == 0;
 }
