@@ -83,9 +83,7 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
 {
     const bool voiceAtStart = IsVoicePlaying();
     const uint32_t waitStart = Now();
-    // In 64 bits: a hand-edited configuration may hold any 32-bit speed.
-    const int64_t limit = 7000 - 700 * int64_t(gConfig.autoSpeed);
-    const uint32_t autoLimit = uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX));
+    const uint32_t autoLimit = AutoAdvanceLimitMs();
 
     ActivateSpots(1);
     while (PumpMessages(AccelReading, true) && !Skipping())
@@ -469,6 +467,13 @@ void TimedWait(int32_t ms)
         }
     }
     ClearInput();
+}
+
+uint32_t AutoAdvanceLimitMs()
+{
+    // In 64 bits: a hand-edited configuration may hold any 32-bit speed.
+    const int64_t limit = 7000 - 700 * int64_t(gConfig.autoSpeed);
+    return uint32_t(std::clamp<int64_t>(limit, 0, UINT32_MAX));
 }
 
 const std::vector<std::string>& RecordedTextLines()

@@ -39,6 +39,9 @@ uint8_t GetPageStartMode();
 void SetPageStartMode(uint8_t mode);
 // The "wait" command: < 0 waits for an action, 0 for the cross-fade to end, > 0 that many ms.
 void TimedWait(int32_t ms);
+// How long the automatic advance waits after a line without a voice: 7000 - 700 x autoSpeed
+// milliseconds, never below 0 (and the configuration's speed may be any 32-bit number).
+uint32_t AutoAdvanceLimitMs();
 // The "filter" command's window part: 1 normal, 2 night, 3 evening (others count as 1).
 void SetWindowStyle(int32_t style);
 int32_t GetWindowStyle();

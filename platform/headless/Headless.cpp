@@ -215,7 +215,7 @@ void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, i
 {
     ++framesPresented;
     now += frameMs;
-    if (bgr && width > 0 && height > 0)
+    if (captureFrames && bgr && width > 0 && height > 0)
     {
         lastFrameWidth = width;
         lastFrameHeight = height;

@@ -69,6 +69,8 @@ class cHeadlessBackend : public cBackend
     int windowWidth = 0, windowHeight = 0;
     uint64_t framesPresented = 0;
     std::vector<uint8_t> lastFrame; // width * 3 * height bytes, packed rows
+    // Off: presented frames are counted and timed but not copied into lastFrame (fuzzing).
+    bool captureFrames = true;
     int lastFrameWidth = 0, lastFrameHeight = 0;
     uint32_t modifiers = 0;
 

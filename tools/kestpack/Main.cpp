@@ -98,19 +98,15 @@ std::string ToNativePath(const std::string& name)
     std::string out;
     for (size_t i = 0; i < name.size(); ++i)
     {
-        auto b = static_cast<uint8_t>(name[i]);
-        if (IsSjisLeadByte(b) && i + 1 < name.size())
+        // The string's own NUL ends it, so the pair test never reads past its end.
+        if (SjisCharBytes(name.c_str() + i) == 2)
         {
-            auto t = static_cast<uint8_t>(name[i + 1]);
-            if (t >= 0x40 && t != 0x7F && t <= 0xFC)
-            {
-                out += name[i];
-                out += name[i + 1];
-                ++i;
-                continue;
-            }
+            out += name[i];
+            out += name[i + 1];
+            ++i;
+            continue;
         }
-        out += b == '\\' ? '/' : name[i];
+        out += name[i] == '\\' ? '/' : name[i];
     }
     return out;
 }
@@ -293,17 +289,16 @@ bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, co
                      e.name.c_str());
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out)
-    {
-        std::fprintf(stderr, "kestpack: cannot write %s\n", target.c_str());
-        return false;
-    }
+    // The folders on the way, then the file piece by piece, all through the platform's file
+    // services (so the same code runs on the in-memory files of the fuzzing harness).
+    const std::string path = target.string();
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mPlatform::MakeDirectory(path.substr(0, slash).c_str());
+    mPlatform::RemoveFile(path.c_str());
     std::vector<uint8_t> chunk(kChunk);
     uint32_t left = e.size;
-    while (left > 0)
+    bool written = mPlatform::AppendToFile(path.c_str(), "", 0);
+    while (left > 0 && written)
     {
         size_t want = std::min<size_t>(left, chunk.size());
         size_t got = 0;
@@ -314,11 +309,10 @@ bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, co
         }
         for (size_t i = 0; i < got; ++i)
             chunk[i] ^= e.key;
-        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(got));
+        written = mPlatform::AppendToFile(path.c_str(), chunk.data(), got);
         left -= static_cast<uint32_t>(got);
     }
-    out.close();
-    if (!out)
+    if (!written)
     {
         std::fprintf(stderr, "kestpack: cannot write %s\n", target.c_str());
         return false;

@@ -1,0 +1,60 @@
+// Saved games: any bytes as a slot file whose header the slot table reads, and the same
+// bytes (padded with zeros) as the restore blocks a load applies: the script state, the
+// stage and the local variables, after which the restored scenario runs.
+#include "FuzzSupport.h"
+
+#include "app/App.h"
+#include "app/Input.h"
+#include "app/RunState.h"
+#include "screens/SaveSlots.h"
+#include "script/Script.h"
+#include "script/Variables.h"
+#include "stage/Stage.h"
+
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = false;
+    if (!ready)
+    {
+        mFuzz::FreshGame();
+        // The canvases are made once; each run starts from an empty stage.
+        InitStage();
+        mFuzz::Backend().captureFrames = false;
+        ready = true;
+    }
+    mFuzz::FreshGame(false);
+    ResetScriptEngine();
+    ResetAppState();
+    ResetInputState();
+    ResetStage();
+    mFuzz::PutSave("savedata.001", mFuzz::Bytes(data, size));
+    ReadSlotHeaders();
+
+    mFuzz::PutData("flags.txt", "L0=a\r\nG0=c\r\n");
+    mFuzz::PutData("script/start.txt", "first\r\n?a = a + 1\r\n.CALL a.txt\r\nlast\r\n");
+    mFuzz::PutData("script/a.txt", "inner\r\n.RETURN\r\nafter\r\n");
+    mFuzz::PutData("img/bg.png", "not a picture");
+    LoadVariableDefinitions("flags.txt");
+
+    const size_t scriptBytes = sizeof(sScriptState);
+    std::vector<uint8_t> blocks(scriptBytes + kStageBlockBytes + kVariableBlockBytes, 0);
+    std::memcpy(blocks.data(), data, size < blocks.size() ? size : blocks.size());
+    sScriptState record;
+    std::memcpy(&record, blocks.data(), scriptBytes);
+    LoadScriptState(record);
+    RestoreStage(blocks.data() + scriptBytes);
+    LoadLocalVariables(blocks.data() + scriptBytes + kStageBlockBytes);
+
+    mPlatform::cHeadlessBackend& backend = mFuzz::Backend();
+    backend.tickStep = 1;
+    backend.frameMs = 100;
+    backend.frameLimit = backend.framesPresented + 20;
+    mPlatform::sEvent close;
+    close.type = mPlatform::eEventType::CloseRequest;
+    backend.InjectAt(backend.GetTicks() + 500, close);
+    RunScenario();
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Scripts: any bytes as "start.txt" (and as "sub.txt", for CALL and LOAD to reach), run by
+// the main loop until it ends, or until the window is closed a fifth of a virtual second later.
+// The text window is not brought up, so text lines are recorded rather than typed.
+#include "FuzzSupport.h"
+
+#include "app/App.h"
+#include "app/Input.h"
+#include "script/Variables.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    mFuzz::FreshGame();
+    const std::string script = mFuzz::Bytes(data, size);
+    mFuzz::PutData("flags.txt", "L0=a\r\nL1=b\r\nG0=c\r\nG1=d\r\nF0=start.txt\r\nF1=sub.txt\r\n");
+    mFuzz::PutData("script/start.txt", script);
+    mFuzz::PutData("script/sub.txt", script);
+    LoadVariableDefinitions("flags.txt");
+
+    mPlatform::cHeadlessBackend& backend = mFuzz::Backend();
+    backend.captureFrames = false;
+    // Lines cost a virtual millisecond each look at the clock; frames a tenth of a second.
+    backend.tickStep = 1;
+    backend.frameMs = 100;
+    backend.frameLimit = backend.framesPresented + 50;
+    mPlatform::sEvent close;
+    close.type = mPlatform::eEventType::CloseRequest;
+    backend.InjectAt(backend.GetTicks() + 200, close);
+    RunMainLoop();
+    return 0;
+}
