@@ -12,6 +12,7 @@ PACKAGES=(
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     xvfb xdotool x11-apps
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
-// Saved games: any bytes as a slot file whose header the slot table reads, and the same
-// bytes (padded with zeros) as the restore blocks a load applies: the script state, the
-// stage and the local variables, after which the restored scenario runs.
+// Saved games: any bytes as a slot file whose header the slot table reads, and the bytes
+// after the header (padded with zeros) as the restore blocks a load applies: the script
+// state, the stage and the local variables, after which the restored scenario runs.
 #include "FuzzSupport.h"
 
 #include "app/App.h"
@@ -11,6 +11,7 @@
 #include "script/Variables.h"
 #include "stage/Stage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const size_t scriptBytes = sizeof(sScriptState);
     std::vector<uint8_t> blocks(scriptBytes + kStageBlockBytes + kVariableBlockBytes, 0);
-    std::memcpy(blocks.data(), data, size < blocks.size() ? size : blocks.size());
+    // After the header, as in a slot file.
+    const size_t headerBytes = sizeof(sSlotHeader);
+    if (size > headerBytes)
+        std::memcpy(blocks.data(), data + headerBytes, std::min(size - headerBytes, blocks.size()));
     sScriptState record;
     std::memcpy(&record, blocks.data(), scriptBytes);
     LoadScriptState(record);

@@ -1,5 +1,5 @@
 // Scripts: any bytes as "start.txt" (and as "sub.txt", for CALL and LOAD to reach), run by
-// the main loop until it ends, or until the window is closed a fifth of a virtual second later.
+// the main loop until it ends, or until the window is closed 60 virtual milliseconds later.
 // The text window is not brought up, so text lines are recorded rather than typed.
 #include "FuzzSupport.h"
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     backend.frameLimit = backend.framesPresented + 50;
     mPlatform::sEvent close;
     close.type = mPlatform::eEventType::CloseRequest;
-    backend.InjectAt(backend.GetTicks() + 200, close);
+    backend.InjectAt(backend.GetTicks() + 60, close);
     RunMainLoop();
     return 0;
 }

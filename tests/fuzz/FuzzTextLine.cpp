@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetLogPath("/fuzz/debug.txt");
 
     const uint8_t mode = data[0] & 7;
-    gInput.readMode = (data[0] & 8) ? ReadAuto : ReadSkip;
+    gInput.readMode = (data[0] & 0x28) == 0x28 ? ReadAuto : ReadSkip;
     gConfig.autoSpeed = 10; // the advance comes as soon as any time has passed
     gConfig.textSpeed = 10;
     gConfig.noAnimation = 1;

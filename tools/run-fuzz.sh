@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the fuzzing harnesses (tests/fuzz) with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, replays the kept reproducers, then runs each harness for a
+# while, seeded from the demo game's files. Prints each harness's rate; fails on any finding.
+#
+#   bash tools/run-fuzz.sh              # every harness, 3 seconds each (the test command)
+#   bash tools/run-fuzz.sh 3600 script  # one harness for an hour
+#
+# Corpora grow in build-fuzz/corpus/<harness> and are kept between runs; findings are
+# written to build-fuzz/findings/<harness>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-3}
+shift || true
+all=(archive textfile png rowfilters script expression params flags config saveslot textline kestpack)
+if [ $# -gt 0 ]; then harnesses=("$@"); else harnesses=("${all[@]}"); fi
+
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "fuzz: clang++ is not installed; the harnesses were not run"
+    exit 0
+fi
+
+dir=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
+    -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target fuzzers kestpack >/dev/null
+
+# Seeds from the demo as it is packed: Shift-JIS texts, generated pictures, the archive.
+python3 tools/build_demo.py --source demo --work "$dir/demo-work" --kestpack "$dir/kestpack" \
+    --out "$dir/demo.dat" >/dev/null
+rm -rf "$dir/seeds"
+python3 tools/fuzz_seeds.py --work "$dir/demo-work" --archive "$dir/demo.dat" --out "$dir/seeds"
+
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
+
+failed=0
+for h in "${harnesses[@]}"; do
+    program="$dir/fuzz/fuzz_$h"
+    corpus="$dir/corpus/$h"
+    findings="$dir/findings/$h"
+    mkdir -p "$corpus" "$findings" "$dir/seeds/$h"
+    flags=(-print_final_stats=1 -artifact_prefix="$findings/" -max_len=65536 -timeout=10 -rss_limit_mb=4096)
+    # kestpack prints a line per entry; its output is closed, the harness's reports are not.
+    [ "$h" = kestpack ] && flags+=(-close_fd_mask=3)
+    log="$dir/fuzz-$h.log"
+
+    # Every kept reproducer runs clean first.
+    if compgen -G "tests/fuzz/reproducers/$h/*" >/dev/null; then
+        if ! "$program" "${flags[@]}" tests/fuzz/reproducers/"$h"/* >"$log" 2>&1; then
+            echo "fuzz_$h: a reproducer fails again"
+            tail -n 40 "$log"
+            failed=1
+            continue
+        fi
+    fi
+    if "$program" "${flags[@]}" -max_total_time="$seconds" "$corpus" "$dir/seeds/$h" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
+        echo "fuzz_$h: ${runs:-?} runs in ${seconds} s, ${rate:-?} runs a second, clean"
+    else
+        echo "fuzz_$h: FOUND A FAULT (input kept in $findings)"
+        grep -v '^#\|^INFO' "$log" | tail -n 40
+        failed=1
+    fi
+done
+exit $failed
