@@ -3,13 +3,14 @@
 #include "app/Cpu.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
+#include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
 #include "screens/Backlog.h"
 #include "screens/Config.h"
 #include "screens/SaveSlots.h"
-#include "sound/Voice.h"
+#include "sound/Sound.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
@@ -23,6 +24,15 @@ namespace
 {
 // The single-instance guard's name.
 const char* const kInstanceLockName = "TAMBERLY";
+
+// The configured switches and volumes, voice, se, env and bgm in that order.
+void ApplySoundConfig()
+{
+    SetChannel(kChannelVoice, gConfig.voiceOn != 0, gConfig.voiceVolume);
+    SetChannel(kChannelSe, gConfig.seOn != 0, gConfig.seVolume);
+    SetChannel(kChannelEnv, gConfig.envOn != 0, gConfig.envVolume);
+    SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
+}
 } // namespace
 
 void RequestRestart()
@@ -50,6 +60,10 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
+    // Without an output device every sound fails quietly and the game runs silent.
+    ApplySoundConfig();
+    StartSound();
+    gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     InitStage();
     InitTextWindow();
     char flags[] = "flags.txt";
@@ -59,6 +73,8 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
+    ShutdownSound();
+    gSystemHooks.releaseSoundDevice = nullptr;
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
@@ -85,6 +101,7 @@ int RunProgram()
         {
             // A voice never outlives the run it belongs to; music and environment sound
             // carry over into the next run until a script changes them.
+            StopSe();
             StopVoice();
             if (!RunScenario()) break;
         }

@@ -7,6 +7,8 @@
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "screens/Backlog.h"
+#include "sound/Sound.h"
 #include "stage/Effects.h"
 #include "stage/Stage.h"
 #include "stage/WindowLink.h"
@@ -168,20 +170,51 @@ bool CmdFadeout()
     StartCrossfade(TimeOrDefault(ms));
     return true;
 }
+// bgm name [noloop] | bgm fade | bgm
 bool CmdBgm()
 {
+    const char* name = gParams.Item(0);
+    MarkFileSeen(name);
+    const bool loop = !SameIgnoringCase(gParams.Item(1), "noloop");
+    if (SameIgnoringCase(name, "fade"))
+        FadeOutBgm();
+    else if (*name)
+        PlayBgm(name, loop);
+    else
+        StopBgm(false);
     return true;
 }
+
+// env [name]: an empty name stops the environment sound.
 bool CmdEnv()
 {
+    PlayEnv(gParams.Item(0));
     return true;
 }
+
 bool CmdSe()
 {
+    if (!Skipping()) PlaySe(gParams.Item(0));
     return true;
 }
+
+// voice \folder | voice name [ghost]: the path goes to the backlog with the next line; the
+// voice plays unless skipping or "ghost".
 bool CmdVoice()
 {
+    const char* word = gParams.Item(0);
+    if (word[0] == '\\')
+    {
+        SetVoiceFolder(word + 1);
+        return true;
+    }
+    if (!*word) return true;
+    const char* folder = VoiceFolder();
+    if (*folder == '\\') ++folder;
+    // Without a subfolder the path is the name alone, not "\name".
+    const std::string path = *folder ? std::string(folder) + "\\" + word : std::string(word);
+    mLogBox::SetPendingVoice(path.c_str());
+    if (!Skipping() && !SameIgnoringCase(gParams.Item(1), "ghost")) PlayVoice(path.c_str());
     return true;
 }
 // flash [colour] [count]: a first word that begins with a digit is the count.

@@ -7,7 +7,7 @@
 #include "platform/Platform.h"
 #include "screens/Backlog.h"
 #include "screens/Config.h"
-#include "sound/Voice.h"
+#include "sound/Sound.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
 #include "text/TextSurfaces.h"
