@@ -148,6 +148,21 @@ bool cMixer::IsPlaying(uint32_t id)
     return b && b->playing;
 }
 
+size_t cMixer::BufferCount()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return buffers.size();
+}
+
+size_t cMixer::PlayingCount()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    size_t n = 0;
+    for (auto& b : buffers)
+        n += b->playing ? 1 : 0;
+    return n;
+}
+
 void cMixer::MixOne(sBuffer& b, int32_t* acc, uint32_t frames)
 {
     const int16_t* s = b.samples.get();

@@ -31,6 +31,9 @@ class cMixer
     bool SetPosition(uint32_t id, uint32_t offset);
     bool GetPositions(uint32_t id, uint32_t& play, uint32_t& write);
     bool IsPlaying(uint32_t id);
+    // How many buffers exist and how many of them are playing.
+    size_t BufferCount();
+    size_t PlayingCount();
 
     // Mixes frames of interleaved stereo output from every playing buffer, saturating. Takes
     // the table's lock for the whole call and allocates nothing.
