@@ -7,8 +7,8 @@
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
-#include "screens/Backlog.h"
-#include "screens/Config.h"
+#include "text/Backlog.h"
+#include "res/Config.h"
 #include "screens/SaveSlots.h"
 #include "sound/Sound.h"
 #include "script/Script.h"
@@ -17,8 +17,6 @@
 #include "text/MsgWindow.h"
 
 #include <string>
-
-sAppState gApp;
 
 namespace
 {
@@ -35,22 +33,6 @@ void ApplySoundConfig()
 }
 } // namespace
 
-void RequestRestart()
-{
-    ClearRestoreRecord();
-    gApp.restartRequested = true;
-}
-
-bool IsRunning()
-{
-    return !gInput.quit;
-}
-
-void ResetAppState()
-{
-    gApp = sAppState{};
-}
-
 bool InitSystem()
 {
     gApp.mmxAvailable = HasMmx();
@@ -66,8 +48,7 @@ bool InitSystem()
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     InitStage();
     InitTextWindow();
-    char flags[] = "flags.txt";
-    LoadVariableDefinitions(flags);
+    LoadVariableDefinitions("flags.txt");
     return true;
 }
 

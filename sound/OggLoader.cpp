@@ -108,14 +108,9 @@ bool cOggLoader::Open(const char* folder, const char* name)
     Close();
     if (!name || !*name) return false;
 
-    // The file layer lower-cases the names it is given in place.
-    char folderText[260] = {};
-    char nameText[260] = {};
-    if (folder) std::strncpy(folderText, folder, sizeof(folderText) - 1);
-    std::strncpy(nameText, name, sizeof(nameText) - 1);
     {
         cFile file;
-        if (!file.Open(folderText, nameText)) return false;
+        if (!file.Open(folder, name)) return false;
         if (file.size > 0x7FFFFFF0u || !stream.Allocate(static_cast<int32_t>(file.size))) return false;
         if (file.size > 0 && !file.Read(stream.data, file.size))
         {

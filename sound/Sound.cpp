@@ -1,6 +1,7 @@
 #include "sound/Sound.h"
 
 #include "platform/Platform.h"
+#include "res/Bytes.h"
 #include "sound/OggLoader.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 
 namespace
 {
+
+// One name field of the sound block.
+constexpr size_t kSoundNameBytes = 260;
 
 struct sChannel
 {
@@ -51,20 +55,6 @@ bool gThreadEnabled = true;
 // Only for waking the thread early when the music stops.
 std::mutex gWakeLock;
 std::condition_variable gWake;
-
-bool SameIgnoringCase(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 void ReleaseBuffer(sChannel& channel)
 {
@@ -134,14 +124,13 @@ void StreamMain()
 
 void CopyName(uint8_t* to, const std::string& name)
 {
-    std::memset(to, 0, 260);
-    std::memcpy(to, name.data(), std::min<size_t>(name.size(), 259));
+    CopyBounded(reinterpret_cast<char*>(to), kSoundNameBytes, name.c_str());
 }
 
 std::string TakeName(const uint8_t* from)
 {
     const char* text = reinterpret_cast<const char*>(from);
-    return std::string(text, strnlen(text, 259));
+    return std::string(text, strnlen(text, kSoundNameBytes - 1));
 }
 
 } // namespace
@@ -168,7 +157,7 @@ bool PlayVoice(const char* path)
 bool PlayEnv(const char* name)
 {
     const std::string wanted = name ? name : "";
-    if (SameIgnoringCase(gEnvName, wanted.c_str()) && IsEnvPlaying()) return true;
+    if (EqualsNoCase(gEnvName.c_str(), wanted.c_str()) && IsEnvPlaying()) return true;
     StopEnv(false);
     gEnvName = wanted;
     if (!gEnv.enabled) return true;
@@ -180,7 +169,7 @@ bool PlayEnv(const char* name)
 bool PlayBgm(const char* name, bool loop)
 {
     if (!name || !*name) return false;
-    if (SameIgnoringCase(gBgmName, name) && IsBgmPlaying()) return true;
+    if (EqualsNoCase(gBgmName.c_str(), name) && IsBgmPlaying()) return true;
     const std::string wanted = name;
     StopBgm(false);
     gBgmName = wanted;
@@ -384,9 +373,9 @@ void SaveSoundBlock(uint8_t* block)
 {
     std::memset(block, 0, kSoundBlockBytes);
     CopyName(block, gEnvName);
-    CopyName(block + 260, gBgmName);
-    CopyName(block + 520, gVoiceFolder);
-    block[780] = gBgmLoop ? 1 : 0;
+    CopyName(block + kSoundNameBytes, gBgmName);
+    CopyName(block + 2 * kSoundNameBytes, gVoiceFolder);
+    block[3 * kSoundNameBytes] = gBgmLoop ? 1 : 0;
 }
 
 void RestoreSoundBlock(const uint8_t* block)
@@ -396,9 +385,9 @@ void RestoreSoundBlock(const uint8_t* block)
     StopEnv(false);
     StopBgm(false);
     const std::string env = TakeName(block);
-    const std::string bgm = TakeName(block + 260);
-    gVoiceFolder = TakeName(block + 520);
-    gBgmLoop = block[780] != 0;
+    const std::string bgm = TakeName(block + kSoundNameBytes);
+    gVoiceFolder = TakeName(block + 2 * kSoundNameBytes);
+    gBgmLoop = block[3 * kSoundNameBytes] != 0;
     gEnvName = env;
     gBgmName = bgm;
     if (!env.empty()) PlayEnv(env.c_str());
