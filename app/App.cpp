@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Cpu.h"
+#include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
@@ -46,6 +47,8 @@ bool InitSystem()
     ApplySoundConfig();
     StartSound();
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
+    gSystemHooks.moviePlaying = MovieActive;
+    gSystemHooks.stopMovie = StopMovie;
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -54,7 +57,10 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
+    StopMovie();
     ShutdownSound();
+    gSystemHooks.moviePlaying = nullptr;
+    gSystemHooks.stopMovie = nullptr;
     gSystemHooks.releaseSoundDevice = nullptr;
     CloseDisplayDriver();
     PostCloseRequest();
