@@ -13,6 +13,7 @@ extern "C"
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -188,11 +189,11 @@ bool DecodeMoviePicture(cMovieDecoder* movie, uint8_t* bgr, int width, int heigh
     double aspect = static_cast<double>(f->width) / f->height;
     if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
         aspect *= av_q2d(f->sample_aspect_ratio);
-    int w = width, h = static_cast<int>(width / aspect + 0.5);
+    int w = width, h = static_cast<int>(std::lround(width / aspect));
     if (h > height)
     {
         h = height;
-        w = static_cast<int>(height * aspect + 0.5);
+        w = static_cast<int>(std::lround(height * aspect));
     }
     w = std::clamp(w, 1, width);
     h = std::clamp(h, 1, height);
