@@ -163,6 +163,15 @@ size_t cMixer::PlayingCount()
     return n;
 }
 
+uint64_t cMixer::BytesHeld()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    uint64_t bytes = 0;
+    for (auto& b : buffers)
+        bytes += static_cast<uint64_t>(b->frames) * static_cast<uint32_t>(b->channels) * 2;
+    return bytes;
+}
+
 void cMixer::MixOne(sBuffer& b, int32_t* acc, uint32_t frames)
 {
     const int16_t* s = b.samples.get();

@@ -34,6 +34,8 @@ class cMixer
     // How many buffers exist and how many of them are playing.
     size_t BufferCount();
     size_t PlayingCount();
+    // The bytes of PCM all buffers hold together.
+    uint64_t BytesHeld();
 
     // Mixes frames of interleaved stereo output from every playing buffer, saturating. Takes
     // the table's lock for the whole call and allocates nothing.

@@ -256,11 +256,13 @@ TEST_F(cSoundChannelsTest, SavedNamesComeBack)
     EXPECT_FALSE(IsBgmPlaying());
 }
 
-// The last page's granule position claims 2^40 frames: the program neither takes the memory
-// nor fails, and the sound's first part plays.
+// The last page's granule position claims 2^40 frames: the buffer is bounded (64 MiB of PCM,
+// about six minutes), and the sound plays.
 TEST_F(cSoundChannelsTest, ShortSoundClaimingAHugeLengthIsBounded)
 {
-    std::string ogg = WriteOgg("se", "huge.ogg", Chirp(kSecond / 10, 2));
+    // Two seconds: more than one page, so the first page still gives the true start.
+    std::string ogg = WriteOgg("se", "huge.ogg", Chirp(2 * kSecond, 2));
+    const std::vector<int16_t> ref = Decoded("se", "huge.ogg");
     const size_t last = ogg.rfind("OggS");
     ASSERT_NE(last, std::string::npos);
     uint8_t* page = reinterpret_cast<uint8_t*>(&ogg[last]);
@@ -274,9 +276,18 @@ TEST_F(cSoundChannelsTest, ShortSoundClaimingAHugeLengthIsBounded)
     ogg_page_checksum_set(&p);
     temp.Write("data/se/huge.ogg", ogg);
 
+    cOggLoader loader;
+    ASSERT_TRUE(loader.Open("se", "huge.ogg"));
+    EXPECT_EQ(loader.TotalFrames(), granule);
+    loader.Close();
     ASSERT_TRUE(PlaySe("huge.ogg"));
-    Play(50);
-    EXPECT_GT(Rms(Captured(0, 2000)), 1000);
+    // The buffer holds the bound, not the claim.
+    EXPECT_EQ(backend.AudioMixer()->BytesHeld(), kMaxShortSoundBytes);
+    Play(2500);
+    ExpectHeard(ref, 0, 0, 2 * kSecond, "the sound itself, then silence");
+    // (Without the true end the last block is not trimmed: a few milliseconds more.)
+    EXPECT_TRUE(SilentFrom(2 * kSecond + kSecond / 10, kSecond / 3));
+    EXPECT_EQ(PlayingBuffers(), 1u);
     StopSe();
 }
 
