@@ -15,7 +15,7 @@ namespace
 constexpr int32_t kPitch = kFrameWidth * 3;
 // The sound ring: two halves of half a second each, refilled as the play position crosses.
 constexpr uint32_t kSoundHalfBytes = mPlatform::kOutputRate / 2 * 4;
-// A picture is shown at least this long when it is the last one.
+// How long the last picture stays when the movie gives no interval to go by.
 constexpr int64_t kLastPictureMs = 40;
 
 struct sMovie
@@ -25,6 +25,8 @@ struct sMovie
     bool hasNext = false;
     int64_t nextMs = 0;
     int64_t lastMs = 0;
+    // The interval between the last two pictures: how long the last one stays.
+    int64_t pictureMs = kLastPictureMs;
     uint32_t startTicks = 0;
     uint32_t soundBuffer = 0;
     int32_t lastHalf = 0;
@@ -80,7 +82,12 @@ void StartMovieSound()
 {
     if (!mPlatform::MovieHasSound(gMovie.decoder)) return;
     gMovie.soundBuffer = mPlatform::CreateSoundBuffer(2, mPlatform::kOutputRate, 2 * kSoundHalfBytes);
-    if (!gMovie.soundBuffer) return;
+    if (!gMovie.soundBuffer)
+    {
+        // No output: the pictures play alone, and the sound's packets must not pile up.
+        mPlatform::DiscardMovieSound(gMovie.decoder);
+        return;
+    }
     mPlatform::sSoundRegions regions;
     if (mPlatform::LockSoundBuffer(gMovie.soundBuffer, 0, 2 * kSoundHalfBytes, regions))
     {
@@ -138,6 +145,7 @@ bool MovieIsPlaying()
     while (gMovie.hasNext && gMovie.nextMs <= elapsed)
     {
         gMovie.shown.swap(gMovie.next);
+        if (gMovie.nextMs > gMovie.lastMs) gMovie.pictureMs = gMovie.nextMs - gMovie.lastMs;
         gMovie.lastMs = gMovie.nextMs;
         due = true;
         gMovie.hasNext = mPlatform::DecodeMoviePicture(gMovie.decoder, gMovie.next.data(), kFrameWidth,
@@ -148,7 +156,7 @@ bool MovieIsPlaying()
     if (!gMovie.hasNext)
     {
         // The end: the last picture has had its time and the sound has played out.
-        int64_t endMs = gMovie.lastMs + kLastPictureMs;
+        int64_t endMs = gMovie.lastMs + gMovie.pictureMs;
         if (gMovie.soundBuffer)
             endMs = gMovie.soundEnded
                         ? std::max<int64_t>(

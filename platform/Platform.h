@@ -208,6 +208,8 @@ class cMovieDecoder;
 cMovieDecoder* OpenMovie(const char* path);
 void CloseMovie(cMovieDecoder* movie);
 bool MovieHasSound(cMovieDecoder* movie);
+// The sound will not be played: its packets are dropped from now on.
+void DiscardMovieSound(cMovieDecoder* movie);
 // The next picture into a width x height blue-green-red frame, and its time in milliseconds
 // from the start. False at the end of the pictures or on damaged data.
 bool DecodeMoviePicture(cMovieDecoder* movie, uint8_t* bgr, int width, int height, int pitch,

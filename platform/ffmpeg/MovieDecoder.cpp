@@ -178,6 +178,17 @@ bool MovieHasSound(cMovieDecoder* movie)
     return movie && movie->audio;
 }
 
+void DiscardMovieSound(cMovieDecoder* movie)
+{
+    if (!movie || !movie->audio) return;
+    for (AVPacket* p : movie->sounds)
+        av_packet_free(&p);
+    movie->sounds.clear();
+    swr_free(&movie->resampler);
+    avcodec_free_context(&movie->audio);
+    movie->audioEnded = true;
+}
+
 bool DecodeMoviePicture(cMovieDecoder* movie, uint8_t* bgr, int width, int height, int pitch, int64_t& timeMs)
 {
     if (!movie || !bgr || width <= 0 || height <= 0) return false;

@@ -81,6 +81,20 @@ TEST_F(cMovieTest, WithMusicSwitchedOffItPlaysSilent)
     EXPECT_NEAR(half / (8000 / std::sqrt(2.0)), 0.5, 0.03);
 }
 
+TEST_F(cMovieTest, WithoutAnOutputDeviceThePicturesPlayAlone)
+{
+    ShutdownSound();
+    backend.audioAvailable = false;
+    ASSERT_FALSE(StartSound());
+    // Twenty seconds of pictures and sound, whose sound is never taken.
+    spec.frames = 200;
+    ASSERT_TRUE(mSynth::WriteMovie(temp / "movies/long.avi", spec));
+    const uint32_t start = backend.GetTicks();
+    EXPECT_TRUE(DispatchCommand("movie", "movies/long.avi"));
+    EXPECT_GE(backend.GetTicks() - start, 20000u - 17);
+    EXPECT_LT(backend.GetTicks() - start, 20300u);
+}
+
 TEST_F(cMovieTest, CancelEndsIt)
 {
     mPlatform::sEvent escape, backspace, tab, right;
