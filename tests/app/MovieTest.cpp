@@ -179,3 +179,26 @@ TEST_F(cMovieTest, StartingAMovieStopsMusicAndEnvironmentSound)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(cMovieTest, ClosingTheWindowStopsTheMovieAndTheSoundOutput)
+{
+    gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
+    ASSERT_TRUE(StartMovie((temp / "movies/clip.avi").c_str()));
+    mPlatform::sEvent close;
+    close.type = mPlatform::eEventType::CloseRequest;
+    WindowProc(close);
+    EXPECT_FALSE(backend.HasMainWindow());
+    EXPECT_FALSE(MovieActive());
+    EXPECT_TRUE(backend.audioPaused);
+    // Nothing is heard after the window has gone, though the output stays open until shutdown.
+    WriteOgg("se", "hit.ogg", Chirp(44100, 2));
+    const size_t at = backend.capturedAudio.size() / 2;
+    EXPECT_TRUE(PlaySe("hit.ogg"));
+    Play(200);
+    EXPECT_TRUE(SilentFrom(at, 8820));
+}
+
+} // namespace
