@@ -22,7 +22,9 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_FUZZ=ON \
+# Light optimisation and line tables only: quick to build, still fast, still readable traces.
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DKESTRUNE_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DCMAKE_C_FLAGS="-O1 -gline-tables-only" \
     -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target fuzzers kestpack >/dev/null
 
@@ -45,6 +47,8 @@ for h in "${harnesses[@]}"; do
     flags=(-print_final_stats=1 -artifact_prefix="$findings/" -max_len=65536 -timeout=10 -rss_limit_mb=4096)
     # kestpack prints a line per entry; its output is closed, the harness's reports are not.
     [ "$h" = kestpack ] && flags+=(-close_fd_mask=3)
+    # An archive's work grows with its entries: keep inputs to a few thousand of them.
+    case "$h" in archive | kestpack) flags+=(-max_len=16384) ;; esac
     log="$dir/fuzz-$h.log"
 
     # Every kept reproducer runs clean first.

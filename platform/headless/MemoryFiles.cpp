@@ -12,7 +12,8 @@ namespace
 struct sMemoryFs
 {
     bool on = false;
-    std::map<std::string, std::shared_ptr<const std::string>> files;
+    // Readers hold the bytes they opened; a write never changes bytes someone holds.
+    std::map<std::string, std::shared_ptr<std::string>> files;
     std::set<std::string> folders; // made with MakeDirectory, without the trailing '/'
 };
 sMemoryFs gFs;
@@ -66,7 +67,7 @@ void ClearMemoryFiles()
 
 void PutMemoryFile(const std::string& path, std::string bytes)
 {
-    gFs.files[Normal(path.c_str())] = std::make_shared<const std::string>(std::move(bytes));
+    gFs.files[Normal(path.c_str())] = std::make_shared<std::string>(std::move(bytes));
 }
 
 bool GetMemoryFile(const std::string& path, std::string& bytes)
@@ -136,7 +137,7 @@ bool Write(const char* path, const void* data, size_t length)
 {
     const std::string name = Normal(path);
     if (name.empty() || !ParentExists(name) || HasFolder(name)) return false;
-    gFs.files[name] = std::make_shared<const std::string>(static_cast<const char*>(data), length);
+    gFs.files[name] = std::make_shared<std::string>(static_cast<const char*>(data), length);
     return true;
 }
 
@@ -145,9 +146,9 @@ bool Append(const char* path, const void* data, size_t length)
     const std::string name = Normal(path);
     auto it = gFs.files.find(name);
     if (it == gFs.files.end()) return Write(path, data, length);
-    auto grown = std::make_shared<std::string>(*it->second);
-    grown->append(static_cast<const char*>(data), length);
-    it->second = std::move(grown);
+    // Grown in place unless an open file still reads these bytes.
+    if (it->second.use_count() > 1) it->second = std::make_shared<std::string>(*it->second);
+    it->second->append(static_cast<const char*>(data), length);
     return true;
 }
 

@@ -295,7 +295,7 @@ bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, co
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mPlatform::MakeDirectory(path.substr(0, slash).c_str());
     mPlatform::RemoveFile(path.c_str());
-    std::vector<uint8_t> chunk(kChunk);
+    std::vector<uint8_t> chunk(std::min<size_t>(kChunk, e.size));
     uint32_t left = e.size;
     bool written = mPlatform::AppendToFile(path.c_str(), "", 0);
     while (left > 0 && written)
