@@ -6,6 +6,9 @@
 #include "gfx/Frame.h"
 #include "res/Config.h"
 
+// Made at build time by tools/make_icon.py.
+#include "ProgramIcon.h"
+
 #include <cstring>
 #include <string>
 
@@ -60,6 +63,7 @@ bool CreateMainWindow()
     // replacement characters and the rest of the title stays readable.
     SjisToUtf8(gProductTitle, title);
     if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight)) return false;
+    backend.SetWindowIcon(kProgramIcon, kProgramIconSize, kProgramIconSize);
     int32_t bytes = 0;
     if (!backend.GetDesktopMode(gDisplay.screenWidth, gDisplay.screenHeight, bytes))
         gDisplay.screenWidth = gDisplay.screenHeight = 0;

@@ -377,6 +377,9 @@ class cBackend
     virtual bool HasMainWindow() const = 0;
     virtual bool IsActive() const = 0;
     virtual void SetWindowTitle(const char* titleUtf8) = 0;
+    // The main window's icon: width x height pixels, rows top first, one 0xAARRGGBB word
+    // each. A backend without icons ignores it.
+    virtual void SetWindowIcon(const uint32_t* argb, int width, int height) {}
 
     // Takes the next pending event; false when none is queued.
     virtual bool PollEvent(sEvent& ev) = 0;

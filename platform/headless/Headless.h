@@ -34,6 +34,12 @@ class cHeadlessBackend : public cBackend
     bool HasMainWindow() const override { return windowOpen; }
     bool IsActive() const override { return active; }
     void SetWindowTitle(const char* titleUtf8) override { title = titleUtf8 ? titleUtf8 : ""; }
+    void SetWindowIcon(const uint32_t* argb, int width, int height) override
+    {
+        iconWidth = argb ? width : 0;
+        iconHeight = argb ? height : 0;
+        icon.assign(argb, argb ? argb + size_t(width) * size_t(height) : argb);
+    }
 
     bool PollEvent(sEvent& ev) override;
     void PostCloseRequest() override;
@@ -85,6 +91,8 @@ class cHeadlessBackend : public cBackend
     bool active = true;
     bool failWindowCreation = false;
     std::string title;
+    std::vector<uint32_t> icon; // the window icon as set, 0xAARRGGBB
+    int iconWidth = 0, iconHeight = 0;
     int windowWidth = 0, windowHeight = 0;
     uint64_t framesPresented = 0;
     std::vector<uint8_t> lastFrame; // width * 3 * height bytes, packed rows

@@ -134,6 +134,18 @@ class cSdlBackend : public cBackend
         if (window) SDL_SetWindowTitle(window, titleUtf8 ? titleUtf8 : "");
     }
 
+    void SetWindowIcon(const uint32_t* argb, int width, int height) override
+    {
+        if (!window || !argb || width <= 0 || height <= 0) return;
+        // SDL copies the pixels; the surface only lends them for the call.
+        SDL_Surface* icon =
+            SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4, 0x00FF0000u,
+                                     0x0000FF00u, 0x000000FFu, 0xFF000000u);
+        if (!icon) return;
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+
     bool PollEvent(sEvent& ev) override
     {
         if (quitPending)

@@ -296,3 +296,14 @@ TEST_F(DisplayMode, AltF4ClosesTheWindowButF4AloneDoesNot)
     EXPECT_FALSE(PumpMessages(AccelReading, false));
     EXPECT_TRUE(gInput.quit);
 }
+
+TEST_F(DisplayMode, WindowHasTheProgramsIcon)
+{
+    ASSERT_EQ(backend.iconWidth, 64);
+    ASSERT_EQ(backend.iconHeight, 64);
+    ASSERT_EQ(backend.icon.size(), 64u * 64u);
+    // Opaque inside, clear at the rounded corners, and not of one colour.
+    EXPECT_EQ(backend.icon[32 * 64 + 32] >> 24, 0xFFu);
+    EXPECT_EQ(backend.icon[0] >> 24, 0u);
+    EXPECT_NE(backend.icon[10 * 64 + 10] & 0xFFFFFF, backend.icon[32 * 64 + 22] & 0xFFFFFF);
+}

@@ -259,3 +259,17 @@ TEST_F(WindowE2E, OnlyTheLeftButtonChoosesAPopupMenuItem)
     EXPECT_TRUE(ended) << "a left click on the quit item did not end the program; menu at " << menu.x << ","
                        << menu.y << " " << menu.width << "x" << menu.height;
 }
+
+TEST_F(WindowE2E, WindowCarriesTheProgramsIcon)
+{
+    if (std::system("command -v xprop >/dev/null 2>&1") != 0) GTEST_SKIP() << "xprop is not installed";
+    StartGame();
+    // The icon is set right after the window appears: look until it is there.
+    std::string icon;
+    for (int i = 0; i < 40 && icon.find("Icon (64 x 64)") == std::string::npos; ++i)
+    {
+        if (i > 0) cXSession::Sleep(50);
+        icon = session->Run("xprop -id " + session->Window() + " _NET_WM_ICON 2>&1 | head -n 2");
+    }
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon;
+}
