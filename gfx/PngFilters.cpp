@@ -1,5 +1,7 @@
 #include "gfx/PngFilters.h"
 
+#include "res/Bytes.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -412,14 +414,12 @@ TARGET_AVX2 void ReorderAvx2(uint8_t* p, size_t count, int bytesPerPixel)
 
 bool HasSsse3()
 {
-    static const bool available = __builtin_cpu_supports("ssse3");
-    return available;
+    return HasCpuFeature(eCpuFeature::Ssse3);
 }
 
 bool HasAvx2()
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return HasCpuFeature(eCpuFeature::Avx2);
 }
 #endif
 } // namespace

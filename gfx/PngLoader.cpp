@@ -9,7 +9,7 @@
 
 namespace
 {
-const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 uint32_t BigEndian32(const uint8_t* p)
 {
@@ -132,7 +132,7 @@ void cPngLoader::Reset()
     bytesPerPixel = 0;
 }
 
-bool cPngLoader::Open(char* folder, char* name, cSprite& sprite)
+bool cPngLoader::Open(const char* folder, const char* name, cSprite& sprite)
 {
     Reset();
     if (!file.Open(folder, name)) return false;
@@ -220,7 +220,7 @@ uint32_t cPngLoader::ReadUint32()
 bool cPngLoader::OpenHeader(cSprite& sprite)
 {
     uint8_t signature[8];
-    if (!ReadSource(signature, 8) || std::memcmp(signature, PngSignature, 8) != 0) return false;
+    if (!ReadSource(signature, 8) || std::memcmp(signature, kPngSignature, 8) != 0) return false;
     if (!ReadChunk() || !IsChunk("IHDR") || remaining != 13) return false;
 
     const uint32_t w = ReadUint32();
@@ -252,7 +252,7 @@ bool cPngLoader::OpenHeader(cSprite& sprite)
         return false;
     }
     bytesPerPixel = BytesPerPixelOf(imageType);
-    if (w > uint32_t(MaxImageSide) || h > uint32_t(MaxImageSide) ||
+    if (w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide) ||
         !IsImageSizeAllowed(int32_t(w), int32_t(h), bytesPerPixel))
     {
         imageType = 0;

@@ -3,11 +3,11 @@
 
 #include "app/App.h"
 #include "app/Input.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/headless/Headless.h"
-#include "screens/Config.h"
+#include "res/Config.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +21,12 @@ class cInputFixture : public ::testing::Test
     {
         SetLogPath((temp / "debug.txt").c_str());
         mPlatform::SetBackend(&backend);
-        ResetInputState();
-        ResetDisplayState();
-        ResetAppState();
-        DefaultConfig();
-        gSystemHooks = sSystemHooks{};
         ASSERT_TRUE(CreateMainWindow());
     }
 
     void TearDown() override
     {
-        gSystemHooks = sSystemHooks{};
         ResetDisplayState();
-        ResetInputState();
         mPlatform::SetBackend(nullptr);
         SetLogPath("debug.txt");
     }

@@ -1,6 +1,6 @@
 #include "app/ProductInfo.h"
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "res/File.h"
 #include "support/TempDir.h"
 
@@ -19,11 +19,9 @@ class ProductInfo : public ::testing::Test
     {
         SetLogPath((dir / "debug.txt").c_str());
         SetDataFolder((dir / "data").c_str());
-        ResetProductInfo();
     }
     void TearDown() override
     {
-        ResetProductInfo();
         SetDataFolder(nullptr);
         SetLogPath("debug.txt");
     }

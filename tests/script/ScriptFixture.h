@@ -4,11 +4,11 @@
 
 #include "app/App.h"
 #include "app/Input.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "support/GameFolder.h"
@@ -33,7 +33,6 @@ class cScriptFixture : public cGameFolderTest
         cGameFolderTest::SetUp();
         backend.CreateMainWindow("test", 800, 600);
         mPlatform::SetBackend(&backend);
-        ResetAll();
         SetTextLineObserver(
             [](const char* line)
             {
@@ -45,18 +44,8 @@ class cScriptFixture : public cGameFolderTest
     {
         SetTextLineObserver(nullptr);
         gOnTextLine = nullptr;
-        ResetAll();
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
-    }
-
-    static void ResetAll()
-    {
-        ResetAppState();
-        gInput = cInputState{};
-        ResetScriptEngine();
-        ResetTextWindow();
-        ResetChoices();
     }
 
     // Writes script/name with the lines ended by CR LF.

@@ -35,9 +35,6 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     for (const char* name : {"mask_wipe_lr", "mask_radial", "mask_blinds"})
         WriteGrey(name, 800, 600, [](uint32_t x, uint32_t) { return uint8_t(x * 255 / 799); });
 
-    ResetScriptEngine();
-    ResetVariables();
-    ResetInputState();
     // Text advances by itself; a scene that waits forever is stopped by the frame limit.
     gInput.readMode = ReadAuto;
     backend.frameLimit = 100000;
@@ -50,13 +47,9 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     // Three shakes of 1000, 1000 and 1500 ms at 16 ms a frame, besides everything else.
     EXPECT_GT(backend.framesPresented, 200u);
     // The scene ends on an empty stage with no fade running.
-    for (int i = 0; i < LayerCount; ++i)
+    for (int i = 0; i < kLayerCount; ++i)
         EXPECT_EQ(gStage.layers[i].name[0], 0) << i;
     EXPECT_EQ(gStage.tint[0], 0);
-
-    ResetScriptEngine();
-    ResetVariables();
-    ResetInputState();
 }
 
 } // namespace

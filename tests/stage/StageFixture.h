@@ -4,16 +4,17 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "gfx/Frame.h"
 #include "gfx/PngTestFiles.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/Config.h"
-#include "screens/SaveFolder.h"
+#include "res/Config.h"
+#include "res/SaveFolder.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
+#include "support/ProbeBackend.h"
 #include "text/MsgWindow.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-
-// Calls probe with every presented frame (and the clock at that moment) before it is kept.
-class cProbeBackend : public mPlatform::cHeadlessBackend
-{
-  public:
-    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
-    {
-        if (probe) probe(bgr, GetTicks());
-        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
-    }
-    std::function<void(const uint8_t*, uint32_t)> probe;
-};
 
 class cStageFixture : public cGameFolderTest
 {
@@ -44,24 +33,19 @@ class cStageFixture : public cGameFolderTest
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
         // Frames are presented only to an open window.
-        ASSERT_TRUE(backend.CreateMainWindow("stage", ScreenWidth, ScreenHeight));
-        ResetTextWindow();
-        DefaultConfig();
-        gApp.mmxAvailable = false;
+        ASSERT_TRUE(backend.CreateMainWindow("stage", kScreenWidth, kScreenHeight));
         ASSERT_TRUE(InitStage());
     }
     void TearDown() override
     {
-        ShutdownStage();
-        ResetTextWindow();
-        DefaultConfig();
-        gApp.mmxAvailable = false;
+        backend.probe = nullptr;
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
     }
 
-    // An opaque picture of one colour (red, green, blue), as "data/img/<name>.png".
-    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    // An opaque picture of one colour (red, green, blue), as "data/img/<fileName>".
+    void WriteSolidFile(const std::string& fileName, uint32_t width, uint32_t height, uint8_t r, uint8_t g,
+                        uint8_t b)
     {
         mPngTest::sPngPlan plan;
         plan.width = width;
@@ -69,7 +53,12 @@ class cStageFixture : public cGameFolderTest
         plan.colourType = 2;
         for (uint32_t i = 0; i < width * height; ++i)
             plan.samples.insert(plan.samples.end(), {r, g, b});
-        temp.Write("data/img/" + name + ".png", mPngTest::Build(plan));
+        temp.Write("data/img/" + fileName, mPngTest::Build(plan));
+    }
+    // The same as "data/img/<name>.png".
+    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        WriteSolidFile(name + ".png", width, height, r, g, b);
     }
 
     // A grey picture whose level at (x, y) is level(x, y), as "data/img/<name>.png".
@@ -89,7 +78,7 @@ class cStageFixture : public cGameFolderTest
     // Pixel (x, y) of a frame as red, green, blue.
     static std::array<uint8_t, 3> PixelOf(const uint8_t* frame, int x, int y)
     {
-        const uint8_t* p = frame + (size_t(y) * ScreenWidth + size_t(x)) * 3;
+        const uint8_t* p = frame + (size_t(y) * kScreenWidth + size_t(x)) * 3;
         return {p[2], p[1], p[0]};
     }
     static std::array<uint8_t, 3> StagePixel(int x, int y)

@@ -31,7 +31,8 @@ TEST_F(MsgWindow, TypingFollowsTheBudgetFrameByFrame)
     gConfig.textSpeed = 5;
     const uint32_t start = Now();
     std::vector<std::pair<uint32_t, int32_t>> frames;
-    backend.probe = [&](uint32_t now) { frames.emplace_back(now - start, TextBoxA().typing.position); };
+    backend.probe = [&](const uint8_t*, uint32_t now)
+    { frames.emplace_back(now - start, TextBoxA().typing.position); };
     ClickAt(start + 3000);
     ShowTextLine(Line20);
     ASSERT_GT(frames.size(), 30u);
@@ -61,7 +62,7 @@ TEST_F(MsgWindow, ClickCompletesTypingWithoutAdvancing)
     gConfig.textSpeed = 0; // 10 bytes a second: 4 s for the line
     const uint32_t start = Now();
     uint32_t completedAt = 0;
-    backend.probe = [&](uint32_t now)
+    backend.probe = [&](const uint8_t*, uint32_t now)
     {
         if (!completedAt && TextBoxA().typing.text.empty()) completedAt = now - start;
     };
@@ -92,7 +93,7 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     EXPECT_EQ(a.renderer.left, 216);
     EXPECT_EQ(a.x, 24);
     EXPECT_EQ(a.y, 380);
-    const uint8_t* face = a.image.header.pixels + (size_t(10) * BoxWidth + 10) * 4;
+    const uint8_t* face = a.image.header.pixels + (size_t(10) * kBoxWidth + 10) * 4;
     EXPECT_EQ(face[0], 255);
     EXPECT_EQ(face[3], 255) << "red face";
     EXPECT_EQ(face[1], 0);
@@ -102,7 +103,7 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     // A missing face leaves the white canvas.
     ClickAt(Now() + 2000);
     ShowTextLine("Nobody:x");
-    const uint8_t* white = TextBoxA().image.header.pixels + (size_t(10) * BoxWidth + 10) * 4;
+    const uint8_t* white = TextBoxA().image.header.pixels + (size_t(10) * kBoxWidth + 10) * 4;
     EXPECT_EQ(white[0], 255);
     EXPECT_EQ(white[1], 255);
 
@@ -110,7 +111,7 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     ClickAt(Now() + 2000);
     ShowTextLine("plain");
     EXPECT_EQ(TextBoxA().renderer.left, 16);
-    EXPECT_EQ(TextBoxA().image.header.pixels[(size_t(10) * BoxWidth + 10) * 4], 0);
+    EXPECT_EQ(TextBoxA().image.header.pixels[(size_t(10) * kBoxWidth + 10) * 4], 0);
 }
 
 TEST_F(MsgWindow, DualModeTypesTheSecondLineWithoutAClick)
@@ -145,7 +146,7 @@ TEST_F(MsgWindow, MultiModeTypesBothBoxesTogetherAndLeftRightChooseTheFront)
     const uint32_t start = Now();
     std::vector<std::pair<int32_t, int32_t>> progress;
     int32_t frontSeen = -1;
-    backend.probe = [&](uint32_t now)
+    backend.probe = [&](const uint8_t*, uint32_t now)
     {
         progress.emplace_back(TextBoxA().typing.position, TextBoxB().typing.position);
         if (now - start > 2200 && frontSeen < 0) frontSeen = FrontTextBox();
@@ -192,7 +193,7 @@ TEST_F(MsgWindow, AutoModeAdvancesAfterTheConfiguredTime)
         gConfig.textSpeed = 10;
         gInput.readMode = ReadAuto;
         uint32_t typedAt = 0;
-        backend.probe = [&](uint32_t now)
+        backend.probe = [&](const uint8_t*, uint32_t now)
         {
             if (!typedAt && TextBoxA().typing.text.empty()) typedAt = now;
         };
@@ -233,7 +234,7 @@ TEST_F(MsgWindow, NovelPageAccumulatesLinesUntilAPageBreak)
     EXPECT_TRUE(HasInk(page.page, 18, 96, 40, 118)) << "so does the opening bracket";
     EXPECT_EQ(page.renderer.y, 40 + 3 * 28);
     // The sheet darkens the stage: alpha 127 where nothing is written.
-    EXPECT_EQ(page.page.header.pixels[(size_t(470) * PageWidth + 630) * 4], 127);
+    EXPECT_EQ(page.page.header.pixels[(size_t(470) * kPageWidth + 630) * 4], 127);
 
     ClearText();
     EXPECT_EQ(page.page.header.pixels, nullptr);
