@@ -1,0 +1,60 @@
+// A memcpy of frame-sized buffers as the yardstick of a drawing operation, timed so that
+// both meet the caches in the same state: each timed run of either follows an untimed run
+// of the same kind on the same buffers, so both find their own data as hot as a frame loop
+// that repeats them finds it. The two take turns within every iteration, so that both see
+// the same machine load. Reports the ratio as the counter "x_memcpy" and the copy's time as
+// "memcpy_us"; the benchmark's own time is the operation's (manual time).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace mBench
+{
+
+inline double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// operation runs on its own buffers; the reference copies bytes from a buffer of its own
+// into destination (the operation's destination, so that both write the same memory).
+template <typename tOperation>
+void RunAgainstHotMemcpy(benchmark::State& state, uint8_t* destination, size_t bytes, tOperation operation)
+{
+    using tClock = std::chrono::steady_clock;
+    std::vector<uint8_t> from(bytes, 1);
+    tClock::duration ours{}, copies{};
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        operation();
+        benchmark::ClobberMemory();
+        const auto t0 = tClock::now();
+        operation();
+        benchmark::ClobberMemory();
+        const auto t1 = tClock::now();
+
+        std::memcpy(destination, from.data(), bytes);
+        benchmark::ClobberMemory();
+        const auto t2 = tClock::now();
+        std::memcpy(destination, from.data(), bytes);
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+        const auto t3 = tClock::now();
+
+        state.SetIterationTime(Seconds(t1 - t0));
+        ours += t1 - t0;
+        copies += t3 - t2;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["x_memcpy"] = Seconds(ours) / Seconds(copies);
+    state.counters["memcpy_us"] = 1e6 * Seconds(copies) / double(runs);
+}
+
+} // namespace mBench
