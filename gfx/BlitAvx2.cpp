@@ -4,7 +4,8 @@
 // lanes with the scalar formula (s * a + d * (255 - a)) >> 8, whose sums never exceed 16
 // bits. Within a mixed group the weights of alpha 0 and 255 are bent so that the formula
 // gives the untouched destination and the plain source, so both forms give identical
-// bytes. The last few pixels of a row go through the scalar kernel.
+// bytes. The 4-to-3 blend takes its groups in pairs where it can, so that a pair shares
+// its stores. The last few pixels of a row go through the scalar kernel.
 #include "gfx/BlitKernels.h"
 #include "gfx/Image.h"
 #include "res/Bytes.h"
