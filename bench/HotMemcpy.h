@@ -2,12 +2,15 @@
 // both meet the caches in the same state: each timed run of either follows an untimed run
 // of the same kind on the same buffers, so both find their own data as hot as a frame loop
 // that repeats them finds it. The two take turns within every iteration, so that both see
-// the same machine load. Reports the ratio as the counter "x_memcpy" and the copy's time as
-// "memcpy_us"; the benchmark's own time is the operation's (manual time).
+// the same machine load, and the ratio is that of their median times, so that a burst of
+// load from other programs on a shared machine tilts neither. Reports the ratio as the
+// counter "x_memcpy" and the copy's median time as "memcpy_us"; the benchmark's own time is
+// the operation's (manual time).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +24,13 @@ inline double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+inline double MedianSeconds(std::vector<std::chrono::steady_clock::duration>& times)
+{
+    if (times.empty()) return 0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return Seconds(times[times.size() / 2]);
+}
+
 // operation runs on its own buffers; the reference copies bytes from a buffer of its own
 // into destination (the operation's destination, so that both write the same memory).
 template <typename tOperation>
@@ -28,8 +38,7 @@ void RunAgainstHotMemcpy(benchmark::State& state, uint8_t* destination, size_t b
 {
     using tClock = std::chrono::steady_clock;
     std::vector<uint8_t> from(bytes, 1);
-    tClock::duration ours{}, copies{};
-    int64_t runs = 0;
+    std::vector<tClock::duration> ours, copies;
     for (auto _ : state)
     {
         operation();
@@ -48,13 +57,13 @@ void RunAgainstHotMemcpy(benchmark::State& state, uint8_t* destination, size_t b
         const auto t3 = tClock::now();
 
         state.SetIterationTime(Seconds(t1 - t0));
-        ours += t1 - t0;
-        copies += t3 - t2;
-        ++runs;
+        ours.push_back(t1 - t0);
+        copies.push_back(t3 - t2);
     }
-    if (runs == 0) return;
-    state.counters["x_memcpy"] = Seconds(ours) / Seconds(copies);
-    state.counters["memcpy_us"] = 1e6 * Seconds(copies) / double(runs);
+    if (ours.empty()) return;
+    const double copy = MedianSeconds(copies);
+    state.counters["x_memcpy"] = MedianSeconds(ours) / copy;
+    state.counters["memcpy_us"] = 1e6 * copy;
 }
 
 } // namespace mBench
