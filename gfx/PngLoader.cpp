@@ -155,6 +155,8 @@ bool cPngLoader::OpenMemory(const uint8_t* data, size_t size, cSprite& sprite)
 bool cPngLoader::ReadSource(void* buffer, uint32_t length)
 {
     if (length > sourceSize - sourceRead) return false;
+    // An empty chunk's data: cFile refuses to read nothing.
+    if (length == 0) return true;
     if (memory)
         std::memcpy(buffer, memory + sourceRead, length);
     else if (!fileOpen || !file.Read(buffer, length))

@@ -185,7 +185,8 @@ TEST_F(ImageFiles, FailedLoadLeavesTheRecordEmpty)
     EXPECT_EQ(Log().find("cut.png"), std::string::npos);
 }
 
-// A picture inside a scrambled archive entry decodes like the loose file.
+// A picture inside a scrambled archive entry decodes like the loose file, its image data
+// split by an empty "IDAT" chunk and another chunk between the parts.
 TEST_F(ImageFiles, SpriteLoadsFromAnArchive)
 {
     sPngPlan plan;
@@ -195,6 +196,7 @@ TEST_F(ImageFiles, SpriteLoadsFromAnArchive)
     plan.samples = RandomSamples(19 * 7 * 4, 4);
     plan.filters = {0, 1, 2, 3, 4};
     plan.idatChunks = 3;
+    plan.fillers = true;
     cArchiveWriter pack(1);
     pack.Add("img\\packed.png", Build(plan), 0x5A);
     temp.Write("data/pics.dat", pack.Build());
