@@ -1,7 +1,7 @@
 #include "text/Choice.h"
 
 #include "script/Expression.h"
-#include "script/Params.h"
+#include "res/Params.h"
 
 #include <deque>
 
