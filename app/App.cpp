@@ -10,9 +10,11 @@
 #include "screens/Config.h"
 #include "screens/SaveSlots.h"
 #include "sound/Voice.h"
+#include "spots/SpotTable.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
+#include "text/Choice.h"
 #include "text/MsgWindow.h"
 
 #include <string>
@@ -50,6 +52,8 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     char flags[] = "flags.txt";
@@ -62,6 +66,8 @@ void ShutdownSystem()
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
+    ShutdownChoiceGraphics();
+    ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
 }

@@ -3,10 +3,12 @@
 #include "app/Window.h"
 
 #include "platform/Platform.h"
+#include "res/Params.h"
 #include "screens/Backlog.h"
 #include "script/Commands.h"
 #include "script/Expression.h"
 #include "script/Script.h"
+#include "spots/Map.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -83,10 +85,35 @@ bool IsCaseLine(const char* line)
     return StartsWithNoCase(line, ".CASE");
 }
 
+// A condition word: empty counts as true.
+bool ConditionHolds(const char* word)
+{
+    return word[0] == '\0' || EvaluateExpression(word) != 0;
+}
+
+// One item line. A list item is "text [condition]"; a map option is "icon place [visible
+// [available]]". Hidden items are not handed on, but keep their number.
+void AddSelectItem(int32_t itemNumber, const char* line)
+{
+    cParams words;
+    words.Parse(line);
+    if (IsMapChoice())
+    {
+        if (!ConditionHolds(words.Item(2))) return;
+        const bool available = ConditionHolds(words.Item(3));
+        mSpots::AddMapOption(itemNumber, words.Item(0), words.Item(1), available);
+        return;
+    }
+    if (!ConditionHolds(words.Item(1))) return;
+    AddChoiceItem(itemNumber, words.Item(0));
+}
+
 bool StatementSelect(cScript& context, const char* arguments)
 {
     if (GetWindowMode() != kWindowSystem) SetWindowMode(kWindowAdv);
-    BeginChoice(arguments);
+    cParams words;
+    words.Parse(arguments);
+    BeginChoice(words.Item(0));
 
     // Items are numbered by their position among the item lines, so a CASE number never
     // depends on which items a condition hides.
@@ -101,7 +128,7 @@ bool StatementSelect(cScript& context, const char* arguments)
         }
         ++context.line;
         if (context.lookahead[0] != '\0' && context.lookahead[0] != ';')
-            AddChoiceItem(++itemNumber, context.lookahead);
+            AddSelectItem(++itemNumber, context.lookahead);
     }
     CancelChoice();
     return false;
