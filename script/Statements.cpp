@@ -3,12 +3,13 @@
 #include "app/Window.h"
 
 #include "platform/Platform.h"
+#include "res/Bytes.h"
 #include "res/Params.h"
-#include "screens/Backlog.h"
 #include "script/Commands.h"
 #include "script/Expression.h"
 #include "script/Script.h"
 #include "spots/Map.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -21,19 +22,6 @@ namespace
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Compares n bytes, ASCII letters without regard to case (other bytes exactly).
-bool EqualsNoCase(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 bool StartsWithNoCase(const char* text, const char* prefix)

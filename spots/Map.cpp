@@ -1,6 +1,7 @@
 #include "spots/Map.h"
 
-#include "app/Log.h"
+#include "res/Bytes.h"
+#include "res/Log.h"
 #include "res/Params.h"
 #include "res/TextBuf.h"
 #include "spots/SpotTable.h"
@@ -20,20 +21,6 @@ std::map<std::string, cPlaceNode> gPlaces;
 
 // Lines longer than this are cut (and reported); no definition needs a tenth of it.
 constexpr uint32_t kLineCapacity = 1024;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        if (LowerAscii(*a) != LowerAscii(*b)) return false;
-        if (!*a) return true;
-    }
-}
 
 // Optional blanks, an optional sign and decimal digits; anything else gives 0.
 int32_t Number(const char* word)
@@ -60,7 +47,7 @@ void ReadDefinition(const char* line)
     cParams words;
     words.Parse(colon + 1);
     // A name defined twice keeps its first definition: emplace leaves an existing key alone.
-    if (SameIgnoringCase(keyword.c_str(), "ICON"))
+    if (EqualsNoCase(keyword.c_str(), "ICON"))
     {
         cIconNode icon;
         icon.frames = Number(words.Item(1));
@@ -69,7 +56,7 @@ void ReadDefinition(const char* line)
         icon.captionUnavailable = words.Item(4);
         gIcons.emplace(words.Item(0), std::move(icon));
     }
-    else if (SameIgnoringCase(keyword.c_str(), "PLACE"))
+    else if (EqualsNoCase(keyword.c_str(), "PLACE"))
     {
         cPlaceNode place;
         place.x = Number(words.Item(1));
@@ -86,10 +73,9 @@ void ReadDefinition(const char* line)
 bool LoadMap(const char* fileName)
 {
     ClearMap();
-    char folder[] = "map";
-    std::string name(fileName ? fileName : "");
+    const std::string name(fileName ? fileName : "");
     cTextBuf text;
-    if (!text.Load(folder, name.data())) return false;
+    if (!text.Load("map", name.c_str())) return false;
 
     char line[kLineCapacity];
     for (uint32_t i = 0; text.GetLine(i, line, kLineCapacity); ++i)
@@ -114,15 +100,15 @@ bool AddMapOption(int32_t optionNumber, const char* iconName, const char* placeN
     bool added = false;
     if (p.caption.empty())
         added = gChoiceSpots.Add(i.frames, optionNumber, i.image.c_str(), p.x, p.y);
-    else if (SameIgnoringCase(p.caption.c_str(), "*"))
+    else if (EqualsNoCase(p.caption.c_str(), "*"))
     {
         const std::string& caption = available ? i.captionAvailable : i.captionUnavailable;
-        added = gChoiceSpots.AddWithOverlay(i.frames, optionNumber, i.image.c_str(), p.x, p.y, caption.c_str(),
-                                            p.captionX, p.captionY);
+        added = gChoiceSpots.AddWithOverlay(i.frames, optionNumber, i.image.c_str(), p.x, p.y,
+                                            caption.c_str(), p.captionX, p.captionY);
     }
     else
-        added = gChoiceSpots.AddWithOverlay(i.frames, optionNumber, i.image.c_str(), p.x, p.y, p.caption.c_str(),
-                                            p.captionX, p.captionY);
+        added = gChoiceSpots.AddWithOverlay(i.frames, optionNumber, i.image.c_str(), p.x, p.y,
+                                            p.caption.c_str(), p.captionX, p.captionY);
     if (gChoiceSpots.Count() == before)
     {
         LogMessage("map: option %d left out, the map holds %u icons", optionNumber, mSpots_Common::kMaxSpots);

@@ -3,8 +3,8 @@
 #include "app/Input.h"
 #include "app/SystemHooks.h"
 #include "gfx/Blit.h"
+#include "gfx/Frame.h"
 #include "platform/Platform.h"
-#include "stage/Stage.h"
 
 #include <cstdlib>
 

@@ -9,12 +9,12 @@
 
 bool ParseSection(int32_t layer, int32_t section)
 {
-    if (layer < 0 || layer >= LayerCount) return false;
+    if (layer < 0 || layer >= kLayerCount) return false;
     gStage.layers[layer].section = section;
     return true;
 }
 
-void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[ProgramRegisters])
+void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[kProgramRegisters])
 {
 }
 
@@ -22,7 +22,7 @@ void SetSpeaker(const char* name)
 {
     if (!name) return;
     gStage.speakerLayer = 0;
-    for (int32_t i = 0; i < LayerCount; ++i)
+    for (int32_t i = 0; i < kLayerCount; ++i)
     {
         if (std::strcmp(gStage.layers[i].faceName, name) == 0)
         {

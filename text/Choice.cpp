@@ -1,10 +1,11 @@
 #include "text/Choice.h"
 
 #include "app/Input.h"
-#include "app/Log.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
+#include "gfx/Frame.h"
 #include "gfx/TextOut.h"
+#include "res/Log.h"
 #include "spots/Map.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
@@ -27,7 +28,6 @@ constexpr int32_t kTextSize = 22;
 constexpr int32_t kTextSpacing = 6;
 constexpr int32_t kHalfWidthPixels = 11;
 constexpr int32_t kTextTop = 4;
-constexpr int32_t kAnchorBottomLeft = 3;
 
 struct sChoiceState
 {

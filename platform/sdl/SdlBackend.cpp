@@ -352,9 +352,8 @@ class cSdlBackend : public cBackend
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override
     {
         const SDL_MessageBoxButtonData buttons[] = {
-            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"}, // はい
-            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
-             "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
         };
         SDL_MessageBoxData box{};
         box.flags = SDL_MESSAGEBOX_INFORMATION;

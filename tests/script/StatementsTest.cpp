@@ -147,7 +147,10 @@ TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
                            "hit",     ".case 3", "three", ".ENDSEL", "end"};
     Script("start.txt", script);
     const std::pair<int, tLines> cases[] = {
-        {1, {"hit", "end"}}, {2, {"hit", "end"}}, {3, {"three", "end"}}, {0, {}}, // back to the title: no pick, the run is abandoned
+        {1, {"hit", "end"}},
+        {2, {"hit", "end"}},
+        {3, {"three", "end"}},
+        {0, {}}, // back to the title: no pick, the run is abandoned
     };
     WriteChoiceButton();
     for (const auto& [pick, shown] : cases)
