@@ -173,7 +173,7 @@ void cSpotTable::Navigate(uint8_t& action) const
     for (uint32_t i = 0; i < count; ++i)
     {
         const cSpot& spot = spots[i];
-        if (int32_t(i) == under || spot.frames < 1) continue;
+        if (int32_t(i) == under || !spot.Navigable()) continue;
         if (off && spot.navigationSkip) continue;
         const int32_t cx = spot.CentreX(), cy = spot.CentreY();
         const bool ahead = (action == ActionLeft && cx < px) || (action == ActionRight && cx > px) ||
@@ -198,7 +198,7 @@ void cSpotTable::Navigate(uint8_t& action) const
         for (uint32_t i = 0; i < count; ++i)
         {
             const cSpot& spot = spots[i];
-            if (spot.frames < 1 || spot.navigationSkip) continue;
+            if (!spot.Navigable() || spot.navigationSkip) continue;
             const int64_t dx = px - spot.CentreX(), dy = py - spot.CentreY();
             const int64_t d = dx * dx + dy * dy;
             if (chosen < 0 || d <= best)

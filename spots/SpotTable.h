@@ -41,6 +41,8 @@ class cSpot
     int32_t CentreY() const { return y + FrameHeight() / 2; }
     // True when the top frame's pixel under (px, py) is solid.
     bool Hit(int32_t px, int32_t py) const;
+    // A spot navigation may land on: one that is drawn (frames and a picture).
+    bool Navigable() const { return frames >= 1 && image.header.pixels != nullptr; }
     // Draws the frame the state asks for, and the overlay while hovered.
     void Draw(int32_t hoverId, bool buttonHeld) const;
 
