@@ -10,6 +10,7 @@
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
 #include "sound/Voice.h"
+#include "spots/Quiz.h"
 #include "spots/SpotTable.h"
 #include "script/Script.h"
 #include "script/Variables.h"
@@ -48,6 +49,7 @@ void ShutdownSystem()
     PostCloseRequest();
     ShutdownTextWindow();
     ShutdownChoiceGraphics();
+    gQuiz.Reset();
     ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();

@@ -8,6 +8,7 @@
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "spots/Quiz.h"
 #include "stage/Effects.h"
 #include "stage/Stage.h"
 #include "text/MsgWindow.h"
@@ -259,8 +260,10 @@ bool CmdExec()
     mPlatform::ShellOpen(path.c_str());
     return true;
 }
+// The quiz: face name, background number, norm. Its outcome goes to the variable "QUIZ".
 bool CmdCustom()
 {
+    SetVariable("QUIZ", gQuiz.Play(gParams.Item(0), Number(1), Number(2)));
     return true;
 }
 // Window modes by name, letter case ignored; any other word leaves the mode as it is.
