@@ -37,7 +37,6 @@ class cScriptFixture : public cGameFolderTest
         // A choice that nobody picks must not hang the suite.
         backend.frameLimit = 20000;
         mPlatform::SetBackend(&backend);
-        ResetAll();
         InstallSpotHooks();
         SetTextLineObserver(
             [](const char* line)
@@ -50,19 +49,8 @@ class cScriptFixture : public cGameFolderTest
     {
         SetTextLineObserver(nullptr);
         gOnTextLine = nullptr;
-        ResetAll();
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
-    }
-
-    static void ResetAll()
-    {
-        ResetAppState();
-        gInput = cInputState{};
-        ResetScriptEngine();
-        ResetTextWindow();
-        ResetChoices();
-        ResetSpotTables();
     }
 
     // Writes script/name with the lines ended by CR LF.

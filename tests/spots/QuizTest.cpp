@@ -20,7 +20,7 @@ class cQuizTest : public cSpotsFixture
         // Frames of a tenth of a second keep the two-minute timer quick to run through.
         backend.frameMs = 100;
         WriteFrames("sys_qsel_item.png", 550, 40, {{64, 64, 64}, {0, 96, 0}, {0, 0, 96}});
-        backend.probe = [this](uint32_t) { AnswerIfAsked(); };
+        backend.probe = [this](const uint8_t*, uint32_t) { AnswerIfAsked(); };
     }
     void TearDown() override
     {

@@ -136,7 +136,7 @@ TEST_F(cChoiceTest, CursorKeysAndThePadWalkTheList)
     states[2].y = 65535;
     states[4].buttons = 1;
     size_t next = 0;
-    backend.probe = [&](uint32_t)
+    backend.probe = [&](const uint8_t*, uint32_t)
     {
         if (next < states.size()) backend.joystick = states[next++];
     };
