@@ -20,6 +20,38 @@ std::string Plate(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t
     return mPngTest::Build(plan);
 }
 
+// Waits until the screen pixel has the colour; false after ten seconds.
+bool WaitForColour(const cXSession& session, int x, int y, uint32_t want)
+{
+    uint32_t seen = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        if (session.ScreenPixel(x, y, &seen) && seen == want) return true;
+        cXSession::Sleep(50);
+    }
+    return false;
+}
+
+// Reads the global flags the program left in its save folder.
+int32_t FlagValue(const cXSession& session, const char* name)
+{
+    SetDataFolder((session.Temp() / "game/data").c_str());
+    SetSaveFolder((session.Temp() / "game/save/").c_str());
+    ClearArchiveIndex();
+    const int32_t value = LoadVariableDefinitions("flags.txt") ? GetVariable(name) : -1;
+    ResetVariables();
+    SetSaveFolder(nullptr);
+    SetDataFolder(nullptr);
+    return value;
+}
+
+bool WaitForExit(const cXSession& session)
+{
+    for (int i = 0; i < 100 && session.ProgramRunning(); ++i)
+        cXSession::Sleep(100);
+    return !session.ProgramRunning();
+}
+
 } // namespace
 
 TEST(WindowE2EChoice, ClickAndKeysPickTheBranchesKeptInTheFlagFile)
@@ -44,10 +76,8 @@ TEST(WindowE2EChoice, ClickAndKeysPickTheBranchesKeptInTheFlagFile)
 
     // The list is up once its first button shows.
     const sXGeometry g = session.Geometry();
-    uint32_t seen = 0;
-    for (int i = 0; i < 200 && !(session.ScreenPixel(g.x + 300, g.y + 175, &seen) && seen == 0x7878A0); ++i)
-        cXSession::Sleep(50);
-    ASSERT_EQ(seen, 0x7878A0u) << "no choice list on the screen; stderr: " << session.Stderr();
+    ASSERT_TRUE(WaitForColour(session, g.x + 300, g.y + 175, 0x7878A0))
+        << "no choice list on the screen; stderr: " << session.Stderr();
 
     // The pointer settles on the second button (y 190 to 219) before the click.
     session.Run("xdotool mousemove --window " + w + " 300 205");
@@ -59,18 +89,45 @@ TEST(WindowE2EChoice, ClickAndKeysPickTheBranchesKeptInTheFlagFile)
     session.Run("xdotool key Up");
     cXSession::Sleep(400);
     session.Run("xdotool key Return");
-    for (int i = 0; i < 100 && session.ProgramRunning(); ++i)
-        cXSession::Sleep(100);
-    ASSERT_FALSE(session.ProgramRunning()) << "the program did not quit; stderr: " << session.Stderr();
+    ASSERT_TRUE(WaitForExit(session)) << "the program did not quit; stderr: " << session.Stderr();
+    EXPECT_EQ(FlagValue(session, "picked"), 2);
+    EXPECT_EQ(FlagValue(session, "keyed"), 1);
+}
 
-    // The flag file as the program left it.
-    SetDataFolder((session.Temp() / "game/data").c_str());
-    SetSaveFolder((session.Temp() / "game/save/").c_str());
-    ClearArchiveIndex();
-    ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
-    EXPECT_EQ(GetVariable("picked"), 2);
-    EXPECT_EQ(GetVariable("keyed"), 1);
-    ResetVariables();
-    SetSaveFolder(nullptr);
-    SetDataFolder(nullptr);
+TEST(WindowE2EChoice, KeysWalkTheListWhenTheFrameIsScaledToTheScreen)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    session.Loose("img/bg.png", Plate(800, 600, 30, 60, 90));
+    session.Loose("img/sys_select_item.png", Plate(440, 90, 120, 120, 160));
+    session.Loose("flags.txt", "G0=picked\r\n");
+    session.Loose("script/start.txt", ".img 0 bg.png\r\n.fade 0\r\n.SELECT\r\none\r\ntwo\r\nthree\r\n"
+                                      ".CASE 1\r\n?picked = 1\r\n.CASE 2\r\n?picked = 2\r\n.CASE 3\r\n"
+                                      "?picked = 3\r\n.ENDSEL\r\n.QUIT\r\n");
+    ASSERT_TRUE(session.Start()) << "the program's window never appeared; stderr: " << session.Stderr();
+    const std::string w = session.Window();
+    session.Run("xdotool windowfocus --sync " + w);
+    const sXGeometry g = session.Geometry();
+    ASSERT_TRUE(WaitForColour(session, g.x + 300, g.y + 175, 0x7878A0)) << session.Stderr();
+
+    // Full screen over the desktop: the frame is scaled by 4/3 into the middle of the screen.
+    session.Run("xdotool key alt+Return");
+    for (int i = 0; i < 100 && !(session.Geometry() == sXGeometry{0, 0, 1280, 800}); ++i)
+        cXSession::Sleep(50);
+    ASSERT_EQ(session.Geometry(), (sXGeometry{0, 0, 1280, 800}));
+    ASSERT_TRUE(WaitForColour(session, 106 + 300 * 4 / 3, 175 * 4 / 3, 0x7878A0));
+
+    // From the top-left corner of the screen, three Downs walk onto the third button; a
+    // pointer put back in window pixels instead of frame pixels would miss the list.
+    session.Run("xdotool mousemove 0 0");
+    cXSession::Sleep(300);
+    for (int i = 0; i < 3; ++i)
+    {
+        session.Run("xdotool key Down");
+        cXSession::Sleep(300);
+    }
+    session.Run("xdotool key Return");
+    ASSERT_TRUE(WaitForExit(session)) << "the program did not quit; stderr: " << session.Stderr();
+    EXPECT_EQ(FlagValue(session, "picked"), 3);
 }
