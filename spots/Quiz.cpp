@@ -437,7 +437,12 @@ int32_t cQuiz::Play(const char* face, int32_t backgroundNumber, int32_t normCoun
         std::string text;
         mPlatform::SjisToUtf8(kContinueQuestion, text);
         bool yes = false;
-        if (!mPlatform::Backend().AskYesNo(text.c_str(), "", yes) || !yes) break;
+        if (!mPlatform::Backend().AskYesNo(text.c_str(), "", yes))
+        {
+            LogMessage("quiz: the continue question could not be shown; the quiz ends");
+            break;
+        }
+        if (!yes) break;
     }
     FadeOutBgm();
     ClearInput();

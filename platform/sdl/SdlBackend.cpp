@@ -363,8 +363,15 @@ class cSdlBackend : public cBackend
         box.numbuttons = 2;
         box.buttons = buttons;
         int chosen = -1;
-        if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;
-        yes = chosen == 1;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0)
+        {
+            yes = chosen == 1;
+            return true;
+        }
+        // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
+        bool answer = false;
+        if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
+        yes = answer;
         return true;
     }
 
