@@ -8,6 +8,7 @@
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/TextBuf.h"
+#include "sound/Sound.h"
 #include "spots/SpotTable.h"
 
 #include <cstdio>
@@ -19,12 +20,6 @@ cQuiz gQuiz;
 
 namespace
 {
-
-// The sound channels are not in the tree yet; the quiz asks for its music and effects through
-// these, which the channels' own calls replace once they are in.
-void PlayBgmLooping(const char* name) {}
-void PlaySe(const char* name) {}
-void FadeOutBgm() {}
 
 enum : int32_t
 {
@@ -410,7 +405,7 @@ bool cQuiz::RunAttempt()
 
 int32_t cQuiz::Play(const char* face, int32_t backgroundNumber, int32_t normCount)
 {
-    PlayBgmLooping("quiz.ogg");
+    PlayBgm("quiz.ogg", true);
     if (!renderer)
     {
         renderer = new cTextOut();

@@ -55,16 +55,14 @@ class cDemoChoices : public cSpotsFixture
 
 TEST_F(cDemoChoices, ReaderBranchesThroughTheListTheMapAndTheQuiz)
 {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not available";
-    // The demo as shipped, started at its choices.
-    const std::string source = temp / "demo";
-    std::filesystem::copy(std::string(KESTRUNE_SOURCE_DIR) + "/demo", source,
-                          std::filesystem::copy_options::recursive);
-    temp.Write("demo/script/start.txt", ".CALL choice_demo.txt\n");
-    const std::string command = std::string("python3 \"") + KESTRUNE_SOURCE_DIR +
-                                "/tools/build_demo.py\" --source \"" + source + "\" --work \"" +
-                                (temp / "work") + "\" --kestpack \"" KESTPACK_BIN "\" --out \"" +
-                                (temp / "data/demo.dat") + "\" > /dev/null";
+    // The demo as built, with an archive of higher priority that starts it at its choices.
+    const std::filesystem::path demo = std::filesystem::path(KESTRUNE_BIN).parent_path() / "data/demo.dat";
+    if (!std::filesystem::exists(demo)) GTEST_SKIP() << "the demo archive is not built";
+    std::filesystem::create_directories(temp / "data");
+    std::filesystem::copy_file(demo, temp / "data/demo.dat");
+    temp.Write("override/script/start.txt", ".CALL choice_demo.txt\r\n");
+    const std::string command = std::string("\"" KESTPACK_BIN "\" create \"") + (temp / "data/start.dat") +
+                                "\" \"" + (temp / "override") + "\" --priority 2 --key 0x5A > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_TRUE(ScanArchives());
     ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
