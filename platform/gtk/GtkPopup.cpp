@@ -179,6 +179,8 @@ bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8
     if (xwindow != 0 && display && GDK_IS_X11_DISPLAY(display))
         parent = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xwindow));
     if (parent) gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+    // Ask the window manager for the keyboard too, so Return and Escape answer at once.
+    gtk_window_present(GTK_WINDOW(dialog));
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     while (gtk_events_pending())
