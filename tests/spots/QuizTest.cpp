@@ -270,3 +270,43 @@ TEST_F(cQuizTest, CustomCommandStoresTheOutcomeInQuiz)
     EXPECT_EQ(GetVariable("QUIZ"), 0);
     ResetVariables();
 }
+
+TEST_F(cQuizTest, GaugeShrinksInStepsAndJumpsTenSecondsOnAWrongAnswer)
+{
+    QuestionBank(4);
+    WriteFrames("quiz_gage_1.png", 740, 110, {{255, 255, 255}});
+    plan = "wr";
+    // The gauge's left edge in every frame of an answer wait, per question.
+    std::vector<std::vector<int>> edges(2);
+    backend.probe = [&](const uint8_t* frame, uint32_t)
+    {
+        const size_t round = gQuiz.Rounds().size();
+        if (gQuiz.OpenQuestion() && round < edges.size())
+        {
+            const uint8_t* row = frame + size_t(276 + 55) * kScreenWidth * 3;
+            int edge = -1;
+            for (int x = 34; x < 774 && edge < 0; ++x)
+                if (row[x * 3] == 255 && row[x * 3 + 1] == 255 && row[x * 3 + 2] == 255) edge = x;
+            edges[round].push_back(edge);
+        }
+        AnswerIfAsked();
+    };
+    EXPECT_EQ(gQuiz.Play("hero", 1, 1), 1);
+    ASSERT_FALSE(edges[0].empty());
+    ASSERT_FALSE(edges[1].empty());
+    // At the start the fill is whole; it moves in steps of 30.5 pixels.
+    EXPECT_EQ(edges[0].front(), 34);
+    auto isStep = [](int edge)
+    {
+        for (int k = 0; k <= 24; ++k)
+            if (34 + k * 732 / 24 == edge) return true;
+        return false;
+    };
+    for (const auto& question : edges)
+        for (int edge : question)
+            EXPECT_TRUE(isStep(edge)) << edge;
+    // A second of result and ten seconds of penalty: two or three steps, never less.
+    const int jump = edges[1].front() - edges[0].back();
+    EXPECT_GE(jump, 61);
+    EXPECT_LE(jump, 92);
+}
