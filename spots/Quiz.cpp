@@ -57,7 +57,7 @@ constexpr size_t kWrongLineBytes = 99;
 constexpr size_t kMaxWrongAnswers = 100;
 
 // "ノルマ あと連続%d問"
-const char kNormLine[] = "\x83m\x83\x8B\x83}\x81@\x82\xA0\x82\xC6\x98\x41\x91\xB1%d\x96\xE2";
+const char kNormLine[] = "\x83m\x83\x8B\x83} \x82\xA0\x82\xC6\x98\x41\x91\xB1%d\x96\xE2";
 // "コンティニューしますか？"
 const char kContinueQuestion[] = "\x83R\x83\x93\x83"
                                  "e\x83"
