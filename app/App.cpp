@@ -1,8 +1,8 @@
 #include "app/App.h"
 
 #include "app/Cpu.h"
-#include "app/Movie.h"
 #include "app/Input.h"
+#include "app/Movie.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -10,13 +10,16 @@
 #include "res/Archive.h"
 #include "res/Log.h"
 #include "res/SaveFolder.h"
-#include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
-#include "sound/Sound.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
+#include "text/Choice.h"
 #include "text/MsgWindow.h"
 
 #include <string>
@@ -86,6 +89,8 @@ bool InitSystem()
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     gSystemHooks.moviePlaying = MovieActive;
     gSystemHooks.stopMovie = StopMovie;
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -102,6 +107,9 @@ void ShutdownSystem()
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
+    ShutdownChoiceGraphics();
+    gQuiz.Reset();
+    ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
     mPlatform::ReapOpeners();
