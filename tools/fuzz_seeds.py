@@ -63,6 +63,7 @@ def main() -> int:
         elif not line.startswith((b";", b"#", b"{", b"}")):
             # The window mode in the first byte: adv, novel, dual, multi; skip or auto.
             write(out("textline"), "%03d" % i, bytes([i % 8 | (i & 8)]) + line)
+            write(out("typing"), "%03d" % i, bytes([i & 0xFF]) + line)
 
     # Small pictures of every colour type and depth, each row with another filter, some of
     # them interlaced; and one face of the demo.

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-3}
 shift || true
-all=(archive textfile png rowfilters script expression params flags config saveslot textline kestpack)
+all=(archive textfile png rowfilters script expression params flags config saveslot textline typing kestpack)
 if [ $# -gt 0 ]; then harnesses=("$@"); else harnesses=("${all[@]}"); fi
 
 if ! command -v clang++ >/dev/null 2>&1; then

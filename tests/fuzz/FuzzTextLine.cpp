@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     if (!ready)
     {
-        // The window pictures and fonts are made once; every run starts from a cleared page.
+        // The window pictures and fonts are made once; every run starts from an empty window.
         mFuzz::FreshGame();
         InitStage();
         InitTextWindow();
@@ -27,10 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!backend.HasMainWindow()) backend.CreateMainWindow("fuzz", 800, 600);
     gInput.quit = false;
     ClearInput();
-    ClearRecordedTextLines();
-    // The backlog would keep every line of every run.
-    mLogBox::Clear();
-    SetLogPath("/fuzz/debug.txt");
 
     const uint8_t mode = data[0] & 7;
     gInput.readMode = (data[0] & 0x28) == 0x28 ? ReadAuto : ReadSkip;
@@ -42,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     backend.frameLimit = backend.framesPresented + 20;
     SetWindowMode(mode);
     ShowTextLine(mFuzz::Text(data + 1, size - 1).c_str());
-    if ((data[0] & 16) != 0) ClearText();
+
+    // Everything the run left goes, so the next run meets the same window and nothing it
+    // made is held over (which would also make every run look like a leak to libFuzzer).
+    ClearText();
+    SetWindowMode(kWindowAdv);
+    ClearRecordedTextLines();
+    mLogBox::Clear();
+    mPlatform::RemoveFile("/fuzz/debug.txt");
+    SetLogPath("/fuzz/debug.txt");
     return 0;
 }
