@@ -55,9 +55,18 @@ bool ListDirectory(const char* path, std::vector<sDirEntry>& out);
 bool IsDirectory(const char* path);
 bool IsRegularFile(const char* path);
 bool MakeDirectory(const char* path);
+// How far a replacing write goes before it returns.
+enum class eFileWrite
+{
+    // Flushed to the disk (fsync) before the rename: survives a power cut.
+    Durable,
+    // Renamed without a flush: survives the program being killed, costs no disk wait.
+    Replaced,
+};
 // Writes a whole file through a temporary file in the same folder renamed over the old
 // one, so a crash or a full disk never leaves a half-written file in its place.
-bool WriteFileReplacing(const char* path, const void* data, size_t length);
+bool WriteFileReplacing(const char* path, const void* data, size_t length,
+                        eFileWrite mode = eFileWrite::Durable);
 // Appends bytes to a file, creating it when missing.
 bool AppendToFile(const char* path, const void* data, size_t length);
 bool RemoveFile(const char* path);
