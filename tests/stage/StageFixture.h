@@ -43,8 +43,9 @@ class cStageFixture : public cGameFolderTest
         cGameFolderTest::TearDown();
     }
 
-    // An opaque picture of one colour (red, green, blue), as "data/img/<name>.png".
-    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    // An opaque picture of one colour (red, green, blue), as "data/img/<fileName>".
+    void WriteSolidFile(const std::string& fileName, uint32_t width, uint32_t height, uint8_t r, uint8_t g,
+                        uint8_t b)
     {
         mPngTest::sPngPlan plan;
         plan.width = width;
@@ -52,7 +53,12 @@ class cStageFixture : public cGameFolderTest
         plan.colourType = 2;
         for (uint32_t i = 0; i < width * height; ++i)
             plan.samples.insert(plan.samples.end(), {r, g, b});
-        temp.Write("data/img/" + name + ".png", mPngTest::Build(plan));
+        temp.Write("data/img/" + fileName, mPngTest::Build(plan));
+    }
+    // The same as "data/img/<name>.png".
+    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        WriteSolidFile(name + ".png", width, height, r, g, b);
     }
 
     // A grey picture whose level at (x, y) is level(x, y), as "data/img/<name>.png".
