@@ -312,6 +312,23 @@ class cBackend
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;
+
+    // Frame pacing. True when the frame loops rest until the next frame deadline through
+    // WaitEventUntil and present only frames that changed (the desktop); false leaves them
+    // free-running, an idle loop yielding 1 ms per pump (the headless platform's default,
+    // whose virtual clock the tests' timings are written against).
+    virtual bool PacedFrames() const { return false; }
+    // Sleeps in the operating system until an event is queued or GetTicks reaches deadline
+    // (compared wrap-around safe); returns at once when one is queued already.
+    virtual void WaitEventUntil(uint32_t deadline)
+    {
+        const int32_t left = static_cast<int32_t>(deadline - GetTicks());
+        if (left > 0) SleepMs(static_cast<uint32_t>(left));
+    }
+    // The display's refresh rate in Hz; 60 when it is not known.
+    virtual int32_t RefreshRate() { return 60; }
+    // The video driver and renderer presentation goes through, for reports and benchmarks.
+    virtual std::string PresentationInfo() { return "none"; }
 };
 
 // The active backend. The program installs the desktop backend; tests install the
