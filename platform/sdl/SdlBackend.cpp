@@ -166,16 +166,11 @@ class cSdlBackend : public cBackend
         window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, width, height, SDL_WINDOW_SHOWN);
         if (!window) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        // Hardware rendering with vertical sync where there is hardware; otherwise SDL's software
-        // renderer straight onto the window's own surface (no GL behind it either).
+        // Hardware rendering with vertical sync where there is hardware; otherwise the frame
+        // goes straight onto the window's own surface (no GL behind it, no renderer between).
         softwareGl = OnlySoftwareGl(window);
         if (!softwareGl)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer)
-        {
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        }
         rendererInfo = SDL_RendererInfo{};
         if (renderer)
         {
@@ -187,6 +182,12 @@ class cSdlBackend : public cBackend
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
                                         height);
         }
+        else
+        {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            windowSurface = SDL_GetWindowSurface(window) != nullptr;
+        }
+        view = {0, 0, width, height};
         frameWidth = width;
         frameHeight = height;
         active = true;
@@ -266,7 +267,10 @@ class cSdlBackend : public cBackend
     {
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string out = std::string("driver ") + (driver ? driver : "none") + ", renderer ";
-        if (!renderer) return out + "none";
+        if (windowSurface) out += "none: the window surface (software)";
+        if (!renderer)
+            return out + (windowSurface ? "" : "none") +
+                   (softwareGl ? ", GL would be a software rasteriser" : "");
         out += rendererInfo.name ? rendererInfo.name : "?";
         out += (rendererInfo.flags & SDL_RENDERER_SOFTWARE) ? " (software" : " (accelerated";
         out += (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync)" : ", no vsync)";
@@ -286,7 +290,13 @@ class cSdlBackend : public cBackend
 
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
     {
-        if (!renderer || !texture || !bgr || width != frameWidth || height != frameHeight) return;
+        if (!bgr || width != frameWidth || height != frameHeight) return;
+        if (windowSurface)
+        {
+            PresentToWindowSurface(bgr, pitch);
+            return;
+        }
+        if (!renderer || !texture) return;
         void* pixels = nullptr;
         int texturePitch = 0;
         if (SDL_LockTexture(texture, nullptr, &pixels, &texturePitch) != 0 || !pixels) return;
@@ -314,7 +324,15 @@ class cSdlBackend : public cBackend
         uint32_t buttons = SDL_GetMouseState(&wx, &wy);
         leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
         float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
-        if (renderer) SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        if (renderer)
+            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        else if (view.w > 0 && view.h > 0)
+        {
+            lx =
+                static_cast<float>(wx - view.x) * static_cast<float>(frameWidth) / static_cast<float>(view.w);
+            ly = static_cast<float>(wy - view.y) * static_cast<float>(frameHeight) /
+                 static_cast<float>(view.h);
+        }
         x = static_cast<int32_t>(lx);
         y = static_cast<int32_t>(ly);
         return true;
@@ -364,6 +382,8 @@ class cSdlBackend : public cBackend
     {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
         uint32_t modes = FullScreenDesktop;
+        // The exclusive modes' surfaces are renderer textures; the window surface only scales.
+        if (!renderer) return modes;
         int display = DisplayIndex();
         int count = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < count; ++i)
@@ -390,10 +410,11 @@ class cSdlBackend : public cBackend
 
     bool EnterFullScreen(int depth) override
     {
-        if (!window || !renderer || fullScreenDepth >= 0) return false;
+        if (!window || (!renderer && !windowSurface) || fullScreenDepth >= 0) return false;
         // A maximised window is put back first so the window manager lets it be moved and sized.
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
         if (depth == 0) return CoverDesktop();
+        if (!renderer) return false;
         uint32_t format = SurfaceFormat(depth);
         if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
         SDL_DisplayMode mode = {format, frameWidth, frameHeight, 0, nullptr};
@@ -464,6 +485,11 @@ class cSdlBackend : public cBackend
         int wx = x, wy = y;
         if (renderer)
             SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        else if (frameWidth > 0 && frameHeight > 0)
+        {
+            wx = view.x + x * view.w / frameWidth;
+            wy = view.y + y * view.h / frameHeight;
+        }
         int32_t chosen = 0;
         if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
@@ -477,6 +503,45 @@ class cSdlBackend : public cBackend
     }
 
   private:
+    // The frame onto the window's own surface: converted straight into it when the window is
+    // the frame's size and 32-bit, else converted aside and scaled into it, aspect kept.
+    void PresentToWindowSurface(const uint8_t* bgr, int pitch)
+    {
+        SDL_Surface* out = SDL_GetWindowSurface(window);
+        if (!out) return;
+        const SDL_PixelFormat* f = out->format;
+        const bool direct = out->w == frameWidth && out->h == frameHeight && f->BytesPerPixel == 4 &&
+                            f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+        if (direct)
+        {
+            if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+            BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight);
+            if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+            view = {0, 0, frameWidth, frameHeight};
+        }
+        else
+        {
+            if (!frameSurface)
+                frameSurface =
+                    SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, 32, SDL_PIXELFORMAT_RGB888);
+            if (!frameSurface) return;
+            BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(frameSurface->pixels), frameSurface->pitch,
+                      frameWidth, frameHeight);
+            // The largest frame of the same aspect that fits, centred; black around it.
+            int w = out->w, h = out->w * frameHeight / frameWidth;
+            if (h > out->h)
+            {
+                h = out->h;
+                w = out->h * frameWidth / frameHeight;
+            }
+            view = {(out->w - w) / 2, (out->h - h) / 2, w, h};
+            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+            SDL_Rect dst = view;
+            SDL_BlitScaled(frameSurface, nullptr, out, &dst);
+        }
+        SDL_UpdateWindowSurface(window);
+    }
+
     int DisplayIndex() const
     {
         int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -578,6 +643,9 @@ class cSdlBackend : public cBackend
     void DestroyWindowObjects()
     {
         DestroySurface();
+        if (frameSurface) SDL_FreeSurface(frameSurface);
+        frameSurface = nullptr;
+        windowSurface = false;
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         // Destroying a window in an exclusive mode gives the desktop its own mode back.
@@ -598,6 +666,9 @@ class cSdlBackend : public cBackend
     unsigned long xwindow = 0;
     uint32_t menuEvent = static_cast<uint32_t>(-1);
     SDL_RendererInfo rendererInfo{};
+    bool windowSurface = false;          // frames go onto the window's own surface
+    SDL_Surface* frameSurface = nullptr; // the frame in 32 bits, when it must be scaled
+    SDL_Rect view = {0, 0, 0, 0};        // where the frame lies in the window
     bool softwareGl = false;
     bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;
