@@ -1,6 +1,7 @@
 // The desktop backend on SDL2: the main window, its events, the presented frame, full screen,
 // the joystick, and the popup menu through GTK on the same X11 display.
 #include "platform/Platform.h"
+#include "platform/audio/Mixer.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -14,6 +15,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+#include <atomic>
+#include <memory>
 
 namespace mPlatform
 {
@@ -139,6 +143,7 @@ class cSdlBackend : public cBackend
 
     ~cSdlBackend() override
     {
+        CloseAudio();
         DestroyWindowObjects();
         if (joystick) SDL_JoystickClose(joystick);
         SDL_Quit();
@@ -502,6 +507,49 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    // One output stream, 44100 Hz, 16 bits, stereo, exactly: SDL converts it for the device.
+    bool OpenAudio() override
+    {
+        if (audioDevice != 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        mixer = std::make_unique<cMixer>();
+        SDL_AudioSpec want{};
+        want.freq = kOutputRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &cSdlBackend::AudioCallback;
+        want.userdata = mixer.get();
+        SDL_AudioSpec have{};
+        audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audioDevice == 0)
+        {
+            mixer.reset();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        mixerShared.store(mixer.get());
+        SDL_PauseAudioDevice(audioDevice, 0);
+        return true;
+    }
+
+    void PauseAudio(bool paused) override
+    {
+        if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, paused ? 1 : 0);
+    }
+
+    void CloseAudio() override
+    {
+        if (audioDevice == 0) return;
+        mixerShared.store(nullptr);
+        SDL_CloseAudioDevice(audioDevice);
+        audioDevice = 0;
+        mixer.reset();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    cMixer* AudioMixer() override { return mixerShared.load(); }
+
   private:
     // The frame onto the window's own surface: converted straight into it when the window is
     // the frame's size and 32-bit, else converted aside and scaled into it, aspect kept.
@@ -540,6 +588,12 @@ class cSdlBackend : public cBackend
             SDL_BlitScaled(frameSurface, nullptr, out, &dst);
         }
         SDL_UpdateWindowSurface(window);
+    }
+
+    static void AudioCallback(void* userdata, Uint8* stream, int length)
+    {
+        static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
+                                            static_cast<uint32_t>(length) / 4);
     }
 
     int DisplayIndex() const
@@ -657,6 +711,9 @@ class cSdlBackend : public cBackend
         fullScreenDepth = -1;
     }
 
+    SDL_AudioDeviceID audioDevice = 0;
+    std::unique_ptr<cMixer> mixer;
+    std::atomic<cMixer*> mixerShared{nullptr};
     SDL_Window* window = nullptr;
     bool quitPending = false;
     SDL_Renderer* renderer = nullptr;
