@@ -328,18 +328,18 @@ class cSdlBackend : public cBackend
         int wx = 0, wy = 0;
         uint32_t buttons = SDL_GetMouseState(&wx, &wy);
         leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
-        float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
-        if (renderer)
-            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
-        else if (view.w > 0 && view.h > 0)
-        {
-            lx =
-                static_cast<float>(wx - view.x) * static_cast<float>(frameWidth) / static_cast<float>(view.w);
-            ly = static_cast<float>(wy - view.y) * static_cast<float>(frameHeight) /
-                 static_cast<float>(view.h);
-        }
-        x = static_cast<int32_t>(lx);
-        y = static_cast<int32_t>(ly);
+        WindowToFrame(wx, wy, x, y);
+        return true;
+    }
+
+    bool WarpPointer(int32_t x, int32_t y) override
+    {
+        if (!window) return false;
+        // The frame may be scaled into the window (full screen over the desktop): the frame
+        // position goes through the renderer's logical mapping to a window position.
+        int wx = x, wy = y;
+        FrameToWindow(x, y, wx, wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
         return true;
     }
 
@@ -488,13 +488,7 @@ class cSdlBackend : public cBackend
     {
         if (!window || xwindow == 0 || !mGtk::StartGtk()) return false;
         int wx = x, wy = y;
-        if (renderer)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-        else if (frameWidth > 0 && frameHeight > 0)
-        {
-            wx = view.x + x * view.w / frameWidth;
-            wy = view.y + y * view.h / frameHeight;
-        }
+        FrameToWindow(x, y, wx, wy);
         int32_t chosen = 0;
         if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
@@ -504,6 +498,32 @@ class cSdlBackend : public cBackend
             e.user.code = chosen;
             SDL_PushEvent(&e);
         }
+        return true;
+    }
+
+    bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override
+    {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
+        };
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = window;
+        box.title = titleUtf8 ? titleUtf8 : "";
+        box.message = textUtf8 ? textUtf8 : "";
+        box.numbuttons = 2;
+        box.buttons = buttons;
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0)
+        {
+            yes = chosen == 1;
+            return true;
+        }
+        // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
+        bool answer = false;
+        if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
+        yes = answer;
         return true;
     }
 
@@ -551,6 +571,37 @@ class cSdlBackend : public cBackend
     cMixer* AudioMixer() override { return mixerShared.load(); }
 
   private:
+    // Window pixels to frame pixels and back. The renderer maps its logical size itself (and
+    // its mouse events arrive mapped); the window surface maps through where the frame lies.
+    void WindowToFrame(int wx, int wy, int32_t& x, int32_t& y)
+    {
+        float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
+        if (renderer)
+            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        else if (view.w > 0 && view.h > 0)
+        {
+            lx =
+                static_cast<float>(wx - view.x) * static_cast<float>(frameWidth) / static_cast<float>(view.w);
+            ly = static_cast<float>(wy - view.y) * static_cast<float>(frameHeight) /
+                 static_cast<float>(view.h);
+        }
+        x = static_cast<int32_t>(lx);
+        y = static_cast<int32_t>(ly);
+    }
+
+    void FrameToWindow(int32_t x, int32_t y, int& wx, int& wy)
+    {
+        wx = x;
+        wy = y;
+        if (renderer)
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        else if (frameWidth > 0 && frameHeight > 0)
+        {
+            wx = view.x + x * view.w / frameWidth;
+            wy = view.y + y * view.h / frameHeight;
+        }
+    }
+
     // The frame onto the window's own surface: converted straight into it when the window is
     // the frame's size and 32-bit, else converted aside and scaled into it, aspect kept.
     void PresentToWindowSurface(const uint8_t* bgr, int pitch)
@@ -671,12 +722,14 @@ class cSdlBackend : public cBackend
                                                               : MouseMiddle;
             ev.x = e.button.x;
             ev.y = e.button.y;
+            if (!renderer) WindowToFrame(e.button.x, e.button.y, ev.x, ev.y);
             ev.mods = TranslateSdlMods(SDL_GetModState());
             return true;
         case SDL_MOUSEMOTION:
             ev.type = eEventType::MouseMove;
             ev.x = e.motion.x;
             ev.y = e.motion.y;
+            if (!renderer) WindowToFrame(e.motion.x, e.motion.y, ev.x, ev.y);
             return true;
         case SDL_MOUSEWHEEL:
             if (e.wheel.y == 0) return false;
