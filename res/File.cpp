@@ -181,7 +181,7 @@ bool cFile::Open(const char* folder, const char* name)
 
     if (const cPathNode* node = FindEntry(path))
     {
-        std::string archive = dataFolder + node->archive;
+        std::string archive = dataFolder + node->archive.Name();
         if (!handle.Open(archive.c_str()))
         {
             LogFileError(kCannotOpenArchive, path, size);
