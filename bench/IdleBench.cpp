@@ -79,6 +79,9 @@ void TextWaitIdle(benchmark::State& state, bool paced, bool crossfading)
     SetLogPath(log.c_str());
     SetDataFolder(data.c_str());
     ScanArchives();
+    // Each case starts from the display as at program start: the frame pacing of the one
+    // before ran on another backend's clock.
+    ResetDisplayState();
     cRealClockBackend backend;
     backend.pacedFrames = paced;
     mPlatform::SetBackend(&backend);
