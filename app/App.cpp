@@ -1,11 +1,16 @@
 #include "app/App.h"
 
+#include "app/CommandLine.h"
 #include "app/Cpu.h"
+#include "app/GameFolders.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
+#include "res/File.h"
+#include "res/Log.h"
+#include "res/SaveFolder.h"
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
@@ -15,12 +20,28 @@
 #include "stage/Stage.h"
 #include "text/MsgWindow.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
 {
-// The single-instance guard's name.
-const char* const kInstanceLockName = "TAMBERLY";
+
+// Says on standard error, and in a message box when there is a display, why no game runs.
+void ReportNoGame(eGameSearch found, const sGameFolders& folders)
+{
+    std::string text;
+    if (found == eGameSearch::MissingFolder)
+        text = "The game folder \"" + folders.gameFolder + "\" does not exist.";
+    else if (!mPlatform::IsDirectory(folders.dataFolder.c_str()))
+        text = "No game was found in \"" + folders.gameFolder +
+               "\": it has no folder \"data\", and holds no archive (*.dat) or script/start.txt itself.";
+    else
+        text = "No game was found in \"" + folders.dataFolder +
+               "\": it holds neither an archive (*.dat) nor script/start.txt.";
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
+}
+
 } // namespace
 
 bool InitSystem()
@@ -47,11 +68,43 @@ void ShutdownSystem()
     ShutdownStage();
 }
 
-int RunProgram()
+int RunProgram(int argc, const char* const* argv)
 {
-    // A second instance leaves at once, touching nothing of the running one. When the lock
-    // cannot be had at all the program goes on without the guard.
-    mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(kInstanceLockName);
+    sCommandLine line = ParseCommandLine(argc, argv);
+    switch (line.command)
+    {
+    case eCommand::Help:
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    case eCommand::Version:
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    case eCommand::Misuse:
+        std::fprintf(stderr, "kestrune: %s\n", line.error.c_str());
+        std::fputs(UsageText().c_str(), stderr);
+        return kExitUsage;
+    case eCommand::Run:
+        break;
+    }
+
+    // Where the game is read from and where its files go, fixed before anything is read or
+    // written (the log included).
+    sGameFolders folders;
+    eGameSearch found = FindGame(line.gameFolder, folders);
+    if (found != eGameSearch::Found)
+    {
+        ReportNoGame(found, folders);
+        return kExitNoGame;
+    }
+    ChooseWritableFolders(folders);
+    SetLogPath(folders.logPath.c_str());
+    SetDataFolder(folders.dataFolder.c_str());
+    SetSaveFolder(folders.saveFolder.c_str());
+
+    // A second instance of the same game leaves at once, touching nothing of the running one.
+    // When the lock cannot be had at all the program goes on without the guard.
+    mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(
+        folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
     if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
 
     ScanArchives();

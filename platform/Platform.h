@@ -64,6 +64,24 @@ bool RemoveFile(const char* path);
 
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
+// The absolute path of an existing file or folder with every symbolic link resolved.
+bool RealPath(const char* path, std::string& out);
+// True when the process may create and change files in the folder (or change the file):
+// permissions, a read-only mount and an immutable folder all count.
+bool IsWritable(const char* path);
+// Creates a folder and any missing folders above it (new ones readable by the user only).
+bool MakeDirectories(const char* path);
+
+// The user's folders of the XDG base directory rules: $XDG_DATA_HOME (else ~/.local/share),
+// $XDG_STATE_HOME (else ~/.local/state) and $XDG_RUNTIME_DIR (no default). A variable that
+// holds a relative path is ignored, as the rules say. No trailing '/'.
+enum class eUserFolder
+{
+    Data,
+    State,
+    Runtime,
+};
+bool GetUserFolder(eUserFolder which, std::string& out);
 
 // ---------------------------------------------------------------------------------------
 // The processor's identification instruction (CPUID). Both answer false off x86.
@@ -72,15 +90,16 @@ bool CpuidSupported();
 bool Cpuid(uint32_t leaf, uint32_t regs[4]);
 
 // ---------------------------------------------------------------------------------------
-// The single-instance guard: a lock file held with flock in the user's runtime directory
-// (or the temp directory). Released by ReleaseNamedLock or at process exit.
+// The single-instance guard: a lock file "<name>.lock" held with flock in the given folder,
+// or without one in the user's runtime directory (or the temp directory). Released by
+// ReleaseNamedLock or at process exit.
 enum class eLockResult
 {
     Acquired,
     AlreadyHeld,
     Unavailable,
 };
-eLockResult AcquireNamedLock(const char* name);
+eLockResult AcquireNamedLock(const char* name, const char* folder = nullptr);
 void ReleaseNamedLock();
 
 // ---------------------------------------------------------------------------------------
@@ -303,6 +322,10 @@ class cBackend
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;
+
+    // Tells the user of a fault that keeps the program from running, in a message box of its
+    // own (no main window needed). False when there is no display to show it on.
+    virtual bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) = 0;
 };
 
 // The active backend. The program installs the desktop backend; tests install the

@@ -57,6 +57,14 @@ class cHeadlessBackend : public cBackend
     // Time passes until the next timed event (or 10 ms when none is due).
     void WaitEvent() override;
 
+    // Keeps the message instead of showing it; false when displayPresent is cleared.
+    bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override
+    {
+        if (!displayPresent) return false;
+        errorMessages.push_back(std::string(titleUtf8 ? titleUtf8 : "") + "\n" + (textUtf8 ? textUtf8 : ""));
+        return true;
+    }
+
     // After this many presented frames a close request is delivered, so a test whose
     // scenario never ends stops instead of hanging. 0 = no limit.
     uint64_t frameLimit = 0;
@@ -93,6 +101,10 @@ class cHeadlessBackend : public cBackend
     std::vector<uint8_t> surface;    // the exclusive mode's back surface, 800 x 600 at that depth
     int surfacePitch = 0;
     uint64_t surfacesPresented = 0;
+
+    // Error messages shown, each its title, a line end and its text.
+    bool displayPresent = true;
+    std::vector<std::string> errorMessages;
 
     // Popup menu.
     int32_t popupChoice = 0;

@@ -337,6 +337,19 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override
+    {
+        // Only a real display shows a box; the dummy and offscreen drivers have none to show.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        bool shown = false;
+        if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
+            shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8 ? titleUtf8 : "",
+                                             textUtf8 ? textUtf8 : "", window) == 0;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return shown;
+    }
+
   private:
     int DisplayIndex() const
     {
