@@ -68,7 +68,7 @@ class cSdlBackend : public cBackend
     bool CreateMainWindow(const char* titleUtf8, int width, int height) override
     {
         if (window) return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!InitVideo()) return false;
         // No display, no joystick: the program runs on without them.
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
@@ -340,7 +340,7 @@ class cSdlBackend : public cBackend
     bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override
     {
         // Only a real display shows a box; the dummy and offscreen drivers have none to show.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!InitVideo()) return false;
         const char* driver = SDL_GetCurrentVideoDriver();
         bool shown = false;
         if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
@@ -351,6 +351,19 @@ class cSdlBackend : public cBackend
     }
 
   private:
+    // In a Wayland session the window goes through XWayland where there is one: the GTK popup
+    // menu is placed on an X11 window. A driver the user names in SDL_VIDEODRIVER wins.
+    static bool InitVideo()
+    {
+        if (!SDL_getenv("SDL_VIDEODRIVER") && SDL_getenv("WAYLAND_DISPLAY") && SDL_getenv("DISPLAY"))
+        {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        }
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+
     int DisplayIndex() const
     {
         int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
