@@ -65,6 +65,12 @@ void ActivateSpots(int32_t mode)
 // wait has nothing to draw over the boxes.
 void DrawChoiceOverlayShim() {}
 
+// Which state icons are shown: bit 0 skip, bit 1 automatic advance.
+uint8_t StateIcons()
+{
+    return uint8_t((Skipping() ? 1 : 0) | (AutoMode() ? 2 : 0));
+}
+
 void DrawBoxStateIcons()
 {
     if (Skipping()) Draw(gScreenCanvas, gWindowArt.skipIcon, 0, 0);
@@ -88,6 +94,9 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
     ActivateSpots(1);
     while (PumpMessages(AccelReading, true) && !Skipping())
     {
+        // Whatever ran before (typing, a system screen) drew its own picture: draw ours anew.
+        InvalidateFrame();
+        uint8_t iconsShown = 0xFF;
         while (PumpMessages(AccelReading, true))
         {
             if (Skipping()) return;
@@ -95,10 +104,15 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
             {
                 if (voiceAtStart ? !IsVoicePlaying() : Now() - waitStart > autoLimit) return;
             }
-            UpdateStage(false);
-            drawSurfaces();
-            DrawChoiceOverlayShim();
-            Present();
+            const uint8_t icons = StateIcons();
+            if (FrameDue(StageChanging() || icons != iconsShown))
+            {
+                iconsShown = icons;
+                UpdateStage(false);
+                drawSurfaces();
+                DrawChoiceOverlayShim();
+                Present();
+            }
             if (gInput.action != 0) break;
         }
         if (gInput.quit) return;
@@ -266,6 +280,7 @@ bool InitTextWindow()
     gSystemHooks.messageWindowMode = HookWindowMode;
     if (!gSystemHooks.updateStageWithoutWindow)
         gSystemHooks.updateStageWithoutWindow = HookStageWithoutWindow;
+    if (!gSystemHooks.stageChanging) gSystemHooks.stageChanging = StageChanging;
     SetWindowStyle(1);
     gTextWindow.mode = kWindowNovel;
     SetWindowMode(kWindowAdv);
@@ -277,6 +292,7 @@ void ShutdownTextWindow()
     if (gSystemHooks.messageWindowMode == HookWindowMode) gSystemHooks.messageWindowMode = nullptr;
     if (gSystemHooks.updateStageWithoutWindow == HookStageWithoutWindow)
         gSystemHooks.updateStageWithoutWindow = nullptr;
+    if (gSystemHooks.stageChanging == StageChanging) gSystemHooks.stageChanging = nullptr;
     delete gBoxA;
     delete gBoxB;
     delete gPage;
@@ -444,6 +460,7 @@ void TimedWait(int32_t ms)
             }
             else if (gInput.action != 0)
                 break;
+            if (!FrameDue(StageChanging())) continue;
             UpdateStage(false);
             Present();
         }
@@ -462,6 +479,7 @@ void TimedWait(int32_t ms)
         {
             if (!system && (Skipping() || gInput.action != 0)) break;
             if (Now() - start > uint32_t(ms)) break;
+            if (!FrameDue(StageChanging())) continue;
             UpdateStage(false);
             Present();
         }

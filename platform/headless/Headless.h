@@ -65,6 +65,16 @@ class cHeadlessBackend : public cBackend
         return true;
     }
 
+    // Paced frames (off by default): WaitEventUntil moves the clock to the deadline or to the
+    // next timed event, whichever comes first, and presenting no longer moves it.
+    bool pacedFrames = false;
+    bool PacedFrames() const override { return pacedFrames; }
+    void WaitEventUntil(uint32_t deadline) override;
+    uint64_t eventWaits = 0; // WaitEventUntil calls that had to wait
+    // The moment of the earliest timed event not yet delivered; false when none.
+    bool NextTimedEvent(uint32_t& at) const;
+    std::string PresentationInfo() override { return "headless"; }
+
     // After this many presented frames a close request is delivered, so a test whose
     // scenario never ends stops instead of hanging. 0 = no limit.
     uint64_t frameLimit = 0;
