@@ -61,6 +61,8 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
+    // A window still open (the scenario could not start) remembers its placement too.
+    StoreWindowSettings();
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
@@ -111,6 +113,7 @@ int RunProgram(int argc, const char* const* argv)
     ReadProductInfo();
     InitSaveSlots();
     LoadConfig();
+    LoadWindowSettings();
 
     if (InitSystem())
     {

@@ -231,7 +231,7 @@ struct sEvent
     uint32_t mods = 0;     // eModifier bits held at the time of the event
     bool repeat = false;   // key auto-repeat
     int32_t button = 0;    // mouse or pad button
-    int32_t x = 0, y = 0;  // pointer position in frame pixels (0..799, 0..599)
+    int32_t x = 0, y = 0;  // pointer position in frame pixels (outside 0..799, 0..599 over the bars)
     int32_t wheel = 0;     // wheel steps, positive away from the user
     int32_t axis = 0;      // PadAxis: 0 = x, 1 = y
     int32_t value = 0;     // PadAxis position 0..65535, MenuItem identifier
@@ -282,8 +282,11 @@ class cBackend
     virtual uint32_t GetTicks() = 0;
     virtual void SleepMs(uint32_t ms) = 0;
 
-    // Main window with a client area of width x height; the title is UTF-8.
-    virtual bool CreateMainWindow(const char* titleUtf8, int width, int height) = 0;
+    // Main window for frames of width x height; the title is UTF-8. Its client area is the
+    // frame's size, centred on the desktop, unless a placement (client area on the desktop) is
+    // given. The window can be resized; frames are scaled into it with their aspect kept.
+    virtual bool CreateMainWindow(const char* titleUtf8, int width, int height,
+                                  const sWindowRect* placement = nullptr) = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasMainWindow() const = 0;
     virtual bool IsActive() const = 0;
@@ -324,6 +327,9 @@ class cBackend
     virtual uint32_t VideoMemoryBytes() = 0;
     // Waits for the display's vertical blank at each present (on by default).
     virtual void SetVerticalSync(bool on) = 0;
+    // How frames are scaled to the window: smooth (the default), or sharp: nearest pixels, in
+    // whole steps where the window is large enough.
+    virtual void SetSharpScaling(bool on) {}
 
     // Shows a popup menu at (x, y) in frame pixels and returns after it closes; a chosen item
     // arrives later as a MenuItem event. False when no menu can be shown.

@@ -22,7 +22,8 @@ class cHeadlessBackend : public cBackend
     uint32_t frameMs = 16;
     uint32_t tickStep = 0;
 
-    bool CreateMainWindow(const char* titleUtf8, int width, int height) override;
+    bool CreateMainWindow(const char* titleUtf8, int width, int height,
+                          const sWindowRect* placement = nullptr) override;
     void DestroyMainWindow() override;
     bool HasMainWindow() const override { return windowOpen; }
     bool IsActive() const override { return active; }
@@ -49,6 +50,7 @@ class cHeadlessBackend : public cBackend
     bool PresentSurface() override;
     uint32_t VideoMemoryBytes() override { return videoMemory; }
     void SetVerticalSync(bool on) override { verticalSync = on; }
+    void SetSharpScaling(bool on) override { sharpScaling = on; }
 
     // Records the menu; then delivers popupChoice (0 = closed without a choice) as a
     // MenuItem event, unless that item is greyed or missing.
@@ -105,6 +107,7 @@ class cHeadlessBackend : public cBackend
     bool failFullScreen = false;
     uint32_t videoMemory = 0;
     bool verticalSync = true;
+    bool sharpScaling = false;
     sWindowRect windowRect;
     int fullScreenDepth = -1;        // -1 windowed, 0 covering the desktop, else the exclusive depth
     bool displayModeChanged = false; // an exclusive mode is set and not yet restored

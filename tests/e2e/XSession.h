@@ -89,6 +89,7 @@ class cXSession
     // sanitized build on a loaded machine can take a while to start GTK).
     bool Start()
     {
+        window.clear();
         std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
                           " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" +
                           (temp / "run") + "' ASAN_OPTIONS=detect_leaks=0 '" + (temp / "game/kestrune") +
@@ -127,11 +128,14 @@ class cXSession
         return out;
     }
 
-    sXGeometry Geometry() const
+    // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
+    sXGeometry Geometry() const { return GeometryOf(window); }
+
+    // The geometry of any window by its id.
+    sXGeometry GeometryOf(const std::string& id) const
     {
         sXGeometry g;
-        // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
-        std::string info = Run("xdotool getwindowgeometry " + window + " 2>/dev/null");
+        std::string info = Run("xdotool getwindowgeometry " + id + " 2>/dev/null");
         size_t at = info.find("Position:");
         if (at != std::string::npos) std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
         at = info.find("Geometry:");
