@@ -31,7 +31,7 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders)
 {
     std::string text;
     if (found == eGameSearch::MissingFolder)
-        text = "The game folder \"" + folders.gameFolder + "\" does not exist.";
+        text = "The game folder \"" + folders.gameFolder + "\" does not exist or is not a folder.";
     else if (!mPlatform::IsDirectory(folders.dataFolder.c_str()))
         text = "No game was found in \"" + folders.gameFolder +
                "\": it has no folder \"data\", and holds no archive (*.dat) or script/start.txt itself.";

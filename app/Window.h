@@ -1,5 +1,8 @@
-// The main window, its two display modes (a fixed 800 x 600 window, or full screen) and the
-// presentation of the screen canvas in whichever is active.
+// The main window, its two display modes (a window, or full screen) and the presentation of
+// the screen canvas in whichever is active.
+//
+// The window opens at 800 x 600 (or as the player last left it) and can be sized freely; the
+// platform scales the 800 x 600 frame into it, aspect kept, black bars, smoothly or sharply.
 //
 // Full screen is the exclusive 800 x 600 mode of the display where it has one (24, then 32,
 // then 16 bits; the frame is converted into that mode's surface), and otherwise the window

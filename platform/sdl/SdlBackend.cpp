@@ -2,6 +2,7 @@
 // the joystick, and the popup menu through GTK on the same X11 display.
 #include "platform/Platform.h"
 #include "platform/Letterbox.h"
+#include "platform/gtk/GtkDialog.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -490,8 +491,11 @@ class cSdlBackend : public cBackend
         if (!InitVideo()) return false;
         const char* driver = SDL_GetCurrentVideoDriver();
         bool shown = false;
+        // GTK's dialog first: SDL's own box goes through zenity where it finds one, and fails
+        // where it does not.
         if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
-            shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8 ? titleUtf8 : "",
+            shown = mGtk::ShowErrorDialog(titleUtf8, textUtf8) ||
+                    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8 ? titleUtf8 : "",
                                              textUtf8 ? textUtf8 : "", window) == 0;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return shown;

@@ -302,3 +302,23 @@ TEST(WindowE2EScaling, ClicksReachTheSameFramePointAtEverySizeAndTheSizeComesBac
     EXPECT_EQ(again.width, 1920) << again;
     EXPECT_EQ(again.height, 1080) << again;
 }
+
+// A game folder without a game: the program says so in a message box on the display and on
+// its standard error, and leaves once the box is closed, without a main window.
+TEST(WindowE2ENoGame, NoGameIsToldInAMessageBox)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1024, 768);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    // The session's game has only its info.txt: no archive, no script/start.txt.
+    ASSERT_TRUE(session.Launch("Kestrune")) << "no message box appeared; stderr: " << session.Stderr();
+    EXPECT_NE(session.Stderr().find("No game was found in \""), std::string::npos) << session.Stderr();
+    session.Run("xdotool windowfocus --sync " + session.Window() + " key Return");
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i)
+    {
+        ended = !session.ProgramRunning();
+        if (!ended) cXSession::Sleep(50);
+    }
+    EXPECT_TRUE(ended) << "closing the message box did not end the program";
+}

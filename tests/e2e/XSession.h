@@ -87,7 +87,10 @@ class cXSession
 
     // Starts the program and waits up to thirty seconds for its window to be mapped (a
     // sanitized build on a loaded machine can take a while to start GTK).
-    bool Start()
+    bool Start() { return Launch(title); }
+
+    // Starts the program and waits up to thirty seconds for a window of that title.
+    bool Launch(const std::string& windowTitle)
     {
         window.clear();
         std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
@@ -98,8 +101,8 @@ class cXSession
         programPid = ReadPid("program.pid");
         for (int i = 0; i < 600 && window.empty(); ++i)
         {
-            window =
-                Trim(FirstLine(Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null")));
+            window = Trim(
+                FirstLine(Run("xdotool search --onlyvisible --name '^" + windowTitle + "$' 2>/dev/null")));
             if (window.empty()) Sleep(50);
         }
         return !window.empty();
