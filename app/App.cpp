@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/Cpu.h"
 #include "app/GameFolders.h"
+#include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
+#include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
@@ -14,7 +16,8 @@
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
-#include "sound/Voice.h"
+#include "sound/Sound.h"
+#include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
@@ -42,6 +45,14 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders)
     mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
 }
 
+// The configured switches and volumes, voice, se, env and bgm in that order.
+void ApplySoundConfig()
+{
+    SetChannel(kChannelVoice, gConfig.voiceOn != 0, gConfig.voiceVolume);
+    SetChannel(kChannelSe, gConfig.seOn != 0, gConfig.seVolume);
+    SetChannel(kChannelEnv, gConfig.envOn != 0, gConfig.envVolume);
+    SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
+}
 } // namespace
 
 bool InitSystem()
@@ -53,6 +64,12 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
+    // Without an output device every sound fails quietly and the game runs silent.
+    ApplySoundConfig();
+    StartSound();
+    gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
+    gSystemHooks.moviePlaying = MovieActive;
+    gSystemHooks.stopMovie = StopMovie;
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -63,6 +80,11 @@ void ShutdownSystem()
 {
     // A window still open (the scenario could not start) remembers its placement too.
     StoreWindowSettings();
+    StopMovie();
+    ShutdownSound();
+    gSystemHooks.moviePlaying = nullptr;
+    gSystemHooks.stopMovie = nullptr;
+    gSystemHooks.releaseSoundDevice = nullptr;
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
@@ -102,6 +124,9 @@ int RunProgram(int argc, const char* const* argv)
     SetLogPath(folders.logPath.c_str());
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(folders.saveFolder.c_str());
+    // Movies and files a script opens lie in the game's folder (beside the program when the
+    // game is there).
+    SetProgramFolder(folders.gameFolder.c_str());
 
     // A second instance of the same game leaves at once, touching nothing of the running one.
     // When the lock cannot be had at all the program goes on without the guard.
@@ -122,6 +147,7 @@ int RunProgram(int argc, const char* const* argv)
         {
             // A voice never outlives the run it belongs to; music and environment sound
             // carry over into the next run until a script changes them.
+            StopSe();
             StopVoice();
             if (!RunScenario()) break;
         }

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/Letterbox.h"
 #include "platform/gtk/GtkDialog.h"
+#include "platform/audio/Mixer.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -10,7 +11,9 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -141,6 +144,7 @@ class cSdlBackend : public cBackend
 
     ~cSdlBackend() override
     {
+        CloseAudio();
         DestroyWindowObjects();
         if (joystick) SDL_JoystickClose(joystick);
         SDL_Quit();
@@ -485,6 +489,49 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    // One output stream, 44100 Hz, 16 bits, stereo, exactly: SDL converts it for the device.
+    bool OpenAudio() override
+    {
+        if (audioDevice != 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        mixer = std::make_unique<cMixer>();
+        SDL_AudioSpec want{};
+        want.freq = kOutputRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &cSdlBackend::AudioCallback;
+        want.userdata = mixer.get();
+        SDL_AudioSpec have{};
+        audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audioDevice == 0)
+        {
+            mixer.reset();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        mixerShared.store(mixer.get());
+        SDL_PauseAudioDevice(audioDevice, 0);
+        return true;
+    }
+
+    void PauseAudio(bool paused) override
+    {
+        if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, paused ? 1 : 0);
+    }
+
+    void CloseAudio() override
+    {
+        if (audioDevice == 0) return;
+        mixerShared.store(nullptr);
+        SDL_CloseAudioDevice(audioDevice);
+        audioDevice = 0;
+        mixer.reset();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    cMixer* AudioMixer() override { return mixerShared.load(); }
+
     bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override
     {
         // Only a real display shows a box; the dummy and offscreen drivers have none to show.
@@ -581,6 +628,12 @@ class cSdlBackend : public cBackend
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         }
         return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+
+    static void AudioCallback(void* userdata, Uint8* stream, int length)
+    {
+        static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
+                                            static_cast<uint32_t>(length) / 4);
     }
 
     int DisplayIndex() const
@@ -695,6 +748,9 @@ class cSdlBackend : public cBackend
         fullScreenDepth = -1;
     }
 
+    SDL_AudioDeviceID audioDevice = 0;
+    std::unique_ptr<cMixer> mixer;
+    std::atomic<cMixer*> mixerShared{nullptr};
     SDL_Window* window = nullptr;
     bool quitPending = false;
     SDL_Renderer* renderer = nullptr;
