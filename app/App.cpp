@@ -20,7 +20,10 @@
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
+#include "text/Choice.h"
 #include "text/MsgWindow.h"
 
 #include <cstdio>
@@ -70,6 +73,8 @@ bool InitSystem()
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     gSystemHooks.moviePlaying = MovieActive;
     gSystemHooks.stopMovie = StopMovie;
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -88,6 +93,9 @@ void ShutdownSystem()
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
+    ShutdownChoiceGraphics();
+    gQuiz.Reset();
+    ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
 }

@@ -74,7 +74,7 @@ double CpuSeconds()
 
 void TextWaitIdle(benchmark::State& state, bool paced, bool crossfading)
 {
-    const std::filesystem::path data = KESTRUNE_DEMO_DATA;
+    const std::filesystem::path data = std::filesystem::path(KESTRUNE_DEMO_DATA) / "";
     const std::filesystem::path log = std::filesystem::temp_directory_path() / "kestrune-idle-debug.txt";
     SetLogPath(log.c_str());
     SetDataFolder(data.c_str());

@@ -120,7 +120,7 @@ double LoaderMs(int& objects)
 
 void StartupSteps(benchmark::State& state)
 {
-    const std::filesystem::path data = KESTRUNE_DEMO_DATA;
+    const std::filesystem::path data = std::filesystem::path(KESTRUNE_DEMO_DATA) / "";
     const std::filesystem::path log = std::filesystem::temp_directory_path() / "kestrune-startup-debug.txt";
     double loader = 0, index = 0, window = 0, engine = 0, font = 0, picture = 0, present = 0;
     int objects = 0;

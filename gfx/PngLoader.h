@@ -63,17 +63,3 @@ class cPngLoader
     bool fileOpen = false;
     bool dataEnded = false;
 };
-
-// Inflating a picture's image data: the zlib stream of all its "IDAT" chunks.
-namespace mPngInflate
-{
-
-// Fills out with the first outBytes bytes the stream gives; false when the stream ends,
-// fails or runs out before that. Whatever follows them is not looked at, and the
-// stream's checksum is not checked. The whole stream goes to libdeflate in one call;
-// streams it refuses go to zlib, so the result is always zlib's.
-bool Inflate(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
-// The same through zlib's streaming inflater alone: the reference of the fast path.
-bool InflateWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
-
-} // namespace mPngInflate

@@ -149,6 +149,17 @@ bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& 
 // Frees the font library and every font still open (shutdown).
 void ReleaseGlyphService();
 
+// ---------------------------------------------------------------------------------------
+// Inflating a zlib stream whole (the image data of a PNG picture).
+
+// Fills out with the first outBytes bytes the stream gives; false when the stream ends,
+// fails or runs out before that. Whatever follows them is not looked at, and the
+// stream's checksum is not checked. The whole stream goes to libdeflate in one call;
+// streams it refuses go to zlib, so the result is always zlib's.
+bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+// The same through zlib's streaming inflater alone: the reference of the fast path.
+bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+
 // Hands a file to the desktop's opener (xdg-open), started directly without a shell.
 bool ShellOpen(const char* path);
 
@@ -400,6 +411,9 @@ class cBackend
 
     // Pointer position in frame pixels and the left button, sampled now.
     virtual bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) = 0;
+    // Moves the system pointer to a position in frame pixels (wherever the frame is shown and
+    // however it is scaled); the next sample sees it there. False without a window.
+    virtual bool WarpPointer(int32_t x, int32_t y) = 0;
     // Joystick 0; false when there is none.
     virtual bool ReadJoystick(sJoystickState& state) = 0;
 
@@ -454,6 +468,9 @@ class cBackend
     // The video driver and renderer presentation goes through, for reports and benchmarks.
     virtual std::string PresentationInfo() { return "none"; }
 
+    // A modal system message box over the main window with Yes and No buttons; texts are
+    // UTF-8. yes receives the answer. False when no box could be shown.
+    virtual bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) = 0;
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

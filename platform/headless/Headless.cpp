@@ -139,6 +139,7 @@ void cHeadlessBackend::WaitEventUntil(uint32_t deadline)
     if (static_cast<int32_t>(until - now) <= 0) return;
     ++eventWaits;
     now = until;
+    PullAudio();
 }
 
 bool cHeadlessBackend::NextTimedEvent(uint32_t& at) const
@@ -158,6 +159,30 @@ bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
     x = pointerX;
     y = pointerY;
     down = leftDown;
+    return true;
+}
+
+bool cHeadlessBackend::WarpPointer(int32_t x, int32_t y)
+{
+    if (!windowOpen) return false;
+    pointerX = x;
+    pointerY = y;
+    ++warps;
+    return true;
+}
+
+bool cHeadlessBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes)
+{
+    if (!windowOpen || !yesNoAvailable) return false;
+    ++yesNoShown;
+    lastYesNoText = textUtf8 ? textUtf8 : "";
+    lastYesNoTitle = titleUtf8 ? titleUtf8 : "";
+    yes = false;
+    if (!yesNoAnswers.empty())
+    {
+        yes = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+    }
     return true;
 }
 

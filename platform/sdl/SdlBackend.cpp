@@ -341,6 +341,17 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    bool WarpPointer(int32_t x, int32_t y) override
+    {
+        if (!window) return false;
+        // The frame may be scaled into the window: the pointer goes to the window point that
+        // shows the frame position.
+        int32_t wx = x, wy = y;
+        ToWindow(x, y, wx, wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
+        return true;
+    }
+
     bool ReadJoystick(sJoystickState& state) override
     {
         if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
@@ -485,10 +496,7 @@ class cSdlBackend : public cBackend
     {
         if (!window || xwindow == 0 || !mGtk::StartGtk()) return false;
         int32_t wx = x, wy = y;
-        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
-        if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
-            FrameToWindow(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
-                          frameWidth, frameHeight, x, y, wx, wy);
+        ToWindow(x, y, wx, wy);
         int32_t chosen = 0;
         if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
@@ -498,6 +506,32 @@ class cSdlBackend : public cBackend
             e.user.code = chosen;
             SDL_PushEvent(&e);
         }
+        return true;
+    }
+
+    bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override
+    {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
+        };
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = window;
+        box.title = titleUtf8 ? titleUtf8 : "";
+        box.message = textUtf8 ? textUtf8 : "";
+        box.numbuttons = 2;
+        box.buttons = buttons;
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0)
+        {
+            yes = chosen == 1;
+            return true;
+        }
+        // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
+        bool answer = false;
+        if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
+        yes = answer;
         return true;
     }
 
@@ -617,6 +651,18 @@ class cSdlBackend : public cBackend
         if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
             WindowToFrame(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
                           frameWidth, frameHeight, wx, wy, fx, fy);
+    }
+
+    // A frame pixel to the window point that shows it; unchanged while there is nothing to map
+    // through.
+    void ToWindow(int32_t fx, int32_t fy, int32_t& wx, int32_t& wy) const
+    {
+        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+        wx = fx;
+        wy = fy;
+        if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
+            FrameToWindow(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
+                          frameWidth, frameHeight, fx, fy, wx, wy);
     }
 
     // Draws a frame-sized texture letterboxed into the whole output: black bars only where the

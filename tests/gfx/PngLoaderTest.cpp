@@ -430,8 +430,9 @@ bool InflateBoth(const std::string& stream, size_t outBytes, std::vector<uint8_t
     const auto* in = reinterpret_cast<const uint8_t*>(stream.data());
     fast.assign(outBytes, 0);
     reference.assign(outBytes, 0);
-    const bool ok = mPngInflate::Inflate(in, stream.size(), fast.data(), outBytes);
-    const bool referenceOk = mPngInflate::InflateWithZlib(in, stream.size(), reference.data(), outBytes);
+    const bool ok = mPlatform::InflateZlibStream(in, stream.size(), fast.data(), outBytes);
+    const bool referenceOk =
+        mPlatform::InflateZlibStreamWithZlib(in, stream.size(), reference.data(), outBytes);
     agreed = ok == referenceOk && (!ok || fast == reference);
     return ok;
 }

@@ -12,6 +12,8 @@
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
@@ -27,6 +29,8 @@ void ResetEngineState()
     SetProgramFolder(nullptr);
     ShutdownStage();
     ResetChoices();
+    gQuiz.Reset();
+    ResetSpotTables();
     ResetScriptEngine();
     ResetAppState();
     ResetInputState();
