@@ -31,8 +31,6 @@
 
 namespace
 {
-// The single-instance guard's name.
-const char* const kInstanceLockName = "TAMBERLY";
 // One frame of the display: the least time a run of the scenario that never waited takes.
 constexpr uint32_t kFrameMs = 16;
 
