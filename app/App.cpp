@@ -10,9 +10,11 @@
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
 #include "sound/Voice.h"
+#include "spots/SpotTable.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
+#include "text/Choice.h"
 #include "text/MsgWindow.h"
 
 #include <string>
@@ -32,6 +34,8 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -43,6 +47,8 @@ void ShutdownSystem()
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
+    ShutdownChoiceGraphics();
+    ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
 }

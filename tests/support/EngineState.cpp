@@ -9,6 +9,7 @@
 #include "res/Archive.h"
 #include "res/Config.h"
 #include "script/Script.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
@@ -21,6 +22,7 @@ void ResetEngineState()
     ResetTextWindow();
     ShutdownStage();
     ResetChoices();
+    ResetSpotTables();
     ResetScriptEngine();
     ResetAppState();
     ResetInputState();
