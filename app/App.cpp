@@ -9,6 +9,7 @@
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
+#include "screens/Screens.h"
 #include "sound/Voice.h"
 #include "spots/SpotTable.h"
 #include "script/Script.h"
@@ -38,6 +39,7 @@ bool InitSystem()
     InitChoiceGraphics();
     InitStage();
     InitTextWindow();
+    InstallScreenHooks();
     LoadVariableDefinitions("flags.txt");
     return true;
 }

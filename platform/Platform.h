@@ -65,6 +65,16 @@ bool RemoveFile(const char* path);
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
 
+// The local wall-clock time: calendar fields, and the same moment as a count of 100 ns
+// intervals since 1601-01-01 00:00 local time.
+struct sLocalTime
+{
+    int32_t year = 0, month = 0, day = 0; // month 1..12, day 1..31
+    int32_t hour = 0, minute = 0, second = 0;
+    uint64_t intervals = 0;
+};
+bool GetLocalTime(sLocalTime& out);
+
 // ---------------------------------------------------------------------------------------
 // The processor's identification instruction (CPUID). Both answer false off x86.
 bool CpuidSupported();

@@ -17,6 +17,7 @@ class cTextBuf
     // Copies line index into dest (at most capacity - 1 bytes and a NUL); false past the end.
     bool GetLine(uint32_t index, char* dest, uint32_t capacity) const;
     void Clear();
+    uint32_t LineCount() const { return static_cast<uint32_t>(lines.size()); }
 
   private:
     char* text = nullptr;

@@ -1,6 +1,7 @@
 #include "script/Commands.h"
 
 #include "app/Input.h"
+#include "app/SystemHooks.h"
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "gfx/Frame.h"
@@ -230,12 +231,18 @@ bool CmdWater()
     return true;
 }
 
+// files: the load screen. A game loaded there requests the restart that rebuilds the
+// scenario.
 bool CmdFiles()
 {
+    if (gSystemHooks.runLoadScreen) gSystemHooks.runLoadScreen();
+    ClearInput();
     return true;
 }
 bool CmdConfig()
 {
+    if (gSystemHooks.runConfigDialog) gSystemHooks.runConfigDialog();
+    ClearInput();
     return true;
 }
 bool CmdMovie()

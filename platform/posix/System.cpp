@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -76,6 +77,25 @@ static bool Convert(const char* to, const char* from, const char* in, std::strin
     ::iconv_close(cd);
     out = std::move(result);
     return ok;
+}
+
+bool GetLocalTime(sLocalTime& out)
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    tm local{};
+    if (!::localtime_r(&now.tv_sec, &local)) return false;
+    out.year = local.tm_year + 1900;
+    out.month = local.tm_mon + 1;
+    out.day = local.tm_mday;
+    out.hour = local.tm_hour;
+    out.minute = local.tm_min;
+    out.second = local.tm_sec;
+    // Seconds from 1601-01-01 to 1970-01-01, then the local offset from UTC.
+    constexpr int64_t kEpochGapSeconds = 11644473600LL;
+    const int64_t seconds = int64_t(now.tv_sec) + local.tm_gmtoff + kEpochGapSeconds;
+    out.intervals = uint64_t(seconds) * 10000000u + uint64_t(now.tv_nsec) / 100u;
+    return true;
 }
 
 bool SjisToUtf8(const char* sjis, std::string& out)

@@ -8,9 +8,11 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "screens/SaveSlots.h"
 #include "script/Script.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -32,6 +34,8 @@ void ResetEngineState()
     ResetProductInfo();
     SetCpuidSource(nullptr);
     ClearArchiveIndex();
+    mLogBox::Reset();
+    ResetSaveSlots();
 }
 
 namespace

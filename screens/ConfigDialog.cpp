@@ -1,0 +1,6 @@
+#include "screens/ConfigDialog.h"
+
+bool RunConfigDialog()
+{
+    return true;
+}
