@@ -70,6 +70,33 @@ class cScreensFixture : public cTextWindowFixture
         return result;
     }
 
+    // The pointer moves to (x, y) and the left button clicks there.
+    void ClickPoint(uint32_t atMs, int32_t x, int32_t y)
+    {
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::MouseMove;
+        ev.x = x;
+        ev.y = y;
+        backend.InjectAt(atMs, ev);
+        ev.type = mPlatform::eEventType::MouseDown;
+        ev.button = mPlatform::MouseLeft;
+        backend.InjectAt(atMs + 10, ev);
+        ev.type = mPlatform::eEventType::MouseUp;
+        backend.InjectAt(atMs + 20, ev);
+    }
+    void WheelAt(uint32_t atMs, int32_t steps)
+    {
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::MouseWheel;
+        ev.wheel = steps;
+        backend.InjectAt(atMs, ev);
+    }
+    // An opaque spot picture of frames stacked frames of width x height each.
+    void WriteSpot(const std::string& fileName, uint32_t width, uint32_t height, uint32_t frames = 3)
+    {
+        WriteSolid(fileName, width, height * frames, 90, 90, 90);
+    }
+
     // The slot file's bytes as stored.
     std::string SlotBytes(int slot) const
     {
