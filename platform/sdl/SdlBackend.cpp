@@ -208,6 +208,7 @@ class cSdlBackend : public cBackend
         state.x = axes > 0 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 0) + 32768) : 32768;
         state.y = axes > 1 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 1) + 32768) : 32768;
         state.buttons = 0;
+        state.buttonCount = std::max(SDL_JoystickNumButtons(joystick), 0);
         int count = std::min(SDL_JoystickNumButtons(joystick), 32);
         for (int i = 0; i < count; ++i)
             if (SDL_JoystickGetButton(joystick, i)) state.buttons |= 1u << i;
