@@ -1,8 +1,10 @@
 #include "app/App.h"
 
 #include "app/Cpu.h"
+#include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
+#include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
@@ -10,8 +12,8 @@
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
 #include "screens/Screens.h"
-#include "sound/Voice.h"
 #include "spots/SpotTable.h"
+#include "sound/Sound.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
@@ -24,6 +26,15 @@ namespace
 {
 // The single-instance guard's name.
 const char* const kInstanceLockName = "TAMBERLY";
+
+// The configured switches and volumes, voice, se, env and bgm in that order.
+void ApplySoundConfig()
+{
+    SetChannel(kChannelVoice, gConfig.voiceOn != 0, gConfig.voiceVolume);
+    SetChannel(kChannelSe, gConfig.seOn != 0, gConfig.seVolume);
+    SetChannel(kChannelEnv, gConfig.envOn != 0, gConfig.envVolume);
+    SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
+}
 } // namespace
 
 bool InitSystem()
@@ -37,6 +48,12 @@ bool InitSystem()
     SetDisplayMode(gConfig.displayMode == 1);
     InstallSpotHooks();
     InitChoiceGraphics();
+    // Without an output device every sound fails quietly and the game runs silent.
+    ApplySoundConfig();
+    StartSound();
+    gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
+    gSystemHooks.moviePlaying = MovieActive;
+    gSystemHooks.stopMovie = StopMovie;
     InitStage();
     InitTextWindow();
     InstallScreenHooks();
@@ -46,6 +63,11 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
+    StopMovie();
+    ShutdownSound();
+    gSystemHooks.moviePlaying = nullptr;
+    gSystemHooks.stopMovie = nullptr;
+    gSystemHooks.releaseSoundDevice = nullptr;
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
@@ -74,6 +96,7 @@ int RunProgram()
         {
             // A voice never outlives the run it belongs to; music and environment sound
             // carry over into the next run until a script changes them.
+            StopSe();
             StopVoice();
             if (!RunScenario()) break;
         }

@@ -8,6 +8,7 @@
 #include "app/Window.h"
 #include "res/Bytes.h"
 #include "res/Config.h"
+#include "sound/Sound.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,44 @@
 
 using namespace mPlatform;
 
-sConfigSoundHooks gConfigSound;
+namespace
+{
+
+// The remembered names made current again: a piece that is still playing goes on, one the
+// test replaced starts again from its beginning, and none stops the channel. Whether a
+// switched-off channel sounds is left to SetChannel, which follows.
+void RestoreNames(const uint8_t* block)
+{
+    const char* env = reinterpret_cast<const char*>(block);
+    const char* bgm = reinterpret_cast<const char*>(block + 260);
+    if (env[0])
+        PlayEnv(env);
+    else
+        StopEnv(false);
+    if (bgm[0])
+        PlayBgm(bgm, block[780] != 0);
+    else
+        StopBgm(false);
+}
+
+} // namespace
+
+const sConfigSoundHooks kChannelConfigSound = {
+    SoundAvailable,
+    [](int32_t channel, bool enabled, int32_t volume)
+    { SetChannel(eSoundChannel(channel), enabled, volume); },
+    IsBgmPlaying,
+    IsEnvPlaying,
+    PlayBgm,
+    [] { StopBgm(false); },
+    PlayEnv,
+    [] { StopEnv(false); },
+    PlayVoice,
+    PlaySe,
+    SaveSoundBlock,
+    RestoreNames,
+};
+sConfigSoundHooks gConfigSound = kChannelConfigSound;
 
 // The dialog's texts are given to the toolkit as they are shown, in UTF-8.
 const uint8_t cConfigDialog::kRightButtonCodes[9] = {10, 15, 11, 12, 13, 14, 18, 19, 20};

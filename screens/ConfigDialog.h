@@ -14,8 +14,8 @@
 // dialog can be shown, nothing happens and the answer is true.
 bool RunConfigDialog();
 
-// The sound channels as the dialog uses them, set by the program when sound is there. The
-// channels are 0 se, 1 voice, 2 env, 3 bgm. Empty hooks: no sound device.
+// The sound channels as the dialog uses them: the channels' own operations unless a test puts
+// others in. The channels are 0 se, 1 voice, 2 env, 3 bgm. Empty hooks: no sound device.
 struct sConfigSoundHooks
 {
     bool (*available)() = nullptr;
@@ -34,6 +34,7 @@ struct sConfigSoundHooks
     void (*setNames)(const uint8_t* block) = nullptr;
 };
 extern sConfigSoundHooks gConfigSound;
+extern const sConfigSoundHooks kChannelConfigSound;
 
 // Control ids. Buttons are commands; the rest carry values.
 enum : int32_t

@@ -8,7 +8,7 @@
 #include "res/TextBuf.h"
 #include "script/Script.h"
 #include "script/Variables.h"
-#include "sound/Voice.h"
+#include "sound/Sound.h"
 #include "stage/Stage.h"
 #include "text/Backlog.h"
 #include "text/MsgWindow.h"
@@ -19,11 +19,13 @@
 #include <vector>
 
 sSlotHeader gSlotHeaders[kSlotCount] = {};
-sScreenSoundHooks gScreenSoundHooks;
+const sScreenSoundHooks kChannelSoundHooks = {SaveSoundBlock, RestoreSoundBlock, PlayVoice};
+sScreenSoundHooks gScreenSoundHooks = kChannelSoundHooks;
 
 namespace
 {
 
+static_assert(kSoundBlockBytes == kBodyStage - kBodySound, "sound block size");
 static_assert(sizeof(sScriptState) == kBodySound - kBodyScript, "script block size");
 static_assert(kStageBlockBytes == kBodyVariables - kBodyStage, "stage block size");
 static_assert(kVariableBlockBytes == kBodyBacklog - kBodyVariables, "variable block size");
@@ -118,10 +120,7 @@ void ApplyBody(const uint8_t* body)
     sScriptState script;
     std::memcpy(&script, body + kBodyScript, sizeof script);
     LoadScriptState(script);
-    if (gScreenSoundHooks.restore)
-        gScreenSoundHooks.restore(body + kBodySound);
-    else
-        StopVoice();
+    if (gScreenSoundHooks.restore) gScreenSoundHooks.restore(body + kBodySound);
     RestoreStage(body + kBodyStage);
     // The message window follows the restored style (its pictures, its text colour).
     SetWindowStyle(StageWindowStyle());
@@ -293,6 +292,6 @@ void SetSlotClock(bool (*clock)(sSlotTime& out))
 void ResetSaveSlots()
 {
     std::memset(gSlotHeaders, 0, sizeof gSlotHeaders);
-    gScreenSoundHooks = sScreenSoundHooks{};
+    gScreenSoundHooks = kChannelSoundHooks;
     gSlotClock = nullptr;
 }

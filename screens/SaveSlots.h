@@ -63,15 +63,17 @@ void BuildSlotImage(uint8_t* image);
 // their fields, window mode and style, layer positions and tint within what they handle.
 void SanitizeSlotBody(uint8_t* body);
 
-// The sound channels as the screens use them, set by the program when sound is there: the
-// sound block of a save and the backlog's voice replay. Empty hooks leave the sound block
-// zero on save, on load only stop the voice, and replay nothing.
+// The sound channels as the screens use them: the sound block of a save and the backlog's
+// voice replay. They are the channels' own operations unless a test puts others in; an
+// empty hook leaves the block zero, restores nothing or replays nothing.
 struct sScreenSoundHooks
 {
     void (*save)(uint8_t* block) = nullptr;
     void (*restore)(const uint8_t* block) = nullptr;
     bool (*playVoice)(const char* path) = nullptr;
 };
+// SaveSoundBlock, RestoreSoundBlock, PlayVoice.
+extern const sScreenSoundHooks kChannelSoundHooks;
 extern sScreenSoundHooks gScreenSoundHooks;
 
 // Where a save takes its time from (tests pin it); null goes back to the system clock.
@@ -82,5 +84,5 @@ struct sSlotTime
 };
 void SetSlotClock(bool (*clock)(sSlotTime& out));
 
-// The header table emptied and the hooks and clock taken out (tests).
+// The header table emptied, the sound hooks back to the channels and the clock to the system (tests).
 void ResetSaveSlots();

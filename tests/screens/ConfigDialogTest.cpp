@@ -80,7 +80,7 @@ class cConfigDialogTest : public cGameFolderTest
     }
     void TearDown() override
     {
-        gConfigSound = sConfigSoundHooks{};
+        gConfigSound = kChannelConfigSound;
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
     }

@@ -2,6 +2,7 @@
 
 #include "app/Cpu.h"
 #include "app/Input.h"
+#include "app/Movie.h"
 #include "app/ProductInfo.h"
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
@@ -11,6 +12,8 @@
 #include "screens/SaveSlots.h"
 #include "script/Script.h"
 #include "spots/SpotTable.h"
+#include "script/ExecPath.h"
+#include "sound/Sound.h"
 #include "stage/Stage.h"
 #include "text/Backlog.h"
 #include "text/Choice.h"
@@ -22,6 +25,9 @@ void ResetEngineState()
 {
     // The text window first: shutting it down takes its hooks out of the table.
     ResetTextWindow();
+    StopMovie();
+    ResetSound();
+    SetProgramFolder(nullptr);
     ShutdownStage();
     ResetChoices();
     ResetSpotTables();
