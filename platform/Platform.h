@@ -392,6 +392,7 @@ struct sDialogControl
 struct sDialogSpec
 {
     std::string title;
+    std::string windowClass; // the window system's class name of the dialog
     int32_t clientWidth = 0, clientHeight = 0;
     // The tab control and the names of its pages.
     int32_t tabX = 0, tabY = 0, tabWidth = 0, tabHeight = 0;

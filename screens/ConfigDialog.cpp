@@ -275,6 +275,7 @@ sDialogSpec cConfigDialog::Build()
 {
     spec = sDialogSpec{};
     spec.title = "コンフィグ";
+    spec.windowClass = "NovelConfigDLG";
     spec.clientWidth = 490;
     spec.clientHeight = 416;
     spec.tabX = 0;

@@ -2,6 +2,7 @@
 // the joystick, and the popup menu through GTK on the same X11 display.
 #include "platform/Platform.h"
 #include "platform/audio/Mixer.h"
+#include "platform/gtk/GtkDialog.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -9,6 +10,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <memory>
 
@@ -352,6 +354,34 @@ class cSdlBackend : public cBackend
             SDL_PushEvent(&e);
         }
         return true;
+    }
+
+    // The main window takes no input while the dialog is open: its input events are dropped,
+    // a quit is left in the queue for the main loop and ends the dialog.
+    static bool PumpWhileDialog(void*)
+    {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+        SDL_Event e;
+        return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
+    }
+
+    eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override
+    {
+        if (!window) return eDialogRun::Unavailable;
+        return mGtk::RunDialog(xwindow, spec, client, &cSdlBackend::PumpWhileDialog, this);
+    }
+
+    std::string MediaLibraryText() override
+    {
+        SDL_version version;
+        SDL_GetVersion(&version);
+        const char* video = SDL_GetCurrentVideoDriver();
+        const char* audio = SDL_GetCurrentAudioDriver();
+        char text[160];
+        std::snprintf(text, sizeof text, "SDL %d.%d (%s, %s)", version.major, version.minor,
+                      video ? video : "-", audio ? audio : "-");
+        return text;
     }
 
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override
