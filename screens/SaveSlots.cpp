@@ -5,7 +5,7 @@
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/SaveFolder.h"
-#include "res/TextBuf.h"
+#include "res/File.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "sound/Sound.h"
@@ -136,8 +136,8 @@ bool RootScriptOpens(const uint8_t* body)
     const auto& script = *reinterpret_cast<const sScriptState*>(body + kBodyScript);
     const char* name = script.contexts[0].name;
     if (!name[0]) return true; // a fresh start
-    cTextBuf probe;
-    return probe.Load("script", name);
+    cFile probe;
+    return probe.Open("script", name);
 }
 
 // A save killed while writing leaves its temporary file "savedata.NNN.tmpXXXXXX" beside the
