@@ -1,22 +1,23 @@
 #include "app/App.h"
 
 #include "app/Cpu.h"
-#include "app/Movie.h"
 #include "app/Input.h"
+#include "app/Movie.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
-#include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
 #include "screens/Screens.h"
-#include "spots/SpotTable.h"
-#include "sound/Sound.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -46,14 +47,14 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
-    InstallSpotHooks();
-    InitChoiceGraphics();
     // Without an output device every sound fails quietly and the game runs silent.
     ApplySoundConfig();
     StartSound();
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     gSystemHooks.moviePlaying = MovieActive;
     gSystemHooks.stopMovie = StopMovie;
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     InstallScreenHooks();
@@ -72,6 +73,7 @@ void ShutdownSystem()
     PostCloseRequest();
     ShutdownTextWindow();
     ShutdownChoiceGraphics();
+    gQuiz.Reset();
     ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();

@@ -14,6 +14,8 @@
 #include "spots/SpotTable.h"
 #include "script/ExecPath.h"
 #include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Backlog.h"
 #include "text/Choice.h"
@@ -30,6 +32,7 @@ void ResetEngineState()
     SetProgramFolder(nullptr);
     ShutdownStage();
     ResetChoices();
+    gQuiz.Reset();
     ResetSpotTables();
     ResetScriptEngine();
     ResetAppState();
