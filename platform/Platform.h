@@ -70,6 +70,10 @@ bool WriteFileReplacing(const char* path, const void* data, size_t length,
 // Appends bytes to a file, creating it when missing.
 bool AppendToFile(const char* path, const void* data, size_t length);
 bool RemoveFile(const char* path);
+// A new empty folder of the program's own under the temporary directory (its path, no
+// trailing '/'), and the removal of a folder with everything below it.
+bool MakeTemporaryDirectory(std::string& out);
+bool RemoveDirectoryTree(const char* path);
 
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
