@@ -511,17 +511,11 @@ void cLinter::CheckStatement(const sTextFile& file, size_t index, const std::str
     if (IsNoCase(keyword, "IF"))
     {
         CheckExpression(index, arguments);
+        // A false condition skips the then-part and reads the line after it, which must exist;
+        // an ".ELSE" there is checked as the ELSE it is when the then-part runs.
         size_t at = index + 1;
         if (!Skip(file, at) || at >= file.lines.size())
-        {
             Report(index, true, "IF block does not close before the end of the file");
-            return;
-        }
-        if (IsNoCase(file.lines[at], ".ELSE"))
-        {
-            ++at;
-            if (!Skip(file, at)) Report(at - 1, true, "ELSE block does not close before the end of the file");
-        }
     }
     else if (IsNoCase(keyword, "ELSE"))
     {
