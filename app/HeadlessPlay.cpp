@@ -247,6 +247,9 @@ cPlayBackend::cPlayBackend(const std::vector<sPlayEvent>& events, const std::str
     : folder(shotFolder)
 {
     using mPlatform::eEventType;
+    // Frames are paced as on the desktop: loops rest until the next frame of a 60 Hz display,
+    // and a frame whose picture cannot have changed is not presented.
+    pacedFrames = true;
     // The pointer rests in the middle of the frame until an event moves it.
     int32_t x = 400, y = 300;
     pointerX = x;
@@ -354,6 +357,13 @@ void cPlayBackend::PresentFrame(const uint8_t* bgr, int width, int height, int p
 {
     // This frame begins now; shots due before it see the frame before.
     TakeShotsBefore(GetTicks(), false);
+    // Paced presentation does not move the clock, so once every shot is taken the frame need
+    // not be kept.
+    if (nextShot >= shots.size())
+    {
+        ++framesPresented;
+        return;
+    }
     cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
 }
 

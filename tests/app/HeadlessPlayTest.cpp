@@ -97,6 +97,7 @@ TEST(PlayBackend, ShotShowsTheFrameOnScreenAtItsMoment)
     {
         std::fill(std::begin(frame), std::end(frame), shade);
         play.PresentFrame(frame, 4, 2, 12); // presented at 0, 16 and 32
+        play.Advance(16);
     }
     EXPECT_TRUE(play.Finish());
     const auto shade = [&](const char* name)
