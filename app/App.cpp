@@ -17,12 +17,15 @@
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
+#include "screens/Screens.h"
+#include "spots/SpotTable.h"
 #include "sound/Sound.h"
 #include "script/ExecPath.h"
 #include "script/Lint.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
+#include "text/Choice.h"
 #include "text/MsgWindow.h"
 
 #include <cstdio>
@@ -195,6 +198,8 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
+    InstallSpotHooks();
+    InitChoiceGraphics();
     // Without an output device every sound fails quietly and the game runs silent.
     ApplySoundConfig();
     StartSound();
@@ -203,6 +208,7 @@ bool InitSystem()
     gSystemHooks.stopMovie = StopMovie;
     InitStage();
     InitTextWindow();
+    InstallScreenHooks();
     LoadVariableDefinitions("flags.txt");
     return true;
 }
@@ -219,6 +225,8 @@ void ShutdownSystem()
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
+    ShutdownChoiceGraphics();
+    ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
 }

@@ -1,9 +1,9 @@
 #include "gfx/PngWriter.h"
 
+#include "platform/Platform.h"
 #include "res/Bytes.h"
 
 #include <vector>
-#include <zlib.h>
 
 namespace
 {
@@ -15,10 +15,10 @@ void PutChunk(std::string& out, const char* type, const uint8_t* data, size_t le
     std::memcpy(head + 4, type, 4);
     out.append(reinterpret_cast<const char*>(head), 8);
     if (length) out.append(reinterpret_cast<const char*>(data), length);
-    uLong crc = crc32(0L, head + 4, 4);
-    if (length) crc = crc32(crc, data, static_cast<uInt>(length));
+    uint32_t crc = mPlatform::Crc32(0, head + 4, 4);
+    if (length) crc = mPlatform::Crc32(crc, data, length);
     uint8_t tail[4];
-    WriteBE32(tail, static_cast<uint32_t>(crc));
+    WriteBE32(tail, crc);
     out.append(reinterpret_cast<const char*>(tail), 4);
 }
 
@@ -41,10 +41,8 @@ std::string EncodePng(const uint8_t* bgr, int width, int height, int pitch)
             row[3 + 3 * x] = src[3 * x];
         }
     }
-    uLongf packedBytes = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedBytes);
-    if (compress2(packed.data(), &packedBytes, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
-        return {};
+    std::vector<uint8_t> packed;
+    if (!mPlatform::DeflateZlibStream(raw.data(), raw.size(), packed)) return {};
 
     std::string out = "\x89PNG\r\n\x1a\n";
     uint8_t header[13] = {};
@@ -53,7 +51,7 @@ std::string EncodePng(const uint8_t* bgr, int width, int height, int pitch)
     header[8] = 8; // bits per channel
     header[9] = 2; // truecolour
     PutChunk(out, "IHDR", header, sizeof(header));
-    PutChunk(out, "IDAT", packed.data(), packedBytes);
+    PutChunk(out, "IDAT", packed.data(), packed.size());
     PutChunk(out, "IEND", nullptr, 0);
     return out;
 }

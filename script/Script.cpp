@@ -173,7 +173,10 @@ bool RestoreScenario()
             LoadScript(*context, entry.name);
         else
             ResetContext(*context);
-        context->line = entry.resumeLine;
+        // A resume line the file does not have (negative, or past its end as the file is
+        // now) starts the context at its beginning; the end itself is a context that ended.
+        const int64_t resume = entry.resumeLine;
+        context->line = resume < 0 || resume > int64_t(context->lines.LineCount()) ? 0 : entry.resumeLine;
         context->selectValue = entry.selectValue;
         context->selectPending = entry.selectPending != 0;
         context->child = std::make_unique<cScript>();

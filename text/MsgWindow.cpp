@@ -6,6 +6,7 @@
 #include "gfx/Blit.h"
 #include "platform/Platform.h"
 #include "res/Config.h"
+#include "spots/SpotTable.h"
 #include "sound/Sound.h"
 #include "text/Backlog.h"
 #include "stage/Anime.h"
@@ -61,10 +62,6 @@ void ActivateSpots(int32_t mode)
     if (gSystemHooks.activateSpotTables) gSystemHooks.activateSpotTables(mode);
 }
 
-// The choice overlay is drawn by the choice screen once it is built; until then a line's
-// wait has nothing to draw over the boxes.
-void DrawChoiceOverlayShim() {}
-
 // Which state icons are shown: bit 0 skip, bit 1 automatic advance.
 uint8_t StateIcons()
 {
@@ -110,7 +107,7 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
                 iconsShown = icons;
                 UpdateStage(false);
                 drawSurfaces();
-                DrawChoiceOverlayShim();
+                DrawLiveSpotTables();
                 Present();
             }
             if (gInput.action != 0) break;

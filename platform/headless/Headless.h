@@ -46,6 +46,7 @@ class cHeadlessBackend : public cBackend
     uint32_t ModifierState() override { return modifiers; }
 
     bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) override;
+    bool WarpPointer(int32_t x, int32_t y) override;
     bool ReadJoystick(sJoystickState& state) override;
 
     bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) override;
@@ -84,6 +85,8 @@ class cHeadlessBackend : public cBackend
     bool NextTimedEvent(uint32_t& at) const;
     std::string PresentationInfo() override { return "headless"; }
 
+    // Records the question; the answer is the front of yesNoAnswers (No when it is empty).
+    bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     // Sound output: a mixer pulled by the virtual clock. Every advance of the clock mixes the
     // output up to the new time; with captureAudio the mixed stereo samples are kept.
     bool OpenAudio() override;
@@ -137,6 +140,14 @@ class cHeadlessBackend : public cBackend
     // Error messages shown, each its title, a line end and its text.
     bool displayPresent = true;
     std::vector<std::string> errorMessages;
+    // Pointer moves asked for by the program.
+    int warps = 0;
+
+    // Yes/No message boxes.
+    std::deque<bool> yesNoAnswers;
+    bool yesNoAvailable = true;
+    int yesNoShown = 0;
+    std::string lastYesNoText, lastYesNoTitle;
 
     // Popup menu.
     int32_t popupChoice = 0;

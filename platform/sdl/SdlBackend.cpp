@@ -4,6 +4,7 @@
 #include "platform/Letterbox.h"
 #include "platform/gtk/GtkDialog.h"
 #include "platform/audio/Mixer.h"
+#include "platform/gtk/GtkDialog.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -11,6 +12,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -332,6 +334,18 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    bool WarpPointer(int32_t x, int32_t y) override
+    {
+        if (!window) return false;
+        // The frame may be scaled into the window (full screen over the desktop): the frame
+        // position goes through the renderer's logical mapping to a window position.
+        int wx = x, wy = y;
+        if (renderer)
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
+        return true;
+    }
+
     bool ReadJoystick(sJoystickState& state) override
     {
         if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
@@ -347,6 +361,7 @@ class cSdlBackend : public cBackend
         state.x = axes > 0 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 0) + 32768) : 32768;
         state.y = axes > 1 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 1) + 32768) : 32768;
         state.buttons = 0;
+        state.buttonCount = std::max(SDL_JoystickNumButtons(joystick), 0);
         int count = std::min(SDL_JoystickNumButtons(joystick), 32);
         for (int i = 0; i < count; ++i)
             if (SDL_JoystickGetButton(joystick, i)) state.buttons |= 1u << i;
@@ -486,6 +501,53 @@ class cSdlBackend : public cBackend
             e.user.code = chosen;
             SDL_PushEvent(&e);
         }
+        return true;
+    }
+
+    // The main window takes no input while the dialog is open: its input events are dropped,
+    // a quit is left in the queue for the main loop and ends the dialog.
+    static bool PumpWhileDialog(void*)
+    {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+        SDL_Event e;
+        return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
+    }
+
+    eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override
+    {
+        if (!window) return eDialogRun::Unavailable;
+        return mGtk::RunDialog(xwindow, spec, client, &cSdlBackend::PumpWhileDialog, this);
+    }
+
+    std::string MediaLibraryText() override
+    {
+        SDL_version version;
+        SDL_GetVersion(&version);
+        const char* video = SDL_GetCurrentVideoDriver();
+        const char* audio = SDL_GetCurrentAudioDriver();
+        char text[160];
+        std::snprintf(text, sizeof text, "SDL %d.%d (%s, %s)", version.major, version.minor,
+                      video ? video : "-", audio ? audio : "-");
+        return text;
+    }
+
+    bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override
+    {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
+        };
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = window;
+        box.title = titleUtf8 ? titleUtf8 : "";
+        box.message = textUtf8 ? textUtf8 : "";
+        box.numbuttons = 2;
+        box.buttons = buttons;
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;
+        yes = chosen == 1;
         return true;
     }
 

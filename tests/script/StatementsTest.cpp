@@ -137,22 +137,21 @@ TEST_F(cStatements, PageBreakMarksTheReplayPoint)
 TEST_F(cStatements, SelectNumbersItemLinesAndCaseBranches)
 {
     ASSERT_TRUE(Define("F1=F1\r"));
+    WriteChoiceButton();
     const tLines script = {".SELECT", "A",       ";comment", "",        "B F1", ".CASE 1",
                            "chose A", ".CASE 2", "chose B",  ".ENDSEL", "end"};
     Script("start.txt", script);
-    QueueChoicePick(1);
+    // B's condition is 0: A is the only button, and it carries the number 1.
+    PickRow(1); // nothing there: no pick
+    PickRow(0);
     EXPECT_TRUE(RunScenario());
-    ASSERT_EQ(ShownChoiceItems().size(), 1u); // B's condition is 0
-    EXPECT_EQ(ShownChoiceItems()[0].number, 1);
-    EXPECT_EQ(ShownChoiceItems()[0].text, "A");
     EXPECT_EQ(Shown(), (tLines{"chose A", "end"}));
 
     gVariables.fileFlags.values[1] = 1;
     ClearRecordedTextLines();
-    QueueChoicePick(2);
+    nextPickAt = backend.GetTicks() + 100;
+    PickRow(1);
     EXPECT_TRUE(RunScenario());
-    ASSERT_EQ(ShownChoiceItems().size(), 2u);
-    EXPECT_EQ(ShownChoiceItems()[1].number, 2);
     EXPECT_EQ(Shown(), (tLines{"chose B", "end"}));
 }
 
@@ -162,12 +161,17 @@ TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
                            "hit",     ".case 3", "three", ".ENDSEL", "end"};
     Script("start.txt", script);
     const std::pair<int, tLines> cases[] = {
-        {1, {"hit", "end"}}, {2, {"hit", "end"}}, {3, {"three", "end"}}, {0, {"end"}}, // interrupted wait
+        {1, {"hit", "end"}},
+        {2, {"hit", "end"}},
+        {3, {"three", "end"}},
+        {0, {}}, // back to the title: no pick, the run is abandoned
     };
+    WriteChoiceButton();
     for (const auto& [pick, shown] : cases)
     {
         ClearRecordedTextLines();
-        if (pick) QueueChoicePick(pick);
+        nextPickAt = backend.GetTicks() + 100;
+        PickRow(pick - 1);
         EXPECT_TRUE(RunScenario());
         EXPECT_EQ(Shown(), shown) << "pick " << pick;
     }
@@ -179,13 +183,15 @@ TEST_F(cStatements, CaseSkipsBlocksWholeAndStopsAtEndsel)
     const tLines script = {".SELECT", "x",       "y", ".CASE 1", "{",         ".SELECT", "p",  ".CASE 1",
                            "inner",   ".ENDSEL", "}", ".CASE 2", "outer two", ".ENDSEL", "end"};
     Script("start.txt", script);
-    QueueChoicePick(2);
+    WriteChoiceButton();
+    PickRow(1);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"outer two", "end"}));
 
     ClearRecordedTextLines();
-    QueueChoicePick(1);
-    QueueChoicePick(1);
+    nextPickAt = backend.GetTicks() + 100;
+    PickRow(0);
+    PickRow(0);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"inner", "end"}));
 
@@ -204,7 +210,9 @@ TEST_F(cStatements, ChoicesCutShortByTheFileEndFail)
     EXPECT_NE(Log().find(ErrorEntry("start.txt", 4)), std::string::npos) << Log();
 
     Script("start.txt", {".SELECT", "a", ".CASE 2", "x", "{", "open"});
-    QueueChoicePick(1);
+    WriteChoiceButton();
+    nextPickAt = backend.GetTicks() + 100;
+    PickRow(0);
     EXPECT_TRUE(RunScenario());
     EXPECT_NE(Log().find(ErrorEntry("start.txt", 6)), std::string::npos) << Log();
 }
@@ -231,7 +239,8 @@ TEST_F(cStatements, ChoiceIsSavedWithItsContext)
     {
         if (line == "two") SaveScriptState(saved);
     };
-    QueueChoicePick(2);
+    WriteChoiceButton();
+    PickRow(1);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(saved.contexts[0].selectValue, 2);
     EXPECT_EQ(saved.contexts[0].selectPending, 0);

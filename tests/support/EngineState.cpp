@@ -9,10 +9,13 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
-#include "script/ExecPath.h"
+#include "screens/SaveSlots.h"
 #include "script/Script.h"
+#include "spots/SpotTable.h"
+#include "script/ExecPath.h"
 #include "sound/Sound.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -27,6 +30,7 @@ void ResetEngineState()
     SetProgramFolder(nullptr);
     ShutdownStage();
     ResetChoices();
+    ResetSpotTables();
     ResetScriptEngine();
     ResetAppState();
     ResetInputState();
@@ -36,6 +40,8 @@ void ResetEngineState()
     ResetProductInfo();
     SetCpuidSource(nullptr);
     ClearArchiveIndex();
+    mLogBox::Reset();
+    ResetSaveSlots();
 }
 
 namespace
