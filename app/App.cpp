@@ -22,6 +22,7 @@
 #include "sound/Sound.h"
 #include "script/ExecPath.h"
 #include "script/Lint.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
@@ -68,6 +69,7 @@ void RunGame()
     InitSaveSlots();
     LoadConfig();
     LoadWindowSettings();
+    LoadReadLines();
 
     if (InitSystem())
     {
@@ -82,6 +84,8 @@ void RunGame()
         }
     }
     ShutdownSystem();
+    // The last page read is kept too.
+    SaveReadLines();
 }
 
 // kestrune --lint [GAME_FOLDER]: the report on standard output.

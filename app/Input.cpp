@@ -255,12 +255,19 @@ void ClearInput()
 
 bool Skipping()
 {
+    if (gInput.unreadLine) return false;
     if (gInput.active && (Backend().ModifierState() & ModControl))
     {
         gInput.readMode = ReadNormal;
         return true;
     }
     return gInput.readMode == ReadSkip;
+}
+
+void SetUnreadLine(bool unread)
+{
+    gInput.unreadLine = unread;
+    if (unread && gInput.readMode == ReadSkip) gInput.readMode = ReadNormal;
 }
 
 bool AutoMode()

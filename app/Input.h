@@ -78,6 +78,9 @@ struct cInputState
     uint8_t readMode = ReadNormal;
     // The application is the active one (from the window's activation).
     bool active = true;
+    // The text line on show was never read and only read text is skipped: neither the skip
+    // mode nor the Ctrl key skips it.
+    bool unreadLine = false;
 };
 
 extern cInputState gInput;
@@ -99,6 +102,9 @@ void ClearInput();
 // True while text and effects are to be skipped: Ctrl held while active (which also returns
 // the read mode to Normal), or the read mode is Skip.
 bool Skipping();
+// The text line about to be shown is one the reader has never seen (unread true) or the line
+// is done (false). While unread is set Skipping is false; an unread line ends the skip mode.
+void SetUnreadLine(bool unread);
 // True while the read mode is Auto.
 bool AutoMode();
 // Performs the pending system action. True when the caller's wait must end because the

@@ -7,6 +7,7 @@
 #include "res/Params.h"
 #include "script/Commands.h"
 #include "script/Expression.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
 #include "spots/Map.h"
 #include "text/Backlog.h"
@@ -39,6 +40,7 @@ bool PageBreak(cScript& context)
 {
     context.resumeLine = context.line;
     mLogBox::MarkPageStart();
+    SaveReadLines();
     ClearText();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "res/Archive.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
 #include "spots/SpotTable.h"
 #include "script/ExecPath.h"
@@ -32,6 +33,7 @@ void ResetEngineState()
     ResetChoices();
     ResetSpotTables();
     ResetScriptEngine();
+    ClearReadLines();
     ResetAppState();
     ResetInputState();
     ResetDisplayState();
