@@ -16,6 +16,7 @@
 #include "res/SaveFolder.h"
 #include "text/Backlog.h"
 #include "res/Config.h"
+#include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
 #include "screens/Screens.h"
 #include "spots/SpotTable.h"
@@ -213,6 +214,7 @@ bool InitSystem()
     InitStage();
     InitTextWindow();
     InstallScreenHooks();
+    mRollback::Install();
     LoadVariableDefinitions("flags.txt");
     return true;
 }

@@ -34,6 +34,10 @@ enum eAction : uint8_t
     ActionQuit = 21,
     ActionWindowed = 22,
     ActionFullScreen = 23,
+    // Page rollback, this player's own (keys R and F): past the codes the bindings offer, and
+    // taken only while text is read (AccelReading); everywhere else they do nothing.
+    ActionPageBack = 48,
+    ActionPageForward = 49,
 };
 constexpr int32_t kActionCount = 24;
 

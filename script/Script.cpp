@@ -2,6 +2,7 @@
 
 #include "app/RunState.h"
 #include "app/Input.h"
+#include "app/SystemHooks.h"
 #include "res/Bytes.h"
 #include "res/Config.h"
 #include "res/Log.h"
@@ -141,6 +142,7 @@ bool ExecuteLine(cScript& context, char* text)
         SetPageStartMode(GetWindowMode());
         // The page before has ended: what was read on it is kept.
         SaveReadLines();
+        if (gSystemHooks.pageStarted) gSystemHooks.pageStarted();
     }
     // With "skip only read text" a line never shown before is not skipped.
     const uint32_t index = static_cast<uint32_t>(context.line - 1);

@@ -9,6 +9,7 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
 #include "script/ReadLines.h"
 #include "script/Script.h"
@@ -34,6 +35,7 @@ void ResetEngineState()
     ResetSpotTables();
     ResetScriptEngine();
     ClearReadLines();
+    mRollback::Clear();
     ResetAppState();
     ResetInputState();
     ResetDisplayState();
