@@ -66,7 +66,7 @@ bool KeyByName(const std::string& name, int32_t& key)
     }
     if (name.size() == 1)
     {
-        const char c = name[0];
+        const auto c = static_cast<unsigned char>(name[0]);
         if (c >= 'a' && c <= 'z')
             key = c - 'a' + 'A';
         else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))

@@ -144,6 +144,8 @@ class cLinter
     void CheckFile(size_t index, const char* what, const char* folder, const std::string& name);
     void CheckSelect(const sTextFile& file, size_t index, bool map);
     void CheckBrackets(const sTextFile& file);
+    void NoteDefinition(const std::string& name, int32_t section);
+    void LintDefinition(const std::string& name, const std::set<int32_t>& sections);
     // Skips one line or one bracketed block from line index as the interpreter does; false
     // when the file ends first. index is left on the line after the skipped part.
     static bool Skip(const sTextFile& file, size_t& index);
@@ -162,6 +164,7 @@ class cLinter
     std::set<std::string> assignable, readable;
     std::set<std::string> voiceFolders; // every folder a voice line sets, and ""
     std::string voiceFolder;
+    std::map<std::string, std::set<int32_t>> definitions; // lower-case name -> sections used
     std::vector<sDiagnostic> diagnostics;
     bool anyError = false;
 };
@@ -443,18 +446,25 @@ void cLinter::CheckCommand(size_t index, const std::string& name, const std::str
     words.Parse(arguments.c_str());
     const std::string w0 = words.Item(0), w1 = words.Item(1);
     uint8_t colour[3];
-    auto checkPicture = [&](const std::string& picture)
+    auto checkPicture = [&](const std::string& picture, int32_t section)
     {
         if (picture.empty()) return;
         if (IsDefinitionName(picture))
+        {
             CheckFile(index, "animation definition", "anime", picture);
+            NoteDefinition(picture, section);
+        }
         else if (!LookupColour(picture.c_str(), colour))
             CheckFile(index, "picture", "img", picture);
     };
     if (name == "img")
-        checkPicture(w1.substr(0, w1.find('#')));
+    {
+        const size_t hash = w1.find('#');
+        const long section = hash == std::string::npos ? 0 : std::strtol(w1.c_str() + hash + 1, nullptr, 10);
+        checkPicture(w1.substr(0, hash), static_cast<int32_t>(section));
+    }
     else if (name == "fadeout")
-        checkPicture(IsDigit(w0[0]) ? std::string("black") : w0);
+        checkPicture(IsDigit(w0[0]) ? std::string("black") : w0, 0);
     else if (name == "wipe")
         CheckFile(index, "mask picture", "img", w0);
     else if (name == "bgm" && !EqualsNoCase(w0.c_str(), "fade"))
@@ -476,7 +486,12 @@ void cLinter::CheckCommand(size_t index, const std::string& name, const std::str
         else
             folders.assign(voiceFolders.begin(), voiceFolders.end());
         for (const std::string& folder : folders)
-            if (Exists("voice", folder + "\\" + w0)) return;
+        {
+            std::string path = folder;
+            path += '\\';
+            path += w0;
+            if (Exists("voice", path)) return;
+        }
         const std::string shownFolder = voiceFolder.empty() && folders.size() > 1 ? "" : voiceFolder;
         Report(index, true,
                "voice " + Quoted(w0) + " is not in the folder \"voice" + (shownFolder.empty() ? "" : "/") +
@@ -632,6 +647,68 @@ void cLinter::Flush(const std::string& shownPath)
     diagnostics.clear();
 }
 
+void cLinter::NoteDefinition(const std::string& name, int32_t section)
+{
+    if (Exists("anime", name)) definitions[Lower(name)].insert(section);
+}
+
+// An animation definition, for every section the scripts select: its statement lines compile
+// (an operation no layer knows leaves its slot empty), at most 100 of them apply to a section,
+// and the pictures it names are there.
+void cLinter::LintDefinition(const std::string& name, const std::set<int32_t>& sections)
+{
+    static const char* const kOperations[] = {"add", "sub",   "mul",  "div", "mod",  "max",
+                                              "min", "range", "move", "sin", "rain", "hotaru"};
+    sTextFile file;
+    if (!ReadText("anime", name, file)) return;
+    CheckBytes(file);
+    std::map<int32_t, int32_t> statements; // section -> statement lines so far
+    std::vector<int32_t> only;             // the sections the lines apply to; empty: every section
+    for (size_t i = 0; i < file.lines.size(); ++i)
+    {
+        const std::string& line = file.lines[i];
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '#')
+        {
+            cParams words;
+            words.Parse(line.c_str() + 1);
+            only.clear();
+            for (int w = 0; w < words.Count(); ++w)
+                only.push_back(static_cast<int32_t>(std::strtol(words.Item(w), nullptr, 10)));
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+        {
+            const std::string key = Lower(line.substr(0, eq));
+            cParams words;
+            words.Parse(line.c_str() + eq + 1);
+            const bool part = key.size() == 4 && key.compare(0, 3, "img") == 0 && IsDigit(key[3]);
+            if (key == "base" || key == "eyes" || key == "mouth" || part)
+                CheckFile(i, "picture", "img", words.Item(0));
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string operation = line.substr(0, colon);
+        bool known = operation.size() == 1 || IsNoCase(operation, "draw") || IsNoCase(operation, "clip");
+        const std::string opName = operation.substr(0, operation.find('.'));
+        for (const char* op : kOperations)
+            known = known || IsNoCase(opName, op);
+        if (!known)
+            Report(i, true, "unknown operation " + Quoted(operation) + "; the statement does nothing");
+        for (int32_t section : sections)
+        {
+            if (!only.empty() && std::find(only.begin(), only.end(), section) == only.end()) continue;
+            if (++statements[section] == 101)
+                Report(i, true,
+                       "section " + std::to_string(section) +
+                           " has more than 100 statement lines; the definition stops loading here");
+        }
+    }
+    Flush(file.shownPath);
+}
+
 int cLinter::Run()
 {
     ScanArchives();
@@ -645,6 +722,8 @@ int cLinter::Run()
     CollectVoiceFolders();
     for (const std::string& name : scripts)
         LintScript(name);
+    for (const auto& [name, sections] : definitions)
+        LintDefinition(name, sections);
     return anyError ? 1 : 0;
 }
 

@@ -50,6 +50,21 @@ class LintTest : public cGameFolderTest
 
 const std::string kLong(999, 'a');
 
+// Sections 1 and 2 share 60 statements; section 1 has 41 more of its own, section 2 only 10.
+std::string OverlongDefinition()
+{
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "add.x: x 1\r\n";
+    text += "#1\r\n";
+    for (int i = 0; i < 41; ++i)
+        text += "sub.y: y 1\r\n";
+    text += "#2\r\n";
+    for (int i = 0; i < 10; ++i)
+        text += "x: 5\r\n";
+    return text;
+}
+
 } // namespace
 
 TEST_F(LintTest, EachFaultGivesItsLine)
@@ -154,6 +169,19 @@ TEST_F(LintTest, EachFaultGivesItsLine)
          {s + "1: error: line ends are LF only; lines end only at CR (CR LF), so the text after it runs into "
               "this "
               "line"}},
+        {"definition with a bad statement",
+         ".img 1 face.img\r\n",
+         {"anime/face.img:3: error: unknown operation \"spin.x\"; the statement does nothing"},
+         {{"anime/face.img", "; a face\r\nBase=a.png\r\nspin.x: 1 2\r\nmove.x: 100\r\n"}}},
+        {"definition naming a missing picture",
+         ".img 1 face.img#2\r\n",
+         {"anime/face.img:3: error: picture \"gone.png\" is not in the folder \"img\""},
+         {{"anime/face.img", "Base=a.png\r\n#2\r\nImg3=gone.png\r\n"}}},
+        {"definition over 100 statements",
+         ".img 1 face.img#1\r\n.img 2 face.img#2\r\n",
+         {"anime/face.img:102: error: section 1 has more than 100 statement lines; the definition stops "
+          "loading here"},
+         {{"anime/face.img", OverlongDefinition()}}},
         {"flags without a last CR",
          "A\r\n",
          {"flags.txt:2: error: text after the last CR is never read; end the line with CR LF"},
