@@ -19,13 +19,14 @@
 #include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
 #include "screens/Screens.h"
-#include "spots/SpotTable.h"
 #include "sound/Sound.h"
 #include "script/ExecPath.h"
 #include "script/Lint.h"
 #include "script/ReadLines.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
@@ -203,14 +204,14 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
-    InstallSpotHooks();
-    InitChoiceGraphics();
     // Without an output device every sound fails quietly and the game runs silent.
     ApplySoundConfig();
     StartSound();
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     gSystemHooks.moviePlaying = MovieActive;
     gSystemHooks.stopMovie = StopMovie;
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     InstallScreenHooks();
@@ -232,6 +233,7 @@ void ShutdownSystem()
     PostCloseRequest();
     ShutdownTextWindow();
     ShutdownChoiceGraphics();
+    gQuiz.Reset();
     ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();

@@ -234,6 +234,15 @@ void InvalidateFrame()
     gPacing.invalid = true;
 }
 
+void RestFor(uint32_t ms)
+{
+    cBackend& backend = Backend();
+    if (backend.PacedFrames())
+        backend.WaitEventUntil(backend.GetTicks() + ms);
+    else
+        backend.SleepMs(ms);
+}
+
 namespace
 {
 

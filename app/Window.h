@@ -77,6 +77,9 @@ void PaceFrame(bool idle);
 bool FrameDue(bool changing);
 // The next FrameDue is true whatever changes: the picture must be drawn again.
 void InvalidateFrame();
+// For loops that keep their own time (a movie draws itself): rests up to ms, waking at once
+// on input where the platform paces frames; elsewhere sleeps ms as before.
+void RestFor(uint32_t ms);
 // The full-screen transfer: converts the 800 x 600 blue-green-red frame into the exclusive
 // mode's surface and shows it. False when there is no surface or it cannot be locked.
 bool PresentFullScreenFrame(const uint8_t* frame);

@@ -6,11 +6,11 @@
 #include "gfx/Blit.h"
 #include "platform/Platform.h"
 #include "res/Config.h"
-#include "spots/SpotTable.h"
 #include "sound/Sound.h"
-#include "text/Backlog.h"
+#include "spots/SpotTable.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/TextSurfaces.h"
 #include "text/WindowArt.h"
 

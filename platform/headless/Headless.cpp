@@ -139,6 +139,7 @@ void cHeadlessBackend::WaitEventUntil(uint32_t deadline)
     if (static_cast<int32_t>(until - now) <= 0) return;
     ++eventWaits;
     now = until;
+    PullAudio();
 }
 
 bool cHeadlessBackend::NextTimedEvent(uint32_t& at) const

@@ -193,16 +193,11 @@ class cSdlBackend : public cBackend
         if (!window) return false;
         SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        // Hardware rendering with vertical sync where there is hardware; otherwise SDL's software
-        // renderer straight onto the window's own surface (no GL behind it either).
+        // Hardware rendering with vertical sync where there is hardware; otherwise the frame
+        // goes straight onto the window's own surface (no GL behind it, no renderer between).
         softwareGl = OnlySoftwareGl(window);
         if (!softwareGl)
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer)
-        {
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        }
         rendererInfo = SDL_RendererInfo{};
         if (renderer)
         {
@@ -212,6 +207,11 @@ class cSdlBackend : public cBackend
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
                                         height);
             if (texture) SDL_SetTextureScaleMode(texture, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        }
+        else
+        {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            windowSurface = SDL_GetWindowSurface(window) != nullptr;
         }
         frameWidth = width;
         frameHeight = height;
@@ -292,7 +292,10 @@ class cSdlBackend : public cBackend
     {
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string out = std::string("driver ") + (driver ? driver : "none") + ", renderer ";
-        if (!renderer) return out + "none";
+        if (windowSurface) out += "none: the window surface (software)";
+        if (!renderer)
+            return out + (windowSurface ? "" : "none") +
+                   (softwareGl ? ", GL would be a software rasteriser" : "");
         out += rendererInfo.name ? rendererInfo.name : "?";
         out += (rendererInfo.flags & SDL_RENDERER_SOFTWARE) ? " (software" : " (accelerated";
         out += (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync)" : ", no vsync)";
@@ -312,7 +315,13 @@ class cSdlBackend : public cBackend
 
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
     {
-        if (!renderer || !texture || !bgr || width != frameWidth || height != frameHeight) return;
+        if (!bgr || width != frameWidth || height != frameHeight) return;
+        if (windowSurface)
+        {
+            PresentToWindowSurface(bgr, pitch);
+            return;
+        }
+        if (!renderer || !texture) return;
         void* pixels = nullptr;
         int texturePitch = 0;
         if (SDL_LockTexture(texture, nullptr, &pixels, &texturePitch) != 0 || !pixels) return;
@@ -337,11 +346,10 @@ class cSdlBackend : public cBackend
     bool WarpPointer(int32_t x, int32_t y) override
     {
         if (!window) return false;
-        // The frame may be scaled into the window (full screen over the desktop): the frame
-        // position goes through the renderer's logical mapping to a window position.
-        int wx = x, wy = y;
-        if (renderer)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        // The frame may be scaled into the window: the pointer goes to the window point that
+        // shows the frame position.
+        int32_t wx = x, wy = y;
+        ToWindow(x, y, wx, wy);
         SDL_WarpMouseInWindow(window, wx, wy);
         return true;
     }
@@ -391,6 +399,8 @@ class cSdlBackend : public cBackend
     {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
         uint32_t modes = FullScreenDesktop;
+        // The exclusive modes' surfaces are renderer textures; the window surface only scales.
+        if (!renderer) return modes;
         int display = DisplayIndex();
         int count = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < count; ++i)
@@ -417,10 +427,11 @@ class cSdlBackend : public cBackend
 
     bool EnterFullScreen(int depth) override
     {
-        if (!window || !renderer || fullScreenDepth >= 0) return false;
+        if (!window || (!renderer && !windowSurface) || fullScreenDepth >= 0) return false;
         // A maximised window is put back first so the window manager lets it be moved and sized.
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
         if (depth == 0) return CoverDesktop();
+        if (!renderer) return false;
         uint32_t format = SurfaceFormat(depth);
         if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
         SDL_DisplayMode mode = {format, frameWidth, frameHeight, 0, nullptr};
@@ -488,10 +499,7 @@ class cSdlBackend : public cBackend
     {
         if (!window || xwindow == 0 || !mGtk::StartGtk()) return false;
         int32_t wx = x, wy = y;
-        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
-        if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
-            FrameToWindow(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
-                          frameWidth, frameHeight, x, y, wx, wy);
+        ToWindow(x, y, wx, wy);
         int32_t chosen = 0;
         if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
@@ -546,8 +554,15 @@ class cSdlBackend : public cBackend
         box.numbuttons = 2;
         box.buttons = buttons;
         int chosen = -1;
-        if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;
-        yes = chosen == 1;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0)
+        {
+            yes = chosen == 1;
+            return true;
+        }
+        // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
+        bool answer = false;
+        if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
+        yes = answer;
         return true;
     }
 
@@ -638,13 +653,19 @@ class cSdlBackend : public cBackend
         return false;
     }
 
-    // The window's size as the pointer reports it and the renderer's output in pixels.
+    // The window's size as the pointer reports it, and the pixels frames are drawn into: the
+    // renderer's output, or the window surface's.
     bool OutputSizes(int& windowWidth, int& windowHeight, int& outWidth, int& outHeight) const
     {
-        if (!window || !renderer) return false;
+        if (!window || (!renderer && !windowSurface)) return false;
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-        return SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) == 0 && windowWidth > 0 &&
-               windowHeight > 0 && outWidth > 0 && outHeight > 0;
+        if (renderer)
+        {
+            if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return false;
+        }
+        else
+            SDL_GetWindowSizeInPixels(window, &outWidth, &outHeight);
+        return windowWidth > 0 && windowHeight > 0 && outWidth > 0 && outHeight > 0;
     }
 
     sLetterbox Box(int outWidth, int outHeight) const
@@ -661,6 +682,18 @@ class cSdlBackend : public cBackend
         if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
             WindowToFrame(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
                           frameWidth, frameHeight, wx, wy, fx, fy);
+    }
+
+    // A frame pixel to the window point that shows it; unchanged while there is nothing to map
+    // through.
+    void ToWindow(int32_t fx, int32_t fy, int32_t& wx, int32_t& wy) const
+    {
+        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+        wx = fx;
+        wy = fy;
+        if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
+            FrameToWindow(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
+                          frameWidth, frameHeight, fx, fy, wx, wy);
     }
 
     // Draws a frame-sized texture letterboxed into the whole output: black bars only where the
@@ -696,6 +729,44 @@ class cSdlBackend : public cBackend
     {
         static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
                                             static_cast<uint32_t>(length) / 4);
+    }
+
+    // The frame onto the window's own surface: converted straight into it when the window is
+    // the frame's size and 32-bit, else converted aside and scaled into it, aspect kept.
+    void PresentToWindowSurface(const uint8_t* bgr, int pitch)
+    {
+        SDL_Surface* out = SDL_GetWindowSurface(window);
+        if (!out) return;
+        const SDL_PixelFormat* f = out->format;
+        const bool xrgb =
+            f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+        const bool direct = out->w == frameWidth && out->h == frameHeight && xrgb;
+        if (direct)
+        {
+            if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+            BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight);
+            if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+        }
+        else
+        {
+            if (!frameSurface)
+                frameSurface =
+                    SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, 32, SDL_PIXELFORMAT_RGB888);
+            if (!frameSurface) return;
+            BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(frameSurface->pixels), frameSurface->pitch,
+                      frameWidth, frameHeight);
+            // Letterboxed as the renderer path does it: black around the frame.
+            const sLetterbox box = Box(out->w, out->h);
+            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+            SDL_Rect dst = {box.x, box.y, box.width, box.height};
+            // Smooth is a linear stretch, which needs both surfaces in one format; sharp (and a
+            // window surface of another format) takes nearest pixels.
+            if (!sharp && out->format->format == frameSurface->format->format)
+                SDL_SoftStretchLinear(frameSurface, nullptr, out, &dst);
+            else
+                SDL_BlitScaled(frameSurface, nullptr, out, &dst);
+        }
+        SDL_UpdateWindowSurface(window);
     }
 
     int DisplayIndex() const
@@ -799,6 +870,9 @@ class cSdlBackend : public cBackend
     void DestroyWindowObjects()
     {
         DestroySurface();
+        if (frameSurface) SDL_FreeSurface(frameSurface);
+        frameSurface = nullptr;
+        windowSurface = false;
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         // Destroying a window in an exclusive mode gives the desktop its own mode back.
@@ -822,6 +896,8 @@ class cSdlBackend : public cBackend
     unsigned long xwindow = 0;
     uint32_t menuEvent = static_cast<uint32_t>(-1);
     SDL_RendererInfo rendererInfo{};
+    bool windowSurface = false;          // frames go onto the window's own surface
+    SDL_Surface* frameSurface = nullptr; // the frame in 32 bits, when it must be scaled
     bool softwareGl = false;
     bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;

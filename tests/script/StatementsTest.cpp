@@ -251,3 +251,37 @@ TEST_F(cStatements, ChoiceIsSavedWithItsContext)
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"two", "two more"}));
 }
+
+TEST_F(cStatements, SelectOnAMapTurnsItemLinesIntoIconsWithGaps)
+{
+    ASSERT_TRUE(Define("F1=F1\rF2=F2\r"));
+    mPngTest::sPngPlan icon;
+    icon.width = 40;
+    icon.height = 40;
+    icon.samples.assign(size_t(40) * 40 * 3, 0x80);
+    temp.Write("data/img/icon.png", mPngTest::Build(icon));
+    temp.Write("data/map/town.txt",
+               "ICON:i 1 icon.png\r\nPLACE:a 100 100\r\nPLACE:b 200 100\r\nPLACE:c 300 100\r\n");
+    // The second option is hidden by F1 = 0, the third is unavailable (F2 = 0) but can be chosen.
+    Script("start.txt", {".SELECT town.txt", "i a", "i b F1", "i c 1 F2", ".CASE 1", "went a", ".CASE 2",
+                         "went b", ".CASE 3", "went c", ".ENDSEL"});
+    mPlatform::sEvent ev;
+    ev.type = mPlatform::eEventType::MouseMove;
+    ev.x = 220; // where option 2 would be: nothing there
+    ev.y = 120;
+    backend.InjectAt(100, ev);
+    ev.type = mPlatform::eEventType::MouseDown;
+    ev.button = mPlatform::MouseLeft;
+    backend.InjectAt(140, ev);
+    ev.type = mPlatform::eEventType::MouseUp;
+    backend.InjectAt(140, ev);
+    ev.type = mPlatform::eEventType::MouseMove;
+    ev.x = 320;
+    backend.InjectAt(300, ev);
+    ev.type = mPlatform::eEventType::MouseDown;
+    backend.InjectAt(340, ev);
+    ev.type = mPlatform::eEventType::MouseUp;
+    backend.InjectAt(340, ev);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"went c"}));
+}

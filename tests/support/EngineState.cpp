@@ -13,9 +13,10 @@
 #include "screens/SaveSlots.h"
 #include "script/ReadLines.h"
 #include "script/Script.h"
-#include "spots/SpotTable.h"
 #include "script/ExecPath.h"
 #include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Backlog.h"
 #include "text/Choice.h"
@@ -32,6 +33,7 @@ void ResetEngineState()
     SetProgramFolder(nullptr);
     ShutdownStage();
     ResetChoices();
+    gQuiz.Reset();
     ResetSpotTables();
     ResetScriptEngine();
     ClearReadLines();
