@@ -537,8 +537,8 @@ def main() -> int:
     write_png(path("mask_wipe_lr.png"), W, H, 0, mask_left_right())
     write_png(path("mask_radial.png"), W, H, 0, mask_radial())
     write_png(path("mask_blinds.png"), W, H, 0, mask_blinds())
-    system_screens(path)
     write_choice_pictures(path)
+    system_screens(path)
     return 0
 
 

@@ -23,14 +23,20 @@ class cCrashSafety : public cGameFolderTest
 {
 };
 
-// Saves slot 1 over and over, each round with its own chapter title, until killed.
-[[noreturn]] void SaveForever()
+// Saves slot 1 over and over, each round with its own chapter title, until killed; tells the
+// parent through the pipe when its first save is in place.
+[[noreturn]] void SaveForever(int kill, int readyPipe)
 {
     for (uint32_t round = 0;; ++round)
     {
-        const std::string title = "round " + std::to_string(round);
+        const std::string title = "kill " + std::to_string(kill) + " round " + std::to_string(round);
         SetChapter(title.c_str(), title.c_str());
         SaveToSlot(1);
+        if (round == 0)
+        {
+            const char ready = 1;
+            if (::write(readyPipe, &ready, 1) != 1) ::_exit(1);
+        }
     }
 }
 
@@ -43,20 +49,25 @@ TEST_F(cCrashSafety, SlotKilledMidSaveStillLoads)
     ASSERT_TRUE(SaveToSlot(1));
 
     std::mt19937 random(20261218);
-    int newSaves = 0;
-    std::string lastTitle;
     for (int kill = 0; kill < 200; ++kill)
     {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveForever();
-        ::usleep(200 + random() % 3000);
+        if (child == 0) SaveForever(kill, ready[1]);
+        // Killed at a random moment of the saves that follow its first one.
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::usleep(random() % 3000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        // The header and the body belong to the same save, and the slot loads.
+        // The header and the body belong to the same save of this child, and the slot loads.
         const std::string raw = temp.Read("save/savedata.001");
         ASSERT_EQ(raw.size(), kSlotFileBytes) << "after kill " << kill;
         std::string plain = raw;
@@ -65,12 +76,9 @@ TEST_F(cCrashSafety, SlotKilledMidSaveStillLoads)
         const char* headerTitle = plain.data() + 108;
         const char* bodyTitle = plain.data() + kSlotHeaderBytes;
         ASSERT_STREQ(headerTitle, bodyTitle) << "after kill " << kill;
-        newSaves += lastTitle != headerTitle;
-        lastTitle = headerTitle;
+        ASSERT_EQ(std::string(headerTitle).rfind("kill " + std::to_string(kill) + " ", 0), 0u) << headerTitle;
         ASSERT_TRUE(LoadFromSlot(1)) << "after kill " << kill;
     }
-    // The kills came both between saves and in the middle of them.
-    EXPECT_GT(newSaves, 20);
     // Temporary files of interrupted saves are swept when the slots are next read.
     ReadSlotHeaders();
     for (const auto& entry : std::filesystem::directory_iterator(temp / "save"))

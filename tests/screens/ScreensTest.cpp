@@ -121,6 +121,30 @@ TEST_F(cBacklogScreen, ClickingARowPlaysItsVoice)
     EXPECT_EQ(gPlayed, (std::vector<std::string>{"ch1\\v01.ogg", ""}));
 }
 
+TEST_F(cBacklogScreen, WithFewerLinesThanRowsTheUpperRowsStayEmpty)
+{
+    mLogBox::AddLine("Aki", "\x82\xA0\x82\xA0\x82\xA0\x82\xA0 older line");
+    mLogBox::AddLine("", "\x82\xA0\x82\xA0\x82\xA0\x82\xA0 newest line");
+    KeyAt(Now() + 100, mPlatform::KeyEscape);
+    mLogBox::Run();
+    // Bright text pixels in each row's band of the last frame: the two bottom rows only.
+    auto brightIn = [&](int row)
+    {
+        int count = 0;
+        for (int y = 40 + 80 * row; y < 40 + 80 * row + 80; ++y)
+            for (int x = 130; x < 530; ++x)
+            {
+                const auto p = FramePixel(x, y);
+                count += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return count;
+    };
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(brightIn(row), 0) << row;
+    EXPECT_GT(brightIn(3), 0);
+    EXPECT_GT(brightIn(4), 0);
+}
+
 TEST_F(cSaveScreen, RowsListTheSlotHeaders)
 {
     CopyBounded(gSlotHeaders[3].date, 100, "2026/12/18 09:05");
