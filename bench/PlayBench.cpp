@@ -1,7 +1,7 @@
-// Headless play of the bundled demo from its events file (every page, the stage effects and
-// the movie, 56 s of the virtual clock) by the real program: the virtual time played divided
-// by the wall time it took ("x_real_time", target 50 or more). The program's start-up is in
-// the wall time. Nothing here fails.
+// Headless play of the bundled demo from its events file (every page, both choices, the quiz,
+// the stage effects and the movie: 70 s of the virtual clock) by the real program: the virtual
+// time played divided by the wall time it took ("x_real_time", target 50 or more). The
+// program's start-up is in the wall time. Nothing here fails.
 #include <benchmark/benchmark.h>
 
 #ifdef KESTRUNE_BIN
@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr double kPlayedSeconds = 56.0; // the events file's quit
+constexpr double kPlayedSeconds = 70.0; // the events file's quit
 
 void BM_HeadlessPlayOfTheDemo(benchmark::State& state)
 {
