@@ -4,6 +4,7 @@
 #include "res/Bytes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -370,7 +371,19 @@ void cPlayBackend::PresentFrame(const uint8_t* bgr, int width, int height, int p
 void cPlayBackend::AddShownLine(const char* line)
 {
     std::string utf8;
-    if (!mPlatform::SjisToUtf8(line ? line : "", utf8)) utf8 = line ? line : "";
+    if (!mPlatform::SjisToUtf8(line ? line : "", utf8))
+    {
+        // A line that is not Shift-JIS keeps its ASCII and shows its other bytes as \xNN, so
+        // the transcript stays UTF-8.
+        utf8.clear();
+        for (const char* p = line ? line : ""; *p; ++p)
+        {
+            const auto b = static_cast<unsigned char>(*p);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            utf8 += b < 0x80 ? std::string(1, *p) : std::string(hex);
+        }
+    }
     transcript.push_back(utf8);
 }
 

@@ -110,6 +110,15 @@ TEST(PlayBackend, ShotShowsTheFrameOnScreenAtItsMoment)
     EXPECT_EQ(shade("late.png"), 30);
 }
 
+TEST(PlayBackend, TranscriptIsUtf8)
+{
+    cPlayBackend play({}, "");
+    play.AddShownLine("Aoi:\x82\xB1\x82\xF1"); // こん
+    play.AddShownLine("A\x80"
+                      "B"); // not Shift-JIS
+    EXPECT_EQ(play.Transcript(), (std::vector<std::string>{"Aoi:こん", "A\\x80B"}));
+}
+
 TEST(PlayBackend, ShotBeforeAnyFrameIsAFailure)
 {
     cTempDir temp;

@@ -170,6 +170,29 @@ TEST_F(cRollback, WheelDownAtTheBacklogsNewestLinesStepsBack)
     EXPECT_EQ(RecordedTextLines(), (tLines{"A", "B", "C", "B", "C"}));
 }
 
+TEST_F(cRollback, FiftyPagesBackAtMost)
+{
+    temp.Write("data/flags.txt", "L0=page\r\n");
+    ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 60; ++k)
+    {
+        lines.push_back("?page = " + std::to_string(k));
+        lines.push_back("Page " + std::to_string(k));
+    }
+    Script("start.txt", lines);
+    gOnScreensLine = [](const std::string& line)
+    {
+        if (line != "Page 60" || mRollback::PagesBack() != mRollback::kPagesBack) return;
+        for (int i = 0; i < mRollback::kPagesBack; ++i)
+            EXPECT_TRUE(mRollback::StepBack());
+        EXPECT_FALSE(mRollback::StepBack());
+    };
+    ASSERT_TRUE(RunSkipping());
+    EXPECT_EQ(GetVariable("page"), 10) << "page 10 is 50 pages before page 60";
+    EXPECT_EQ(mRollback::PagesForward(), 50);
+}
+
 TEST_F(cRollback, RollbackKeysWorkOnlyWhileTextIsRead)
 {
     for (eAccelSet set : {AccelChoosing, AccelScreen})
