@@ -70,6 +70,10 @@ bool WriteFileReplacing(const char* path, const void* data, size_t length,
 // Appends bytes to a file, creating it when missing.
 bool AppendToFile(const char* path, const void* data, size_t length);
 bool RemoveFile(const char* path);
+// A new empty folder of the program's own under the temporary directory (its path, no
+// trailing '/'), and the removal of a folder with everything below it.
+bool MakeTemporaryDirectory(std::string& out);
+bool RemoveDirectoryTree(const char* path);
 
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
@@ -180,6 +184,11 @@ void ReleaseGlyphService();
 bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
 // The same through zlib's streaming inflater alone: the reference of the fast path.
 bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+
+// Compresses bytes into one zlib stream at a fixed level (the same bytes always give the same
+// stream); false on failure. And the CRC-32 of PNG chunks, continued from crc.
+bool DeflateZlibStream(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size);
 
 // Hands a file to the desktop's opener (xdg-open), started directly without a shell.
 bool ShellOpen(const char* path);

@@ -7,6 +7,7 @@
 #include "gfx/Frame.h"
 #include "gfx/Sprite.h"
 #include "gfx/TextOut.h"
+#include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
@@ -131,6 +132,7 @@ void Run()
 
     gOffset = 0;
     bool leaving = false;
+    bool stepBack = false;
     while (!leaving)
     {
         DrawRows(textImage, renderer);
@@ -186,7 +188,12 @@ void Run()
             ++gOffset;
             break;
         case ActionPageDown:
-            --gOffset;
+            // At the newest lines there is nothing further down: with a page to go back to,
+            // the screen closes and the page before is asked for.
+            if (gOffset == 0 && mRollback::CanStepBack())
+                leaving = stepBack = true;
+            else
+                --gOffset;
             break;
         default:
             break;
@@ -197,6 +204,7 @@ void Run()
 
     gScreenSpots.Clear();
     ActivateSpotTables(kSpotsOff);
+    if (stepBack) gInput.action = ActionPageBack;
 }
 
 } // namespace mLogBox

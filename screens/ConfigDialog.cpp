@@ -325,12 +325,15 @@ sDialogSpec cConfigDialog::Build()
         1;
     basic.Add(eDialogControl::Radio, kIdWindowed, 16 + 32, 256 + 40, 120, 17, "ウィンドウ").radioGroup = 1;
 
-    basic.Add(eDialogControl::Group, 0, 208, 256, 257, 89, "オプション");
+    // The group is one row taller than the three options need: the fourth, "skip only read
+    // text", is this player's own and works (the three above are shown disabled).
+    basic.Add(eDialogControl::Group, 0, 208, 256, 257, 113, "オプション");
     basic.Add(eDialogControl::CheckBox, kIdNoEffects, 208 + 32, 256 + 16, 190, 17, "画面効果を使用しない");
     basic.Add(eDialogControl::CheckBox, kIdNoAnimation, 208 + 32, 256 + 40, 190, 17,
               "アニメーションをさせない");
     basic.Add(eDialogControl::CheckBox, kIdKeepVoice, 208 + 32, 256 + 64, 190, 17,
               "改ページ時に音声を止めない");
+    basic.Add(eDialogControl::CheckBox, kIdSkipReadOnly, 208 + 32, 256 + 88, 190, 17, "既読のみスキップ");
 
     // The input page.
     cBuilder input{spec, 1};
@@ -473,6 +476,7 @@ void cConfigDialog::ShowBlock(cDialogHost* host)
     Set(host, kIdNoEffects, gConfig.noEffects ? 1 : 0);
     Set(host, kIdNoAnimation, gConfig.noAnimation ? 1 : 0);
     Set(host, kIdKeepVoice, gConfig.keepVoice ? 1 : 0);
+    Set(host, kIdSkipReadOnly, gConfig.skipReadOnly == 1 ? 1 : 0);
     Set(host, kIdRightButton, IndexOf(kRightButtonCodes, 9, gConfig.rightButtonAction));
     Set(host, kIdSpace, IndexOf(kSpaceCodes, 3, gConfig.spaceAction));
     for (int32_t k = 0; k < kPadRows; ++k)
@@ -495,6 +499,7 @@ void cConfigDialog::ReadBlock()
     gConfig.noEffects = Value(kIdNoEffects) ? 1 : 0;
     gConfig.noAnimation = Value(kIdNoAnimation) ? 1 : 0;
     gConfig.keepVoice = Value(kIdKeepVoice) ? 1 : 0;
+    gConfig.skipReadOnly = Value(kIdSkipReadOnly) ? 1 : 0;
     gConfig.rightButtonAction = CodeAt(kRightButtonCodes, 9, Value(kIdRightButton));
     gConfig.spaceAction = CodeAt(kSpaceCodes, 3, Value(kIdSpace));
     for (int32_t k = 0; k < kPadRows; ++k)

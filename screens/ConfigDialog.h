@@ -51,6 +51,7 @@ enum : int32_t
     kIdNoEffects = 630,
     kIdNoAnimation = 631,
     kIdKeepVoice = 632,
+    kIdSkipReadOnly = 633,
     kIdSoundGroup = 700,
     kIdScreenGroup = 701,
     kIdPadGroup = 702,

@@ -284,6 +284,16 @@ bool QuickSave()
     return SaveToSlot(0);
 }
 
+void CaptureGameBody(uint8_t* body)
+{
+    FillBody(body);
+}
+
+void ApplyGameBody(const uint8_t* body)
+{
+    ApplyBody(body);
+}
+
 void SetSlotClock(bool (*clock)(sSlotTime& out))
 {
     gSlotClock = clock;

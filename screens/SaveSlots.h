@@ -55,6 +55,11 @@ bool LoadFromSlot(int32_t slot);
 // Slot 0, without a screen (the quick-save action).
 bool QuickSave();
 
+// The five blocks of the running game into a body of kSlotBodyBytes, as a save fills them, and
+// a body applied as a load applies it (page rollback keeps its pages this way).
+void CaptureGameBody(uint8_t* body);
+void ApplyGameBody(const uint8_t* body);
+
 // The file name of a slot, "savedata.%03d".
 void SlotFileName(int32_t slot, char (&name)[16]);
 // Builds the 42,388 bytes a save would write, unscrambled (tests, benchmarks).

@@ -158,6 +158,21 @@ TEST_F(cConfigDialogTest, OkWritesTheSettingsAndTheBindings)
     EXPECT_EQ(Stored().spaceAction, 2);
 }
 
+TEST_F(cConfigDialogTest, SkipOnlyReadTextIsTheFourthOptionAndWorks)
+{
+    cConfigDialog dialog;
+    const mPlatform::sDialogSpec spec = dialog.Build();
+    EXPECT_TRUE(dialog.Enabled(kIdSkipReadOnly));
+    EXPECT_EQ(dialog.Value(kIdSkipReadOnly), 0);
+    bool found = false;
+    for (const mPlatform::sDialogControl& c : spec.controls)
+        if (c.id == kIdSkipReadOnly) found = c.text == "既読のみスキップ";
+    EXPECT_TRUE(found);
+    dialog.OnValueChanged(host, kIdSkipReadOnly, 1);
+    dialog.OnCommand(host, kIdOk);
+    EXPECT_EQ(Stored().skipReadOnly, 1);
+}
+
 TEST_F(cConfigDialogTest, MusicTestPlaysDefaultWhenNothingPlaysAndStopsAfterwards)
 {
     cConfigDialog dialog;

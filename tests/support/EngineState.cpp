@@ -9,9 +9,10 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
-#include "spots/SpotTable.h"
 #include "script/ExecPath.h"
 #include "sound/Sound.h"
 #include "spots/Quiz.h"
@@ -35,6 +36,8 @@ void ResetEngineState()
     gQuiz.Reset();
     ResetSpotTables();
     ResetScriptEngine();
+    ClearReadLines();
+    mRollback::Clear();
     ResetAppState();
     ResetInputState();
     ResetDisplayState();
