@@ -35,3 +35,10 @@ bool SaveFolderFileExists(const char* name);
 // Removes what an interrupted write of ours left behind: the temporary files of the store
 // ("savedata.000.tmpXXXXXX" and the like, next to the names the program writes).
 void RemoveStaleTemporaries();
+
+// The slot files' own layout scrambles its parts separately: these move bytes as they are.
+// Write replaces the file through a temporary file (creating the folder when missing) and
+// reports any failure; Read answers false when the file cannot be opened or read, and gives
+// the count of bytes read in *got.
+bool WriteSaveFolderBytes(const char* name, const void* data, uint32_t length);
+bool ReadSaveFolderBytes(const char* name, void* buffer, uint32_t length, uint32_t* got);

@@ -10,12 +10,16 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
-#include "script/ExecPath.h"
+#include "screens/Rollback.h"
+#include "screens/SaveSlots.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
+#include "script/ExecPath.h"
 #include "sound/Sound.h"
 #include "spots/Quiz.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -31,6 +35,8 @@ void ResetEngineState()
     gQuiz.Reset();
     ResetSpotTables();
     ResetScriptEngine();
+    ClearReadLines();
+    mRollback::Clear();
     ResetAppState();
     ResetInputState();
     ResetDisplayState();
@@ -39,4 +45,6 @@ void ResetEngineState()
     ResetProductInfo();
     SetCpuidSource(nullptr);
     ClearArchiveIndex();
+    mLogBox::Reset();
+    ResetSaveSlots();
 }
