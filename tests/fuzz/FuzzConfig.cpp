@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             gInput.action = uint8_t(code);
             ApplyBindings(set);
-            if (gInput.action >= kActionCount) std::abort();
+            // Past the action codes only the page rollback keys, and only while text is read.
+            const bool rollback = gInput.action == ActionPageBack || gInput.action == ActionPageForward;
+            if (gInput.action >= kActionCount && !(rollback && set == AccelReading)) std::abort();
         }
     }
     ClearInput();
