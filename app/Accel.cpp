@@ -44,8 +44,8 @@ cStaticObject::cStaticObject()
         const std::initializer_list<sRow> rows = {
             // A: every set.
             {TableA, KeyApplication, 0, ActionPopupMenu},
-            {TableA, KeySpace, 0, RawSpace},
-            {TableA, KeyAlt, 0, RawAlt},
+            {TableA, KeySpace, 0, kRawSpace},
+            {TableA, KeyAlt, 0, kRawAlt},
             // B: reading and choosing.
             {TableB, KeyEscape, 0, ActionConfig},
             {TableB, KeyPadPlus, 0, ActionConfig},
@@ -109,7 +109,7 @@ cStaticObject::cStaticObject()
         for (const sRow& row : rows)
             tables[row.table].push_back({row.key, row.mods, row.code});
         for (int i = 0; i < 12; ++i)
-            tables[TableA].push_back({KeyF1 + i, 0, static_cast<uint8_t>(RawFunctionKey + i)});
+            tables[TableA].push_back({KeyF1 + i, 0, static_cast<uint8_t>(kRawFunctionKey + i)});
         ready = true;
     }
     catch (const std::bad_alloc&)

@@ -6,8 +6,8 @@
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
-#include "screens/Backlog.h"
-#include "screens/Config.h"
+#include "text/Backlog.h"
+#include "res/Config.h"
 #include "screens/SaveSlots.h"
 #include "sound/Voice.h"
 #include "script/Script.h"
@@ -17,29 +17,11 @@
 
 #include <string>
 
-sAppState gApp;
-
 namespace
 {
 // The single-instance guard's name.
 const char* const kInstanceLockName = "TAMBERLY";
 } // namespace
-
-void RequestRestart()
-{
-    ClearRestoreRecord();
-    gApp.restartRequested = true;
-}
-
-bool IsRunning()
-{
-    return !gInput.quit;
-}
-
-void ResetAppState()
-{
-    gApp = sAppState{};
-}
 
 bool InitSystem()
 {
@@ -52,8 +34,7 @@ bool InitSystem()
     SetDisplayMode(gConfig.displayMode == 1);
     InitStage();
     InitTextWindow();
-    char flags[] = "flags.txt";
-    LoadVariableDefinitions(flags);
+    LoadVariableDefinitions("flags.txt");
     return true;
 }
 

@@ -1,27 +1,12 @@
-// Application-wide state, the entry point's start-up order, the main loop and shutdown.
+// The program itself: the single-instance guard, the start-up order, the main loop and
+// shutdown. It wires every subsystem together, so it sits above all of them and no engine
+// file includes it.
 #pragma once
 
-struct sAppState
-{
-    // The running scenario must be abandoned; every script context returns at its next line.
-    bool restartRequested = false;
-    // The processor supports MMX: the cross-fade blend takes its packed path.
-    bool mmxAvailable = false;
-};
-
-extern sAppState gApp;
+#include "app/RunState.h"
 
 // The whole program: single-instance guard, start-up, main loop, shutdown. Returns 0.
 int RunProgram();
 
 bool InitSystem();
 void ShutdownSystem();
-
-// Empties the restore record and sets restartRequested: the next RunScenario starts afresh.
-void RequestRestart();
-
-// True while the quit message has not been seen.
-bool IsRunning();
-
-// Puts every piece of application state back as at program start (for tests).
-void ResetAppState();

@@ -3,14 +3,14 @@
 #include "app/Accel.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
-#include "screens/Config.h"
+#include "res/Config.h"
 
 using namespace mPlatform;
 
 cInputState gInput;
 
 // clang-format off
-const char* const kActionNames[ActionCount] = {
+const char* const kActionNames[kActionCount] = {
     "\x81i\x82\xC8\x82\xB5\x81j",                                                  // （なし）
     "\x83N\x83\x8A\x83" "b\x83N",                                                  // クリック
     "\x8C\x88\x92\xE8\x81^\x83\x81\x83" "b\x83Z\x81[\x83W\x91\x97\x82\xE8",        // 決定／メッセージ送り
@@ -76,7 +76,7 @@ bool InputHook(const sEvent& ev)
     case eEventType::MouseUp:
         if (ev.button == MouseRight)
         {
-            gInput.action = RawRightButton;
+            gInput.action = kRawRightButton;
             return true;
         }
         if (ev.button != MouseLeft) return false;
@@ -130,7 +130,7 @@ uint8_t PollGamepad()
         if ((pad.buttons & (1u << i)) && !gPad.buttons[i])
         {
             gPad.buttons[i] = true;
-            return static_cast<uint8_t>(RawPadButton + i);
+            return static_cast<uint8_t>(kRawPadButton + i);
         }
     }
     return 0;
@@ -141,20 +141,20 @@ void ApplyBindings(eAccelSet set)
     uint8_t code = gInput.action;
     if (code == 0) return;
     // In the system screens the right button always cancels and Space always decides.
-    if (set == AccelScreen && code == RawRightButton)
+    if (set == AccelScreen && code == kRawRightButton)
         code = ActionCancel;
-    else if (set == AccelScreen && code == RawSpace)
+    else if (set == AccelScreen && code == kRawSpace)
         code = ActionDecide;
-    else if (code == RawRightButton)
+    else if (code == kRawRightButton)
         code = gConfig.rightButtonAction;
-    else if (code == RawSpace)
+    else if (code == kRawSpace)
         code = gConfig.spaceAction;
-    else if (code >= RawPadButton && code < RawPadButton + 8)
-        code = gConfig.padActions[code - RawPadButton];
-    else if (code >= RawFunctionKey && code < RawFunctionKey + 12)
-        code = gConfig.functionKeyActions[code - RawFunctionKey];
+    else if (code >= kRawPadButton && code < kRawPadButton + 8)
+        code = gConfig.padActions[code - kRawPadButton];
+    else if (code >= kRawFunctionKey && code < kRawFunctionKey + 12)
+        code = gConfig.functionKeyActions[code - kRawFunctionKey];
     // Raw codes left over (Alt among them) and bindings out of range do nothing.
-    if (code >= ActionCount) code = 0;
+    if (code >= kActionCount) code = 0;
     gInput.action = code;
 }
 

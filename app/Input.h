@@ -35,17 +35,17 @@ enum eAction : uint8_t
     ActionWindowed = 22,
     ActionFullScreen = 23,
 };
-constexpr int32_t ActionCount = 24;
+constexpr int32_t kActionCount = 24;
 
 // Raw codes, produced by input sources and replaced by ApplyBindings before anyone reads them.
-constexpr uint8_t RawRightButton = 25;
-constexpr uint8_t RawSpace = 26;
-constexpr uint8_t RawAlt = 27;         // always becomes 0
-constexpr uint8_t RawFunctionKey = 28; // F1 .. F12 are 28 .. 39
-constexpr uint8_t RawPadButton = 40;   // gamepad buttons 1 .. 8 are 40 .. 47
+constexpr uint8_t kRawRightButton = 25;
+constexpr uint8_t kRawSpace = 26;
+constexpr uint8_t kRawAlt = 27;         // always becomes 0
+constexpr uint8_t kRawFunctionKey = 28; // F1 .. F12 are 28 .. 39
+constexpr uint8_t kRawPadButton = 40;   // gamepad buttons 1 .. 8 are 40 .. 47
 
 // Display names of the action codes (Shift-JIS), indexed by code.
-extern const char* const kActionNames[ActionCount];
+extern const char* const kActionNames[kActionCount];
 
 enum eReadMode : uint8_t
 {

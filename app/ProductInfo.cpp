@@ -1,6 +1,7 @@
 // The product information read from "info.txt", and the engine's identity constants.
 #include "app/ProductInfo.h"
 
+#include "res/Bytes.h"
 #include "res/TextBuf.h"
 
 #include <cstring>
@@ -25,27 +26,12 @@ const sProductField kFields[] = {
     {"Date", gProductDate, kProductDateSize},
 };
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Only ASCII letters fold; every other byte (Shift-JIS included) must match exactly.
 bool KeyMatches(const char* key, size_t keyLength, const char* expected)
 {
-    if (std::strlen(expected) != keyLength) return false;
-    for (size_t i = 0; i < keyLength; ++i)
-        if (LowerAscii(key[i]) != LowerAscii(expected[i])) return false;
-    return true;
+    return std::strlen(expected) == keyLength && EqualsNoCase(key, expected, keyLength);
 }
 
-void CopyCut(char* dest, uint32_t capacity, const char* src)
-{
-    size_t n = std::strlen(src);
-    if (n > capacity - 1) n = capacity - 1;
-    std::memcpy(dest, src, n);
-    dest[n] = 0;
-}
 } // namespace
 
 char gProductTitle[kProductTitleSize] = "----";
@@ -60,7 +46,7 @@ const char* const kBuildDate = "Aug 25 2003";
 void ResetProductInfo()
 {
     for (const sProductField& field : kFields)
-        CopyCut(field.value, field.capacity, kUnset);
+        CopyBounded(field.value, field.capacity, kUnset);
 }
 
 void ApplyProductInfoLine(const char* line)
@@ -73,7 +59,7 @@ void ApplyProductInfoLine(const char* line)
     {
         if (KeyMatches(line, keyLength, field.key))
         {
-            CopyCut(field.value, field.capacity, equals + 1);
+            CopyBounded(field.value, field.capacity, equals + 1);
             return;
         }
     }
@@ -81,11 +67,9 @@ void ApplyProductInfoLine(const char* line)
 
 bool ReadProductInfo()
 {
-    // The file lies at the top of the game data (no folder). Load lower-cases the name in
-    // place, so it gets a writable copy.
-    char name[] = "info.txt";
+    // The file lies at the top of the game data (no folder).
     cTextBuf text;
-    if (!text.Load(nullptr, name)) return false;
+    if (!text.Load(nullptr, "info.txt")) return false;
     char line[kLineSize];
     for (uint32_t index = 0; text.GetLine(index, line, sizeof line); ++index)
         ApplyProductInfoLine(line);

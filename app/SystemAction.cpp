@@ -1,6 +1,6 @@
 // The system action dispatcher: the actions that a text or choice wait does not handle
 // itself become calls of the screens, the display switch, the title and quit.
-#include "app/App.h"
+#include "app/RunState.h"
 #include "app/Input.h"
 #include "app/Popup.h"
 #include "app/SystemHooks.h"

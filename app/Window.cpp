@@ -4,8 +4,7 @@
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "gfx/Frame.h"
-#include "screens/Config.h"
-#include "stage/Stage.h"
+#include "res/Config.h"
 
 #include <cstring>
 #include <string>

@@ -288,8 +288,8 @@ void MakeOverlay(cSprite& overlay, bool allTranslucent)
 template <typename tOperation>
 void RunAgainstMemcpy(benchmark::State& state, cCanvas& destination, tOperation operation)
 {
-    std::vector<uint8_t> from(FrameBytes, 1);
-    std::vector<uint8_t> saved(destination.header.pixels, destination.header.pixels + FrameBytes);
+    std::vector<uint8_t> from(kFrameBytes, 1);
+    std::vector<uint8_t> saved(destination.header.pixels, destination.header.pixels + kFrameBytes);
     tClock::duration ours{}, copies{};
     int64_t runs = 0;
     for (auto _ : state)
@@ -299,11 +299,11 @@ void RunAgainstMemcpy(benchmark::State& state, cCanvas& destination, tOperation 
         benchmark::ClobberMemory();
         const auto t1 = tClock::now();
         state.PauseTiming();
-        std::memcpy(destination.header.pixels, from.data(), FrameBytes);
+        std::memcpy(destination.header.pixels, from.data(), kFrameBytes);
         benchmark::ClobberMemory();
         const auto t2 = tClock::now();
         // The next operation starts from the same picture again.
-        std::memcpy(destination.header.pixels, saved.data(), FrameBytes);
+        std::memcpy(destination.header.pixels, saved.data(), kFrameBytes);
         state.ResumeTiming();
         ours += t1 - t0;
         copies += t2 - t1;
@@ -326,13 +326,13 @@ void DrawOverlay(benchmark::State& state, bool allTranslucent, eOverlayKernel wh
 {
     cCanvas canvas;
     canvas.Create();
-    std::memset(canvas.header.pixels, 100, FrameBytes);
+    std::memset(canvas.header.pixels, 100, kFrameBytes);
     cSprite overlay;
     MakeOverlay(overlay, allTranslucent);
     mBlitKernels::sBlock block;
     block.dst = canvas.header.pixels;
     block.src = overlay.header.pixels;
-    block.dstStride = FrameStride;
+    block.dstStride = kFrameStride;
     block.srcStride = 800 * 4;
     block.width = 800;
     block.height = 600;
@@ -368,7 +368,7 @@ void CopyPicture(benchmark::State& state)
     cCanvas canvas, picture;
     canvas.Create();
     picture.Create();
-    std::memset(picture.header.pixels, 7, FrameBytes);
+    std::memset(picture.header.pixels, 7, kFrameBytes);
     RunAgainstMemcpy(state, canvas, [&] { Draw(canvas, picture, 0, 0); });
 }
 BENCHMARK(CopyPicture)->Unit(benchmark::kMicrosecond);

@@ -100,16 +100,16 @@ void ComposeScene(benchmark::State& state)
         benchmark::ClobberMemory();
         ++runs;
     }
-    ReportAgainstMemcpy(state, tClock::now() - t0, runs, FrameBytes);
+    ReportAgainstMemcpy(state, tClock::now() - t0, runs, kFrameBytes);
     ShutdownStage();
 }
 BENCHMARK(ComposeScene)->Unit(benchmark::kMicrosecond);
 
 void CrossfadeFrame(benchmark::State& state, bool packed)
 {
-    std::vector<uint8_t> stage(FrameBytes), snapshot(FrameBytes), out(FrameBytes);
+    std::vector<uint8_t> stage(kFrameBytes), snapshot(kFrameBytes), out(kFrameBytes);
     std::mt19937 rng(2);
-    for (size_t i = 0; i < FrameBytes; ++i)
+    for (size_t i = 0; i < kFrameBytes; ++i)
     {
         stage[i] = uint8_t(rng());
         snapshot[i] = uint8_t(rng());
@@ -120,15 +120,15 @@ void CrossfadeFrame(benchmark::State& state, bool packed)
     for (auto _ : state)
     {
         if (packed)
-            CrossfadePacked(out.data(), stage.data(), snapshot.data(), FrameBytes, level);
+            CrossfadePacked(out.data(), stage.data(), snapshot.data(), kFrameBytes, level);
         else
-            CrossfadeScalar(out.data(), stage.data(), snapshot.data(), FrameBytes, level);
+            CrossfadeScalar(out.data(), stage.data(), snapshot.data(), kFrameBytes, level);
         level = (level + 1) & 255;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
         ++runs;
     }
-    ReportAgainstMemcpy(state, tClock::now() - t0, runs, FrameBytes * 3);
+    ReportAgainstMemcpy(state, tClock::now() - t0, runs, kFrameBytes * 3);
 }
 BENCHMARK_CAPTURE(CrossfadeFrame, packed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CrossfadeFrame, scalar, false)->Unit(benchmark::kMicrosecond);

@@ -84,31 +84,31 @@ bool DrawAnchored(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t
     int64_t left = x, top = y;
     switch (anchor)
     {
-    case 1:
+    case kAnchorTopRight:
         left -= w;
         break;
-    case 2:
+    case kAnchorTopCentre:
         left -= w / 2;
         break;
-    case 3:
+    case kAnchorBottomLeft:
         top -= h;
         break;
-    case 4:
+    case kAnchorBottomRight:
         left -= w;
         top -= h;
         break;
-    case 5:
+    case kAnchorBottomCentre:
         left -= w / 2;
         top -= h;
         break;
-    case 6:
+    case kAnchorLeftCentre:
         top -= h / 2;
         break;
-    case 7:
+    case kAnchorRightCentre:
         left -= w;
         top -= h / 2;
         break;
-    case 8:
+    case kAnchorCentre:
         left -= w / 2;
         top -= h / 2;
         break;

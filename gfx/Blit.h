@@ -15,9 +15,21 @@ bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy
               int32_t sx, int32_t sy);
 // Draws the whole of src with its top-left corner at (x, y).
 bool Draw(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y);
-// Draws the whole of src so that (x, y) is one of its nine anchor points:
-// 0 top-left, 1 top-right, 2 top centre, 3 bottom-left, 4 bottom-right, 5 bottom centre,
-// 6 left centre, 7 right centre, 8 centre. Other values mean top-left.
+// The nine anchor points of a picture, by their codes 0 to 8.
+enum eAnchor : int32_t
+{
+    kAnchorTopLeft = 0,
+    kAnchorTopRight = 1,
+    kAnchorTopCentre = 2,
+    kAnchorBottomLeft = 3,
+    kAnchorBottomRight = 4,
+    kAnchorBottomCentre = 5,
+    kAnchorLeftCentre = 6,
+    kAnchorRightCentre = 7,
+    kAnchorCentre = 8,
+};
+// Draws the whole of src so that (x, y) is the anchor point of src given by its code (an
+// eAnchor); any other code means top-left.
 bool DrawAnchored(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y, int32_t anchor);
 
 // The grey level of a colour: BT.601 luma weights scaled to 256 (white gives 254).

@@ -4,6 +4,7 @@
 // scalar kernel.
 #include "gfx/BlitKernels.h"
 #include "gfx/Image.h"
+#include "res/Bytes.h"
 
 #include <cstring>
 
@@ -182,18 +183,13 @@ TARGET_SSSE3 void AbgrFromAbgrSsse3(const sBlock& b)
     }
 }
 
-bool HasSsse3()
-{
-    static const bool available = __builtin_cpu_supports("ssse3");
-    return available;
-}
 } // namespace
 #endif
 
 tKernel FindSsse3(uint8_t dstType, uint8_t srcType)
 {
 #if KESTRUNE_BLIT_SSSE3
-    if (srcType != ImageAbgr || !HasSsse3()) return nullptr;
+    if (srcType != ImageAbgr || !HasCpuFeature(eCpuFeature::Ssse3)) return nullptr;
     if (dstType == ImageBgr) return BgrFromAbgrSsse3;
     if (dstType == ImageAbgr) return AbgrFromAbgrSsse3;
 #endif

@@ -3,11 +3,11 @@
 bool cCanvas::Create()
 {
     Free();
-    pixelBlock = AllocImageBuffer(FrameBytes);
+    pixelBlock = AllocImageBuffer(kFrameBytes);
     if (!pixelBlock) return false;
     header.type = ImageBgr;
-    header.width = ScreenWidth;
-    header.height = ScreenHeight;
+    header.width = kScreenWidth;
+    header.height = kScreenHeight;
     header.bytesPerPixel = 3;
     header.pixels = pixelBlock;
     return true;

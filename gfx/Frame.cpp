@@ -5,6 +5,26 @@
 #include <cstdlib>
 #include <cstring>
 
+cCanvas gScreenCanvas;
+cCanvas gStageCanvas;
+cCanvas gSnapshotCanvas;
+
+bool CreateFrameCanvases()
+{
+    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
+    ClearFrame(gScreenCanvas);
+    ClearFrame(gStageCanvas);
+    ClearFrame(gSnapshotCanvas);
+    return true;
+}
+
+void FreeFrameCanvases()
+{
+    gScreenCanvas.Free();
+    gStageCanvas.Free();
+    gSnapshotCanvas.Free();
+}
+
 namespace
 {
 struct sNamedColour
@@ -13,7 +33,7 @@ struct sNamedColour
     uint8_t red, green, blue;
 };
 
-const sNamedColour NamedColours[] = {
+const sNamedColour kNamedColours[] = {
     {"WHITE", 255, 255, 255}, {"RED", 255, 0, 0},      {"BLUE", 192, 192, 255}, {"PURPLE", 255, 160, 190},
     {"ORANGE", 255, 160, 0},  {"YELLOW", 255, 255, 0}, {"PINK", 255, 100, 180}, {"SKYBLUE", 142, 208, 255},
     {"GREEN", 168, 230, 160}, {"BROWN", 180, 130, 10}, {"GRAY", 170, 170, 170}, {"BLACK", 0, 0, 0},
@@ -37,7 +57,7 @@ bool SameName(const char* a, const char* b)
 
 void ClearFrame(cCanvas& canvas)
 {
-    if (canvas.header.pixels) std::memset(canvas.header.pixels, 0, FrameBytes);
+    if (canvas.header.pixels) std::memset(canvas.header.pixels, 0, kFrameBytes);
 }
 
 bool FillFrame(cCanvas& canvas, const uint8_t colour[3])
@@ -45,30 +65,31 @@ bool FillFrame(cCanvas& canvas, const uint8_t colour[3])
     uint8_t* p = canvas.header.pixels;
     if (!p || !colour) return false;
     // One row is written pixel by pixel, the others are copies of it.
-    for (int32_t x = 0; x < ScreenWidth; ++x)
+    for (int32_t x = 0; x < kScreenWidth; ++x)
     {
         p[x * 3] = colour[2];
         p[x * 3 + 1] = colour[1];
         p[x * 3 + 2] = colour[0];
     }
-    for (int32_t y = 1; y < ScreenHeight; ++y)
-        std::memcpy(p + size_t(y) * FrameStride, p, FrameStride);
+    for (int32_t y = 1; y < kScreenHeight; ++y)
+        std::memcpy(p + size_t(y) * kFrameStride, p, kFrameStride);
     return true;
 }
 
 bool CopyFrame(cCanvas& dst, const cCanvas& src)
 {
     if (!dst.header.pixels || !src.header.pixels) return false;
-    if (dst.header.pixels != src.header.pixels) std::memcpy(dst.header.pixels, src.header.pixels, FrameBytes);
+    if (dst.header.pixels != src.header.pixels)
+        std::memcpy(dst.header.pixels, src.header.pixels, kFrameBytes);
     return true;
 }
 
 void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy)
 {
     if (!dst || !src) return;
-    if (dst != src) std::memcpy(dst, src, FrameBytes);
-    const int64_t w = ScreenWidth - std::llabs(dx);
-    const int64_t h = ScreenHeight - std::llabs(dy);
+    if (dst != src) std::memcpy(dst, src, kFrameBytes);
+    const int64_t w = kScreenWidth - std::llabs(dx);
+    const int64_t h = kScreenHeight - std::llabs(dy);
     if (w <= 0 || h <= 0) return;
     const int64_t fromX = dx < 0 ? -int64_t(dx) : 0, toX = dx > 0 ? dx : 0;
     const int64_t fromY = dy < 0 ? -int64_t(dy) : 0, toY = dy > 0 ? dy : 0;
@@ -79,15 +100,15 @@ void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy)
     for (int64_t n = 0; n < h; ++n)
     {
         const int64_t i = bottomUp ? h - 1 - n : n;
-        std::memmove(dst + size_t(toY + i) * FrameStride + size_t(toX) * 3,
-                     src + size_t(fromY + i) * FrameStride + size_t(fromX) * 3, rowBytes);
+        std::memmove(dst + size_t(toY + i) * kFrameStride + size_t(toX) * 3,
+                     src + size_t(fromY + i) * kFrameStride + size_t(fromX) * 3, rowBytes);
     }
 }
 
 bool LookupColour(const char* name, uint8_t colour[3])
 {
     if (!name || !colour) return false;
-    for (const sNamedColour& entry : NamedColours)
+    for (const sNamedColour& entry : kNamedColours)
     {
         if (SameName(name, entry.name))
         {
@@ -103,6 +124,6 @@ bool LookupColour(const char* name, uint8_t colour[3])
 bool PresentCanvas(const cCanvas& canvas)
 {
     if (!canvas.header.pixels) return false;
-    mPlatform::Backend().PresentFrame(canvas.header.pixels, ScreenWidth, ScreenHeight, FrameStride);
+    mPlatform::Backend().PresentFrame(canvas.header.pixels, kScreenWidth, kScreenHeight, kFrameStride);
     return true;
 }

@@ -9,6 +9,19 @@
 
 #include <cstdint>
 
+// The three frame canvases of the program, owned here beside the frame operations:
+// What the window shows: the stage, and whatever the text window and screens draw over it.
+extern cCanvas gScreenCanvas;
+// The composed stage layers.
+extern cCanvas gStageCanvas;
+// The previous stage picture during a cross-fade or a soft wipe.
+extern cCanvas gSnapshotCanvas;
+
+// Creates the three canvases, black. False when one cannot be had.
+bool CreateFrameCanvases();
+// Frees the three canvases.
+void FreeFrameCanvases();
+
 // Sets every byte of the frame to 0 (black); nothing happens without pixels.
 void ClearFrame(cCanvas& canvas);
 // Writes one colour into every pixel. False without pixels.
@@ -16,7 +29,7 @@ bool FillFrame(cCanvas& canvas, const uint8_t colour[3]);
 // Copies the whole frame. False when either canvas has no pixels.
 bool CopyFrame(cCanvas& dst, const cCanvas& src);
 // The shake effect: dst becomes src moved by (dx, dy) pixels; the strips the move
-// uncovers show src unmoved. Both are frames of FrameBytes bytes (they may be the same).
+// uncovers show src unmoved. Both are frames of kFrameBytes bytes (they may be the same).
 void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy);
 // Looks a named colour up ("WHITE", "SKYBLUE", ..., ASCII case ignored). False leaves
 // colour as it was.

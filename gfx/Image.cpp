@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr std::align_val_t BufferAlignment{32};
+constexpr std::align_val_t kBufferAlignment{32};
 }
 
 int32_t BytesPerPixelOf(uint8_t type)
@@ -27,17 +27,17 @@ int32_t BytesPerPixelOf(uint8_t type)
 bool IsImageSizeAllowed(int32_t width, int32_t height, int32_t bytesPerPixel)
 {
     if (width <= 0 || height <= 0 || bytesPerPixel <= 0) return false;
-    if (width > MaxImageSide || height > MaxImageSide) return false;
-    return size_t(width) * size_t(height) * size_t(bytesPerPixel) <= MaxImageBytes;
+    if (width > kMaxImageSide || height > kMaxImageSide) return false;
+    return size_t(width) * size_t(height) * size_t(bytesPerPixel) <= kMaxImageBytes;
 }
 
 uint8_t* AllocImageBuffer(size_t bytes)
 {
     if (bytes == 0) bytes = 1;
-    return static_cast<uint8_t*>(::operator new(bytes, BufferAlignment, std::nothrow));
+    return static_cast<uint8_t*>(::operator new(bytes, kBufferAlignment, std::nothrow));
 }
 
 void FreeImageBuffer(uint8_t* buffer)
 {
-    if (buffer) ::operator delete(buffer, BufferAlignment);
+    if (buffer) ::operator delete(buffer, kBufferAlignment);
 }

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 // The frame is fixed for the whole run.
-constexpr int32_t ScreenWidth = 800;
-constexpr int32_t ScreenHeight = 600;
-constexpr int32_t FrameStride = ScreenWidth * 3;
-constexpr size_t FrameBytes = size_t(FrameStride) * ScreenHeight;
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+constexpr int32_t kFrameStride = kScreenWidth * 3;
+constexpr size_t kFrameBytes = size_t(kFrameStride) * kScreenHeight;
 
 // Pixel formats of the header's type byte.
 enum eImageType : uint8_t
@@ -35,12 +35,12 @@ struct sImageHeader
     uint8_t* pixels = nullptr;
 };
 
-constexpr size_t PaletteBytes = 768;
+constexpr size_t kPaletteBytes = 768;
 
 // Pictures larger than this are refused rather than allocated: a damaged or hostile file
 // must not be able to ask for gigabytes.
-constexpr int32_t MaxImageSide = 16384;
-constexpr size_t MaxImageBytes = size_t(256) << 20;
+constexpr int32_t kMaxImageSide = 16384;
+constexpr size_t kMaxImageBytes = size_t(256) << 20;
 
 // The bytes per pixel a type stores, 0 for an unknown type.
 int32_t BytesPerPixelOf(uint8_t type);

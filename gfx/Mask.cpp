@@ -7,17 +7,17 @@
 
 namespace
 {
-constexpr size_t MaskBytes = size_t(ScreenWidth) * ScreenHeight;
+constexpr size_t kMaskBytes = size_t(kScreenWidth) * kScreenHeight;
 }
 
 bool cMask::Create()
 {
     Free();
-    pixelBlock = AllocImageBuffer(MaskBytes);
+    pixelBlock = AllocImageBuffer(kMaskBytes);
     if (!pixelBlock) return false;
     header.type = ImageMask;
-    header.width = ScreenWidth;
-    header.height = ScreenHeight;
+    header.width = kScreenWidth;
+    header.height = kScreenHeight;
     header.bytesPerPixel = 1;
     header.pixels = pixelBlock;
     return true;
@@ -32,7 +32,7 @@ void cMask::Free()
 
 void cMask::Clear()
 {
-    if (header.pixels) std::memset(header.pixels, 0, MaskBytes);
+    if (header.pixels) std::memset(header.pixels, 0, kMaskBytes);
 }
 
 bool cMask::Load(const char* name)
@@ -41,5 +41,5 @@ bool cMask::Load(const char* name)
     Clear();
     cSprite picture;
     if (!picture.Load(name)) return false;
-    return DrawAnchored(header, picture.header, ScreenWidth / 2, ScreenHeight / 2, 8);
+    return DrawAnchored(header, picture.header, kScreenWidth / 2, kScreenHeight / 2, kAnchorCentre);
 }

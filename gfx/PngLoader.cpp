@@ -8,7 +8,7 @@
 
 namespace
 {
-const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Reorders one decoded row from the file's channel order to the sprite's.
 void ReorderRow(uint8_t* row, uint32_t width, uint8_t imageType)
@@ -69,7 +69,7 @@ void cPngLoader::Reset()
     bytesPerPixel = 0;
 }
 
-bool cPngLoader::Open(char* folder, char* name, cSprite& sprite)
+bool cPngLoader::Open(const char* folder, const char* name, cSprite& sprite)
 {
     Reset();
     if (!file.Open(folder, name)) return false;
@@ -157,7 +157,7 @@ uint32_t cPngLoader::ReadUint32()
 bool cPngLoader::OpenHeader(cSprite& sprite)
 {
     uint8_t signature[8];
-    if (!ReadSource(signature, 8) || std::memcmp(signature, PngSignature, 8) != 0) return false;
+    if (!ReadSource(signature, 8) || std::memcmp(signature, kPngSignature, 8) != 0) return false;
     if (!ReadChunk() || !IsChunk("IHDR") || remaining != 13) return false;
 
     const uint32_t w = ReadUint32();
@@ -189,7 +189,7 @@ bool cPngLoader::OpenHeader(cSprite& sprite)
         return false;
     }
     bytesPerPixel = BytesPerPixelOf(imageType);
-    if (w > uint32_t(MaxImageSide) || h > uint32_t(MaxImageSide) ||
+    if (w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide) ||
         !IsImageSizeAllowed(int32_t(w), int32_t(h), bytesPerPixel))
     {
         imageType = 0;

@@ -18,10 +18,10 @@ class cPngLoader
     cPngLoader(const cPngLoader&) = delete;
     cPngLoader& operator=(const cPngLoader&) = delete;
 
-    // Opens folder\name (both lower-cased in place by cFile), checks the signature and
+    // Opens folder\name (looked up as cFile does), checks the signature and
     // reads the header chunk; on success the sprite's type, width, height and bytes per
     // pixel describe the image (its buffers are left to the caller).
-    bool Open(char* folder, char* name, cSprite& sprite);
+    bool Open(const char* folder, const char* name, cSprite& sprite);
     // The same on a file image already in memory; the bytes must outlive the loader.
     bool OpenMemory(const uint8_t* data, size_t size, cSprite& sprite);
     // Palette images only: fills the first entries of a 768-byte palette (red, green,

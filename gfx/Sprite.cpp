@@ -28,22 +28,18 @@ bool cSprite::Load(const char* name)
     Free();
     if (!name || !name[0]) return false;
 
-    // cFile folds both strings in place, so it gets copies; a name too long for a path
-    // is left to cFile to refuse and report.
-    char folder[] = "img";
-    std::string fileName(name);
-
-    // The loader closes its file when it goes out of scope, on every path.
+    // A name too long for a path is left to cFile to refuse and report. The loader closes
+    // its file when it goes out of scope, on every path.
     cPngLoader loader;
-    bool ok = loader.Open(folder, fileName.data(), *this);
+    bool ok = loader.Open("img", name, *this);
     if (ok && header.type == ImagePalette)
     {
-        paletteBlock = AllocImageBuffer(PaletteBytes);
+        paletteBlock = AllocImageBuffer(kPaletteBytes);
         ok = paletteBlock != nullptr;
         if (ok)
         {
             // Entries past the file's colours stay black.
-            std::memset(paletteBlock, 0, PaletteBytes);
+            std::memset(paletteBlock, 0, kPaletteBytes);
             header.palette = paletteBlock;
             ok = loader.ReadPalette(paletteBlock);
         }

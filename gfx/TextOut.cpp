@@ -1,6 +1,7 @@
 #include "gfx/TextOut.h"
 
 #include "platform/Platform.h"
+#include "res/Bytes.h"
 
 #include <cstdlib>
 
@@ -20,7 +21,7 @@ const char* const FaceNames[] = {
 };
 
 // The characters that never begin a line, as one Shift-JIS string of two-byte codes.
-const char LineStartChars[] =
+const char kLineStartChars[] =
     "\x81X\x81R\x81S\x81T\x81U\x81V\x81"
     "A\x81"
     "B\x81H\x81I\x81v\x81x\x81j\x81z\x82\x9F\x82\xA1\x82\xA3"
@@ -37,7 +38,7 @@ struct sLineStartTable
 
     sLineStartTable()
     {
-        for (const char* p = LineStartChars; p[0] && p[1] && count < 99; p += 2)
+        for (const char* p = kLineStartChars; p[0] && p[1] && count < 99; p += 2)
             codes[count++] = uint16_t(uint8_t(p[0]) << 8 | uint8_t(p[1]));
     }
 };
@@ -98,17 +99,17 @@ void BlendLevels(sImageHeader& image, const mPlatform::sGlyphBitmap& g, int32_t 
     const int32_t y1 = gy + g.blackBoxY > image.height ? image.height - gy : g.blackBoxY;
     if (x0 >= x1 || y0 >= y1) return;
     const uint32_t r = colour[0], gr = colour[1], b = colour[2];
-    constexpr int32_t Bpp = Alpha ? 4 : 3;
+    constexpr int32_t kBpp = Alpha ? 4 : 3;
     for (int32_t row = y0; row < y1; ++row)
     {
         const uint8_t* src = g.levels + size_t(row) * stride;
-        uint8_t* dst = image.pixels + (size_t(gy + row) * image.width + gx) * Bpp;
+        uint8_t* dst = image.pixels + (size_t(gy + row) * image.width + gx) * kBpp;
         for (int32_t col = x0; col < x1; ++col)
         {
             const uint32_t l = src[col];
             if (l == 0) continue;
             for (int t = 0; t < Times; ++t)
-                BlendPixel<Alpha>(dst + size_t(col) * Bpp, l, r, gr, b);
+                BlendPixel<Alpha>(dst + size_t(col) * kBpp, l, r, gr, b);
         }
     }
 }
@@ -176,7 +177,7 @@ bool cTextOut::DrawString(sImageHeader& image, const char* text, bool wrap)
     {
         DrawChar(image, p, wrap);
         // A lead byte right before the terminator is a character cut short: step over it alone.
-        p += (IsLeadByte(uint8_t(*p)) && p[1]) ? 2 : 1;
+        p += (IsSjisLeadByte(uint8_t(*p)) && p[1]) ? 2 : 1;
     }
     return true;
 }
@@ -185,7 +186,7 @@ bool cTextOut::DrawChar(sImageHeader& image, const char* p, bool wrap)
 {
     if (!p) return false;
     const uint8_t first = uint8_t(p[0]);
-    const uint32_t code = IsLeadByte(first) ? (uint32_t(first) << 8 | uint8_t(p[1])) : first;
+    const uint32_t code = IsSjisLeadByte(first) ? (uint32_t(first) << 8 | uint8_t(p[1])) : first;
     if (wrap && !IsLineStartForbidden(code))
     {
         const bool pastEdge = vertical ? (y + 2 * size > bottom) : (x + size > right);
@@ -229,8 +230,8 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
         return true;
     }
     // The text colour goes on twice over the shadow so the edges stay crisp.
-    static const uint8_t Black[3] = {0, 0, 0};
-    BlendGlyph(image, g, gx + 1, gy + 1, Black);
+    static const uint8_t kBlack[3] = {0, 0, 0};
+    BlendGlyph(image, g, gx + 1, gy + 1, kBlack);
     if (image.type == ImageBgr)
         BlendLevels<false, 2>(image, g, gx, gy, colour);
     else

@@ -44,8 +44,6 @@ class cTextOut
     // Draws the one character (one or two bytes) at p; false when nothing could be drawn.
     bool DrawChar(sImageHeader& image, const char* p, bool wrap);
 
-    // True for a Shift-JIS lead byte (0x81..0x9F, 0xE0..0xFC).
-    static bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
     // True for a character that never begins a line ("、", "。", small kana, closing brackets...).
     static bool IsLineStartForbidden(uint32_t code);
     // Blends a 17-level glyph bitmap in a colour (red, green, blue) into a type-3 or type-4
@@ -55,7 +53,7 @@ class cTextOut
 
     // Pen position and layout rectangle in image pixels.
     int32_t x = 0, y = 0;
-    int32_t left = 0, top = 0, right = ScreenWidth, bottom = ScreenHeight;
+    int32_t left = 0, top = 0, right = kScreenWidth, bottom = kScreenHeight;
     // Text colour: red, green, blue.
     uint8_t colour[3] = {255, 255, 255};
     // Glyphs about 1.5 times their size while not 0.

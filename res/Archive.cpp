@@ -1,5 +1,6 @@
 #include "res/Archive.h"
 
+#include "res/Bytes.h"
 #include "res/File.h"
 
 #include "platform/Platform.h"
@@ -54,8 +55,7 @@ class cTableReader
     {
         uint8_t b[4];
         if (!Take(b, 4)) return false;
-        v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        v = ReadLE32(b);
         return true;
     }
 
@@ -65,12 +65,6 @@ class cTableReader
     size_t pos = 0;
     size_t filled = 0;
 };
-
-void LowerAscii(std::string& s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
 } // namespace
 
 bool IsArchiveName(const char* name)
@@ -130,7 +124,7 @@ bool ReadArchiveIndex(mPlatform::cReadFile& file, const char* archiveName)
     {
         // The name is a C string: a NUL inside it ends it.
         std::string path(e.name.c_str());
-        LowerAscii(path);
+        LowerAsciiInPlace(path);
         auto it = archiveIndex.find(path);
         uint32_t existing = it != archiveIndex.end() ? it->second.priority : 0;
         if (existing > priority) continue;

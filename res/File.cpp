@@ -1,6 +1,7 @@
 #include "res/File.h"
 
-#include "app/Log.h"
+#include "res/Bytes.h"
+#include "res/Log.h"
 #include "res/Archive.h"
 
 #include <algorithm>
@@ -39,19 +40,6 @@ void LogFileError(const char* reason, const char* path, uint32_t size)
     // clang-format on
 }
 
-// Case folding of names touches the ASCII letters only, every byte alike (the second bytes
-// of double-byte characters included), exactly as the archive index keys are folded.
-void LowerInPlace(char* s)
-{
-    for (; *s; ++s)
-        if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
-}
-
-bool IsLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // A name that names its own location instead of one below the data folder.
 bool IsAbsoluteName(const char* name)
 {
@@ -82,7 +70,7 @@ std::string ToNativePath(const char* path)
     std::string out;
     for (const auto* p = reinterpret_cast<const uint8_t*>(path); *p; ++p)
     {
-        if (IsLeadByte(*p) && p[1] >= 0x40 && p[1] != 0x7F && p[1] <= 0xFC)
+        if (IsSjisLeadByte(*p) && p[1] >= 0x40 && p[1] != 0x7F && p[1] <= 0xFC)
         {
             out += static_cast<char>(p[0]);
             out += static_cast<char>(p[1]);
@@ -96,15 +84,7 @@ std::string ToNativePath(const char* path)
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+    return a.size() == b.size() && EqualsNoCase(a.data(), b.data(), a.size());
 }
 
 // Game data shipped loose may spell its names with capitals while requests are folded to
@@ -180,16 +160,15 @@ const char* DataFolder()
     return dataFolder.c_str();
 }
 
-bool cFile::Open(char* folder, char* name)
+bool cFile::Open(const char* folder, const char* name)
 {
     Close();
     if (!name || !*name) return false;
-    LowerInPlace(name);
-    if (folder) LowerInPlace(folder);
 
     // A name with a location of its own ignores the folder.
     std::string request = name;
     if (folder && *folder && !IsAbsoluteName(name)) request = std::string(folder) + '\\' + name;
+    LowerAsciiInPlace(request);
     size_t kept = std::min(request.size(), sizeof path - 1);
     std::memcpy(path, request.data(), kept);
     path[kept] = 0;

@@ -23,9 +23,10 @@ class cFile
     cFile(const cFile&) = delete;
     cFile& operator=(const cFile&) = delete;
 
-    // Opens folder\name. Both strings are lower-cased in place; the folder may be null or
-    // empty for a file at the top of the data. Failures are logged to "debug.txt".
-    bool Open(char* folder, char* name);
+    // Opens folder\name, both looked up with their ASCII letters folded to small ones; the
+    // folder may be null or empty for a file at the top of the data. Failures are logged to
+    // "debug.txt".
+    bool Open(const char* folder, const char* name);
     // Reads the next length bytes, descrambled. A short read at the end is not an error.
     bool Read(void* buffer, uint32_t length);
     void Close();

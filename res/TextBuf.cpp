@@ -20,7 +20,7 @@ void TrimEnd(char* line, char* end)
 }
 } // namespace
 
-bool cTextBuf::Load(char* folder, char* name)
+bool cTextBuf::Load(const char* folder, const char* name)
 {
     Clear();
     cFile file;

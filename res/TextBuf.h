@@ -12,8 +12,8 @@ class cTextBuf
     cTextBuf(const cTextBuf&) = delete;
     cTextBuf& operator=(const cTextBuf&) = delete;
 
-    // Replaces the content with folder\name (lower-cased in place like cFile::Open).
-    bool Load(char* folder, char* name);
+    // Replaces the content with folder\name, looked up as cFile::Open does.
+    bool Load(const char* folder, const char* name);
     // Copies line index into dest (at most capacity - 1 bytes and a NUL); false past the end.
     bool GetLine(uint32_t index, char* dest, uint32_t capacity) const;
     void Clear();

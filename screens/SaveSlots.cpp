@@ -1,7 +1,7 @@
 // The slot header table and its start-up fill.
 #include "screens/SaveSlots.h"
 
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 
 #include <cstdio>
 #include <cstring>

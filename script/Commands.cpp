@@ -1,7 +1,8 @@
 #include "script/Commands.h"
 
 #include "app/Input.h"
-#include "app/Log.h"
+#include "res/Bytes.h"
+#include "res/Log.h"
 #include "gfx/Frame.h"
 #include "platform/Platform.h"
 #include "script/ExecPath.h"
@@ -9,7 +10,6 @@
 #include "script/Variables.h"
 #include "stage/Effects.h"
 #include "stage/Stage.h"
-#include "stage/WindowLink.h"
 #include "text/MsgWindow.h"
 
 #include <climits>
@@ -22,17 +22,6 @@ cParams gParams;
 // can fail. Handlers whose subsystem is not in place yet accept their words and do nothing.
 namespace
 {
-
-bool SameIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
 
 // The number of a word: its leading decimal digits with an optional sign; 0 for an empty or
 // non-numeric word. Values beyond 32 bits stop at the limit.
@@ -68,21 +57,15 @@ uint32_t TimeOrDefault(int32_t ms)
     return ms > 0 ? uint32_t(ms) : 500u;
 }
 
-// Shift-JIS lead bytes: a name cut after one would end in half a character.
-bool IsLeadByte(uint8_t c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // A layer's name text holds at most 259 bytes; a longer one is cut at a character boundary.
 std::string LayerNameText(const char* word)
 {
-    constexpr size_t Limit = 259;
+    constexpr size_t kLimit = 259;
     size_t length = 0;
     for (size_t i = 0; word[i];)
     {
-        const size_t step = IsLeadByte(uint8_t(word[i])) && word[i + 1] ? 2 : 1;
-        if (i + step > Limit) break;
+        const size_t step = IsSjisLeadByte(uint8_t(word[i])) && word[i + 1] ? 2 : 1;
+        if (i + step > kLimit) break;
         i += step;
         length = i;
     }
@@ -213,7 +196,7 @@ bool CmdShake()
     };
     sShake chosen = {"", 20, 20, 71, 83, 1000};
     for (const sShake& s : kShakes)
-        if (SameIgnoringCase(gParams.Item(0), s.name))
+        if (EqualsNoCase(gParams.Item(0), s.name))
         {
             chosen = s;
             break;
@@ -225,7 +208,7 @@ bool CmdShake()
 // wipe mask [ms] [fade]
 bool CmdWipe()
 {
-    const bool soft = SameIgnoringCase(gParams.Item(1), "fade") || SameIgnoringCase(gParams.Item(2), "fade");
+    const bool soft = EqualsNoCase(gParams.Item(1), "fade") || EqualsNoCase(gParams.Item(2), "fade");
     Wipe(gParams.Item(0), int32_t(TimeOrDefault(Number(1))), soft);
     return true;
 }
@@ -233,11 +216,11 @@ bool CmdWipe()
 bool CmdFilter()
 {
     int32_t style = 1;
-    if (SameIgnoringCase(gParams.Item(0), "night"))
+    if (EqualsNoCase(gParams.Item(0), "night"))
         style = 2;
-    else if (SameIgnoringCase(gParams.Item(0), "evening"))
+    else if (EqualsNoCase(gParams.Item(0), "evening"))
         style = 3;
-    StageSetWindowStyle(style);
+    SetWindowStyle(style);
     return true;
 }
 
@@ -291,7 +274,7 @@ bool CmdMode()
                   {"dual", kWindowDual}, {"multi", kWindowMulti}, {"system", kWindowSystem}};
     const char* word = gParams.Item(0);
     for (const auto& m : kModes)
-        if (SameIgnoringCase(word, m.name))
+        if (EqualsNoCase(word, m.name))
         {
             SetWindowMode(m.mode);
             break;

@@ -1,7 +1,7 @@
 // The command table: the 21 commands a statement line can name, and their dispatcher.
 #pragma once
 
-#include "script/Params.h"
+#include "res/Params.h"
 
 // The words of the command being run; refilled by every DispatchCommand.
 extern cParams gParams;

@@ -1,6 +1,6 @@
 #include "script/Expression.h"
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "script/Variables.h"
 
 #include <climits>

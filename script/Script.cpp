@@ -1,9 +1,10 @@
 #include "script/Script.h"
 
-#include "app/App.h"
+#include "app/RunState.h"
 #include "app/Input.h"
-#include "app/Log.h"
-#include "screens/Backlog.h"
+#include "res/Bytes.h"
+#include "res/Log.h"
+#include "text/Backlog.h"
 #include "script/Commands.h"
 #include "script/Statements.h"
 #include "script/Variables.h"
@@ -19,13 +20,6 @@ namespace
 
 // Contexts now running below the root through CALL.
 int gCallDepth = 0;
-
-void CopyCut(char* dest, size_t capacity, const char* src)
-{
-    const size_t n = strnlen(src, capacity - 1);
-    memcpy(dest, src, n);
-    dest[n] = '\0';
-}
 
 } // namespace
 
@@ -52,14 +46,12 @@ void ResetContext(cScript& context)
 bool LoadScript(cScript& context, const char* fileName)
 {
     ResetContext(context);
-    // The file layer lower-cases the name in place, so it works on a copy; a name that
-    // does not fit the context's field could not be saved and is refused.
-    char name[sizeof(context.name)];
-    if (!fileName || strlen(fileName) >= sizeof(name)) return false;
-    strcpy(name, fileName);
-    char folder[] = "script";
-    if (!context.lines.Load(folder, name)) return false;
-    strcpy(context.name, name);
+    // A name that does not fit the context's field could not be saved and is refused. The
+    // context keeps the name as the file layer looked it up, in small letters.
+    if (!fileName || strlen(fileName) >= sizeof(context.name)) return false;
+    if (!context.lines.Load("script", fileName)) return false;
+    CopyBounded(context.name, sizeof(context.name), fileName);
+    LowerAsciiInPlace(context.name);
     return true;
 }
 
@@ -196,14 +188,19 @@ bool RestoreScenario()
 bool RunScenario()
 {
     gApp.restartRequested = false;
+    if (gApp.freshStartRequested)
+    {
+        gApp.freshStartRequested = false;
+        ClearRestoreRecord();
+    }
     if (!RestoreScenario()) return false;
     return RunContext(gRootScript, nullptr);
 }
 
 void SaveScriptState(sScriptState& record)
 {
-    CopyCut(record.chapterTitle, sizeof(record.chapterTitle), gScript.chapterTitle);
-    CopyCut(record.chapterSubtitle, sizeof(record.chapterSubtitle), gScript.chapterSubtitle);
+    CopyBounded(record.chapterTitle, sizeof(record.chapterTitle), gScript.chapterTitle);
+    CopyBounded(record.chapterSubtitle, sizeof(record.chapterSubtitle), gScript.chapterSubtitle);
     record.windowMode = GetPageStartMode();
     memset(record.contexts, 0, sizeof(record.contexts));
 
@@ -211,7 +208,7 @@ void SaveScriptState(sScriptState& record)
     for (int i = 0; i < kSavedContexts && context; ++i, context = context->child.get())
     {
         sScriptContextEntry& entry = record.contexts[i];
-        CopyCut(entry.name, sizeof(entry.name), context->name);
+        CopyBounded(entry.name, sizeof(entry.name), context->name);
         entry.resumeLine = context->resumeLine;
         entry.selectValue = context->selectValue;
         entry.selectPending = context->selectPending ? 1 : 0;
@@ -221,6 +218,7 @@ void SaveScriptState(sScriptState& record)
 void LoadScriptState(const sScriptState& record)
 {
     memcpy(&gScript.restoreRecord, &record, sizeof(record));
+    gApp.freshStartRequested = false;
     gApp.restartRequested = true;
 }
 
@@ -231,8 +229,8 @@ void ClearRestoreRecord()
 
 void SetChapter(const char* title, const char* subtitle)
 {
-    CopyCut(gScript.chapterTitle, sizeof(gScript.chapterTitle), title ? title : "");
-    CopyCut(gScript.chapterSubtitle, sizeof(gScript.chapterSubtitle), subtitle ? subtitle : "");
+    CopyBounded(gScript.chapterTitle, sizeof(gScript.chapterTitle), title ? title : "");
+    CopyBounded(gScript.chapterSubtitle, sizeof(gScript.chapterSubtitle), subtitle ? subtitle : "");
 }
 
 void ResetScriptEngine()

@@ -3,8 +3,10 @@
 #include "app/Window.h"
 
 #include "platform/Platform.h"
-#include "screens/Backlog.h"
+#include "res/Bytes.h"
+#include "text/Backlog.h"
 #include "script/Commands.h"
+#include "res/Params.h"
 #include "script/Expression.h"
 #include "script/Script.h"
 #include "text/Choice.h"
@@ -19,19 +21,6 @@ namespace
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Compares n bytes, ASCII letters without regard to case (other bytes exactly).
-bool EqualsNoCase(const char* a, const char* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 bool StartsWithNoCase(const char* text, const char* prefix)
@@ -101,7 +90,13 @@ bool StatementSelect(cScript& context, const char* arguments)
         }
         ++context.line;
         if (context.lookahead[0] != '\0' && context.lookahead[0] != ';')
-            AddChoiceItem(++itemNumber, context.lookahead);
+        {
+            // Word 0 is the text; word 1, when present, the condition that shows the item.
+            cParams words;
+            words.Parse(context.lookahead);
+            const bool shown = words.Item(1)[0] == '\0' || EvaluateExpression(words.Item(1)) != 0;
+            AddChoiceItem(++itemNumber, words.Item(0), shown);
+        }
     }
     CancelChoice();
     return false;

@@ -1,9 +1,10 @@
 #include "script/Variables.h"
 
-#include "app/Log.h"
+#include "res/Bytes.h"
+#include "res/Log.h"
 #include "res/File.h"
 #include "script/Expression.h"
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 
 #include <cstring>
 #include <memory>
@@ -23,11 +24,7 @@ void EncodeValues(const int32_t* values, uint8_t* dest)
 {
     for (int i = 0; i < kVariableSlots; ++i)
     {
-        const uint32_t v = static_cast<uint32_t>(values[i]);
-        dest[i * 4 + 0] = static_cast<uint8_t>(v);
-        dest[i * 4 + 1] = static_cast<uint8_t>(v >> 8);
-        dest[i * 4 + 2] = static_cast<uint8_t>(v >> 16);
-        dest[i * 4 + 3] = static_cast<uint8_t>(v >> 24);
+        WriteLE32(dest + i * 4, static_cast<uint32_t>(values[i]));
     }
 }
 
@@ -35,10 +32,7 @@ void DecodeValues(const uint8_t* src, int32_t* values)
 {
     for (int i = 0; i < kVariableSlots; ++i)
     {
-        const uint32_t v = static_cast<uint32_t>(src[i * 4]) | static_cast<uint32_t>(src[i * 4 + 1]) << 8 |
-                           static_cast<uint32_t>(src[i * 4 + 2]) << 16 |
-                           static_cast<uint32_t>(src[i * 4 + 3]) << 24;
-        values[i] = static_cast<int32_t>(v);
+        values[i] = static_cast<int32_t>(ReadLE32(src + i * 4));
     }
 }
 
@@ -129,12 +123,9 @@ bool LoadVariableDefinitions(const char* fileName)
         for (std::string& n : t->names)
             n.clear();
 
-    char name[260];
-    if (!fileName || strlen(fileName) >= sizeof(name)) return false;
-    strcpy(name, fileName);
-
+    if (!fileName || strlen(fileName) >= 260) return false;
     cFile file;
-    if (!file.Open(nullptr, name)) return false;
+    if (!file.Open(nullptr, fileName)) return false;
     std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(file.size) + 1]);
     if (!text || !file.Read(text.get(), file.size)) return false;
     text[file.size] = '\0';

@@ -3,7 +3,8 @@
 #include "stage/Anime.h"
 
 #include "platform/Platform.h"
-#include "script/Params.h"
+#include "res/Bytes.h"
+#include "res/Params.h"
 #include "stage/Rain.h"
 #include "stage/Stage.h"
 
@@ -13,21 +14,7 @@ namespace
 {
 
 // Lines of a definition are at most 998 bytes.
-constexpr uint32_t LineBytes = 1000;
-
-// The lower-case form of an ASCII letter; other bytes unchanged.
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-// Equal without regard to ASCII letter case.
-bool SameText(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (Lower(*a) != Lower(*b)) return false;
-    return *a == *b;
-}
+constexpr uint32_t kLineBytes = 1000;
 
 // A decimal number with an optional sign; reading stops at the first other byte, so text
 // that is not a number gives 0. Values beyond 32 bits stop at the nearest limit.
@@ -57,7 +44,7 @@ mAnime::sOperand ReadOperand(const char* word)
     if (IsLetter(word[0]) && word[1] == 0)
     {
         operand.isRegister = 1;
-        operand.value = Lower(word[0]) - 'a';
+        operand.value = LowerAscii(word[0]) - 'a';
     }
     else
         operand.value = ReadDecimal(word);
@@ -91,7 +78,7 @@ mAnime::sStatement Compile(const char* operation, const char* operands)
         statement.a = ReadOperand(words.Item(0));
         return statement;
     }
-    if (SameText(operation, "draw"))
+    if (EqualsNoCase(operation, "draw"))
     {
         statement.kind = kStatementDraw;
         statement.a = ReadOperand(words.Item(0));
@@ -99,7 +86,7 @@ mAnime::sStatement Compile(const char* operation, const char* operands)
         statement.c = ReadOperand(words.Item(2));
         return statement;
     }
-    if (SameText(operation, "clip"))
+    if (EqualsNoCase(operation, "clip"))
     {
         statement.kind = kStatementClip;
         if (words.Item(0)[0])
@@ -111,14 +98,13 @@ mAnime::sStatement Compile(const char* operation, const char* operands)
         }
         else
         {
-            statement.c.value = ScreenWidth;
-            statement.d.value = ScreenHeight;
+            statement.c.value = kScreenWidth;
+            statement.d.value = kScreenHeight;
         }
         return statement;
     }
-    char name[LineBytes];
-    std::strncpy(name, operation, sizeof(name) - 1);
-    name[sizeof(name) - 1] = 0;
+    char name[kLineBytes];
+    CopyBounded(name, sizeof(name), operation);
     if (char* dot = std::strchr(name, '.'))
     {
         statement.target = dot[1];
@@ -126,7 +112,7 @@ mAnime::sStatement Compile(const char* operation, const char* operands)
     }
     for (const sKindName& entry : kNamedKinds)
     {
-        if (SameText(name, entry.name))
+        if (EqualsNoCase(name, entry.name))
         {
             statement.kind = entry.kind;
             statement.a = ReadOperand(words.Item(0));
@@ -141,16 +127,15 @@ mAnime::sStatement Compile(const char* operation, const char* operands)
 // The names a section asks for; loaded after its last line.
 struct sSectionFiles
 {
-    char base[mAnime::NameBytes] = {};
-    char eyes[mAnime::NameBytes] = {};
-    char mouth[mAnime::NameBytes] = {};
-    char parts[mAnime::PartCount][mAnime::NameBytes] = {};
+    char base[mAnime::kNameBytes] = {};
+    char eyes[mAnime::kNameBytes] = {};
+    char mouth[mAnime::kNameBytes] = {};
+    char parts[mAnime::kPartCount][mAnime::kNameBytes] = {};
 };
 
 void CopyName(char* dest, const char* src)
 {
-    std::strncpy(dest, src, mAnime::NameBytes - 1);
-    dest[mAnime::NameBytes - 1] = 0;
+    CopyBounded(dest, mAnime::kNameBytes, src);
 }
 
 // A key line: the key exactly as written before the first "=", the first word after it.
@@ -169,21 +154,21 @@ void ApplyKey(mAnime::cAnimeData& data, sSectionFiles& files, const char* key, c
     };
     for (const sNumberKey& entry : kNumberKeys)
     {
-        if (SameText(key, entry.name))
+        if (EqualsNoCase(key, entry.name))
         {
             data.*entry.field = ReadDecimal(value);
             return;
         }
     }
-    if (SameText(key, "Name"))
+    if (EqualsNoCase(key, "Name"))
         CopyName(data.faceName, value);
-    else if (SameText(key, "Base"))
+    else if (EqualsNoCase(key, "Base"))
         CopyName(files.base, value);
-    else if (SameText(key, "Eyes"))
+    else if (EqualsNoCase(key, "Eyes"))
         CopyName(files.eyes, value);
-    else if (SameText(key, "Mouth"))
+    else if (EqualsNoCase(key, "Mouth"))
         CopyName(files.mouth, value);
-    else if (Lower(key[0]) == 'i' && Lower(key[1]) == 'm' && Lower(key[2]) == 'g')
+    else if (LowerAscii(key[0]) == 'i' && LowerAscii(key[1]) == 'm' && LowerAscii(key[2]) == 'g')
     {
         // "Img" and a part number 0..9; other numbers, and "Img" alone, are no key.
         const char* digits = key + 3;
@@ -191,7 +176,7 @@ void ApplyKey(mAnime::cAnimeData& data, sSectionFiles& files, const char* key, c
         for (const char* p = digits; *p; ++p)
             if (*p < '0' || *p > '9') return;
         const int32_t part = ReadDecimal(digits);
-        if (part >= 0 && part < mAnime::PartCount) CopyName(files.parts[part], value);
+        if (part >= 0 && part < mAnime::kPartCount) CopyName(files.parts[part], value);
     }
 }
 
@@ -209,7 +194,7 @@ bool SectionApplies(const char* rest, int32_t section)
 // Loads a face strip or part image unless the same name (letter case aside) is loaded.
 void LoadIfChanged(cSprite& sprite, char* loadedName, const char* wanted)
 {
-    if (SameText(loadedName, wanted)) return;
+    if (EqualsNoCase(loadedName, wanted)) return;
     CopyName(loadedName, wanted);
     if (wanted[0])
         sprite.Load(wanted);
@@ -235,7 +220,7 @@ void SeedAnimeRandom(uint32_t seed)
 
 bool ParseSection(int32_t layer, int32_t section)
 {
-    if (layer < 0 || layer >= LayerCount) return false;
+    if (layer < 0 || layer >= kLayerCount) return false;
     mAnime::cAnimeData& data = gStage.layers[layer];
     data.section = section;
     for (mAnime::sStatement& statement : data.program)
@@ -246,7 +231,7 @@ bool ParseSection(int32_t layer, int32_t section)
     sSectionFiles files;
     bool active = true;
     int32_t slot = 0;
-    char line[LineBytes];
+    char line[kLineBytes];
     for (uint32_t index = 0; data.definition.GetLine(index, line, sizeof(line)); ++index)
     {
         if (line[0] == ';') continue;
@@ -265,13 +250,13 @@ bool ParseSection(int32_t layer, int32_t section)
         }
         else if (char* colon = std::strchr(line, ':'))
         {
-            if (slot >= mAnime::ProgramSlots) return false;
+            if (slot >= mAnime::kProgramSlots) return false;
             *colon = 0;
             data.program[slot] = Compile(line, colon + 1);
             if (data.program[slot].kind == kStatementRain) data.rainFlag = 1;
             ++slot;
         }
-        else if (SameText(line, "ResetTimer"))
+        else if (EqualsNoCase(line, "ResetTimer"))
             data.startTime = mPlatform::GetTicks();
     }
 
@@ -283,7 +268,7 @@ bool ParseSection(int32_t layer, int32_t section)
     }
     LoadIfChanged(data.eyes, data.eyesFile, files.eyes);
     LoadIfChanged(data.mouth, data.mouthFile, files.mouth);
-    for (int32_t part = 0; part < mAnime::PartCount; ++part)
+    for (int32_t part = 0; part < mAnime::kPartCount; ++part)
         LoadIfChanged(data.parts.parts[part], data.partFiles[part], files.parts[part]);
     PutFaceAtRest(layer);
     return true;

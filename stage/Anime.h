@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-constexpr int32_t ProgramRegisters = 27;
-constexpr int32_t RegisterX = 23;
-constexpr int32_t RegisterY = 24;
+constexpr int32_t kProgramRegisters = 27;
+constexpr int32_t kRegisterX = 23;
+constexpr int32_t kRegisterY = 24;
 
 // Statement kinds of a compiled program; 0 is an empty slot.
 enum eStatementKind : uint8_t
@@ -37,7 +37,8 @@ enum eStatementKind : uint8_t
 bool ParseSection(int32_t layer, int32_t section);
 // Runs the layer's 100 statement slots once, in order, elapsedMs after its time base; x
 // and y place its part drawings. Registers start at 0 and hold the results afterwards.
-void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[ProgramRegisters]);
+void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y,
+                int32_t registers[kProgramRegisters]);
 
 // The face steps of a section choice: frame 0 of the eyes and of the mouth drawn into the
 // base, a blink rate of at least 1, the first blink 10000 / rate ms from now.

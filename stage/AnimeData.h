@@ -12,8 +12,8 @@
 namespace mAnime
 {
 
-constexpr int32_t NameBytes = 260;
-constexpr int32_t ProgramSlots = 100;
+constexpr int32_t kNameBytes = 260;
+constexpr int32_t kProgramSlots = 100;
 
 // One operand of a compiled statement: a register index 0..25 or a constant.
 struct sOperand
@@ -45,8 +45,8 @@ class cAnimeData
     // True when the first program slot holds a statement.
     bool HasProgram() const { return program[0].kind != 0; }
 
-    char name[NameBytes] = {};
-    char faceName[NameBytes] = {};
+    char name[kNameBytes] = {};
+    char faceName[kNameBytes] = {};
     int32_t section = 0;
     int32_t x = 0, y = 0;
     uint8_t colour[3] = {}; // red, green, blue
@@ -58,10 +58,10 @@ class cAnimeData
     int32_t eyesX = 0, eyesY = 0, eyesFrames = 0, eyesSpeed = 0;
     int32_t mouthX = 0, mouthY = 0, mouthFrames = 0;
     cSprite base, eyes, mouth;
-    char eyesFile[NameBytes] = {};
-    char mouthFile[NameBytes] = {};
-    char partFiles[PartCount][NameBytes] = {};
-    sStatement program[ProgramSlots] = {};
+    char eyesFile[kNameBytes] = {};
+    char mouthFile[kNameBytes] = {};
+    char partFiles[kPartCount][kNameBytes] = {};
+    sStatement program[kProgramSlots] = {};
     cAnimeLayer parts;
     int32_t clip[4] = {0, 0, 800, 600}; // left, top, right, bottom
     mRainEffect::cRainTable rain;

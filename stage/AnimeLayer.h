@@ -6,7 +6,7 @@
 namespace mAnime
 {
 
-constexpr int32_t PartCount = 10;
+constexpr int32_t kPartCount = 10;
 
 class cAnimeLayer
 {
@@ -21,7 +21,7 @@ class cAnimeLayer
             part.Free();
     }
 
-    cSprite parts[PartCount];
+    cSprite parts[kPartCount];
 };
 
 } // namespace mAnime

@@ -6,10 +6,9 @@
 #include "stage/Anime.h"
 
 #include "gfx/Blit.h"
-#include "screens/Config.h"
+#include "res/Config.h"
 #include "stage/Rain.h"
 #include "stage/Stage.h"
-#include "stage/WindowLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +16,7 @@
 namespace
 {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 
 int32_t Wrap(int64_t value)
 {
@@ -102,7 +101,7 @@ class cProgramRun
         case kStatementSin:
             if (!animate) break;
             Store(s.target, Wrap(int64_t(Target(s.target)) +
-                                 WrapTruncated(b * std::sin(2 * Pi * (a * t / 60000.0 + c / 1000.0)))));
+                                 WrapTruncated(b * std::sin(2 * kPi * (a * t / 60000.0 + c / 1000.0)))));
             break;
         case kStatementRain:
             if (animate) mRainEffect::DrawRainStreaks(a, b, data.clip);
@@ -119,7 +118,7 @@ class cProgramRun
     int32_t Value(const mAnime::sOperand& operand) const
     {
         if (!operand.isRegister) return operand.value;
-        return operand.value >= 0 && operand.value < ProgramRegisters ? registers[operand.value] : 0;
+        return operand.value >= 0 && operand.value < kProgramRegisters ? registers[operand.value] : 0;
     }
     int32_t Target(char letter) const
     {
@@ -135,7 +134,7 @@ class cProgramRun
     // Part image a at (layer x + b, layer y + c), cut to the clip rectangle.
     void DrawPart(int32_t part, int32_t dx, int32_t dy)
     {
-        if (part < 0 || part >= mAnime::PartCount) return;
+        if (part < 0 || part >= mAnime::kPartCount) return;
         const sImageHeader& image = data.parts.parts[part].header;
         if (!image.pixels) return;
         int64_t px = int64_t(x) + dx, py = int64_t(y) + dy;
@@ -172,11 +171,11 @@ class cProgramRun
 
 } // namespace
 
-void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[ProgramRegisters])
+void RunProgram(int32_t layer, uint32_t elapsedMs, int32_t x, int32_t y, int32_t registers[kProgramRegisters])
 {
-    if (layer < 0 || layer >= LayerCount) return;
+    if (layer < 0 || layer >= kLayerCount) return;
     // Time-driven statements stand still with animation off, except in the system screens.
-    const bool animate = !gConfig.noAnimation || StageWindowIsSystem();
+    const bool animate = !gConfig.noAnimation || gStage.systemWindow;
     cProgramRun run(gStage.layers[layer], elapsedMs, x, y, registers);
     for (const mAnime::sStatement& statement : gStage.layers[layer].program)
         if (statement.kind != kStatementEmpty) run.Run(statement, animate);

@@ -1,5 +1,7 @@
 #include "stage/Crossfade.h"
 
+#include "res/Bytes.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KESTRUNE_X86 1
@@ -86,9 +88,8 @@ eBlendUnit BestBlendUnit()
 #ifdef KESTRUNE_X86
     static const eBlendUnit best = []
     {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) return eBlendUnit::Avx2;
-        if (__builtin_cpu_supports("sse2")) return eBlendUnit::Sse2;
+        if (HasCpuFeature(eCpuFeature::Avx2)) return eBlendUnit::Avx2;
+        if (HasCpuFeature(eCpuFeature::Sse2)) return eBlendUnit::Sse2;
         return eBlendUnit::Portable;
     }();
     return best;

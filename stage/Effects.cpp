@@ -1,10 +1,11 @@
 #include "stage/Effects.h"
 
+#include "app/Input.h"
+#include "app/Window.h"
 #include "gfx/Frame.h"
 #include "gfx/Mask.h"
 #include "platform/Platform.h"
-#include "screens/Config.h"
-#include "stage/FrameLoop.h"
+#include "res/Config.h"
 #include "stage/Stage.h"
 
 #include <cmath>
@@ -13,9 +14,9 @@
 namespace
 {
 
-constexpr int32_t MaxFlashes = 10;
-constexpr int32_t DefaultWipeMs = 500;
-constexpr size_t PixelCount = size_t(ScreenWidth) * ScreenHeight;
+constexpr int32_t kMaxFlashes = 10;
+constexpr int32_t kDefaultWipeMs = 500;
+constexpr size_t kPixelCount = size_t(kScreenWidth) * kScreenHeight;
 
 bool HaveCanvases(bool withSnapshot)
 {
@@ -29,7 +30,7 @@ void HardWipeStep(const uint8_t* mask, int32_t p)
     const int32_t limit = p / 4;
     uint8_t* screen = gScreenCanvas.header.pixels;
     const uint8_t* stage = gStageCanvas.header.pixels;
-    for (size_t i = 0; i < PixelCount; ++i)
+    for (size_t i = 0; i < kPixelCount; ++i)
     {
         if (mask[i] < limit) std::memcpy(screen + i * 3, stage + i * 3, 3);
     }
@@ -44,7 +45,7 @@ void SoftWipeStep(const uint8_t* mask, int32_t p)
     uint8_t* screen = gScreenCanvas.header.pixels;
     const uint8_t* stage = gStageCanvas.header.pixels;
     const uint8_t* snapshot = gSnapshotCanvas.header.pixels;
-    for (size_t i = 0; i < PixelCount; ++i)
+    for (size_t i = 0; i < kPixelCount; ++i)
     {
         const int32_t m = mask[i];
         uint8_t* out = screen + i * 3;
@@ -70,14 +71,14 @@ void SoftWipeStep(const uint8_t* mask, int32_t p)
 
 void Flash(int32_t count, const uint8_t colour[3])
 {
-    if (count > MaxFlashes) count = MaxFlashes;
+    if (count > kMaxFlashes) count = kMaxFlashes;
     if (count < 1) count = 1;
     for (int32_t i = 0; i < count; ++i)
     {
         FillFrame(gScreenCanvas, colour);
-        StagePresent();
+        Present();
         CopyFrame(gScreenCanvas, gStageCanvas);
-        StagePresent();
+        Present();
     }
 }
 
@@ -88,13 +89,13 @@ bool Shake(int32_t xAmplitude, int32_t yAmplitude, int32_t xRate, int32_t yRate,
     // The rates are angles over the whole duration; a duration of 0 would divide by zero.
     const double duration = durationMs > 0 ? double(durationMs) : 1.0;
     const uint32_t start = mPlatform::GetTicks();
-    while (StagePump() && !StageSkipping())
+    while (PumpMessages(AccelReading, false) && !Skipping())
     {
         const uint32_t t = mPlatform::GetTicks() - start;
         const int32_t dx = int32_t(std::sin(double(t) * xRate / duration) * xAmplitude);
         const int32_t dy = int32_t(std::sin(double(t) * yRate / duration) * yAmplitude);
         ShiftFrame(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, dx, dy);
-        StagePresent();
+        Present();
         if (int64_t(t) > int64_t(durationMs)) break;
     }
     return true;
@@ -108,10 +109,10 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
         // the new picture appears at once instead of one frame late.
         UpdateStage(true);
         CopyFrame(gScreenCanvas, gStageCanvas);
-        StagePresent();
+        Present();
         return true;
     }
-    if (durationMs <= 0) durationMs = DefaultWipeMs;
+    if (durationMs <= 0) durationMs = kDefaultWipeMs;
 
     // The stage canvas takes the new picture; the screen still shows the old one.
     UpdateStage(true);
@@ -121,7 +122,7 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
     if (soft) CopyFrame(gSnapshotCanvas, gScreenCanvas);
 
     const uint32_t start = mPlatform::GetTicks();
-    while (StagePump() && !StageSkipping())
+    while (PumpMessages(AccelReading, false) && !Skipping())
     {
         const uint64_t elapsed = mPlatform::GetTicks() - start;
         const uint64_t p = elapsed * 1024 / uint64_t(durationMs);
@@ -130,11 +131,11 @@ bool Wipe(const char* maskName, int32_t durationMs, bool soft)
             SoftWipeStep(mask.header.pixels, int32_t(p));
         else
             HardWipeStep(mask.header.pixels, int32_t(p));
-        StagePresent();
+        Present();
     }
 
     CopyFrame(gScreenCanvas, gStageCanvas);
     if (soft) CopyFrame(gSnapshotCanvas, gStageCanvas);
-    StagePresent();
+    Present();
     return true;
 }

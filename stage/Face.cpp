@@ -13,9 +13,9 @@
 namespace
 {
 
-constexpr uint32_t MouthStepMs = 150;
-constexpr int32_t BlinkPauseRange = 60000;
-constexpr int32_t FirstBlinkMs = 10000;
+constexpr uint32_t kMouthStepMs = 150;
+constexpr int32_t kBlinkPauseRange = 60000;
+constexpr int32_t kFirstBlinkMs = 10000;
 
 bool (*gVoiceQuery)() = nullptr;
 
@@ -26,7 +26,7 @@ bool VoicePlaying()
 
 bool IsLayer(int32_t layer)
 {
-    return layer >= 0 && layer < LayerCount;
+    return layer >= 0 && layer < kLayerCount;
 }
 
 // "now is later than time" on the wrapping millisecond counter.
@@ -66,7 +66,7 @@ void PutFaceAtRest(int32_t layer)
     if (data.mouthFrames != 0)
         DrawStripFrame(data.base, data.mouth, data.mouthFrames, 0, data.mouthX, data.mouthY);
     if (data.eyesSpeed < 1) data.eyesSpeed = 1;
-    data.nextBlinkTime = mPlatform::GetTicks() + uint32_t(FirstBlinkMs / data.eyesSpeed);
+    data.nextBlinkTime = mPlatform::GetTicks() + uint32_t(kFirstBlinkMs / data.eyesSpeed);
     data.eyeFrame = 0;
     data.mouthFrame = 0;
 }
@@ -75,7 +75,7 @@ void SetSpeaker(const char* name)
 {
     if (!name) return;
     gStage.speakerLayer = 0;
-    for (int32_t i = 0; i < LayerCount; ++i)
+    for (int32_t i = 0; i < kLayerCount; ++i)
     {
         if (std::strcmp(gStage.layers[i].faceName, name) == 0)
         {
@@ -99,7 +99,7 @@ void BlinkTick(int32_t layer)
     const uint32_t now = mPlatform::GetTicks();
     if (!IsAfter(now, data.nextBlinkTime)) return;
     data.eyeFrame = 1;
-    data.nextBlinkTime = now + uint32_t((AnimeRandom() % BlinkPauseRange) / data.eyesSpeed);
+    data.nextBlinkTime = now + uint32_t((AnimeRandom() % kBlinkPauseRange) / data.eyesSpeed);
 }
 
 void MouthTick(int32_t layer)
@@ -109,7 +109,7 @@ void MouthTick(int32_t layer)
     const uint32_t now = mPlatform::GetTicks();
     if (!IsAfter(now, data.nextMouthTime)) return;
     data.mouthFrame = int32_t(uint32_t(data.mouthFrame) + 1u);
-    data.nextMouthTime = now + MouthStepMs;
+    data.nextMouthTime = now + kMouthStepMs;
 }
 
 void DrawFaceFrames(int32_t layer)

@@ -14,7 +14,7 @@ namespace mRainEffect
 namespace
 {
 
-constexpr int32_t StreakLength = 160;
+constexpr int32_t kStreakLength = 160;
 
 // r mod n as a non-negative value; 0 when n is 0.
 int64_t RandomBelow(int64_t n)
@@ -116,11 +116,11 @@ void DrawRainStreaks(int32_t count, int32_t slant, const int32_t clip[4])
     if (!gStageCanvas.header.pixels) return;
     const int64_t left = clip[0], top = clip[1], right = clip[2], bottom = clip[3];
     const int64_t g = std::max<int64_t>(1, 6 - std::llabs(int64_t(slant)));
-    const int64_t reach = StreakLength / g;
+    const int64_t reach = kStreakLength / g;
     for (int32_t n = 0; n < count; ++n)
     {
-        int64_t y0 = top + RandomBelow(bottom - top + StreakLength) - StreakLength / 2;
-        int64_t y1 = y0 + StreakLength;
+        int64_t y0 = top + RandomBelow(bottom - top + kStreakLength) - kStreakLength / 2;
+        int64_t y1 = y0 + kStreakLength;
         y0 = std::max<int64_t>(y0, 0);
         y1 = std::min<int64_t>(y1, 598);
         const int64_t x0 = left + RandomBelow(right - left);
@@ -146,8 +146,8 @@ void DrawRainStreaks(int32_t count, int32_t slant, const int32_t clip[4])
 void DrawSplashes(int32_t x, int32_t y, const cRainTable& table, const int32_t clip[4])
 {
     if (!gStageCanvas.header.pixels) return;
-    const int64_t areaLeft = std::max(clip[0], 0), areaRight = std::min(clip[2], ScreenWidth - 1);
-    const int64_t areaTop = std::max(clip[1], 0), areaBottom = std::min(clip[3], ScreenHeight - 1);
+    const int64_t areaLeft = std::max(clip[0], 0), areaRight = std::min(clip[2], kScreenWidth - 1);
+    const int64_t areaTop = std::max(clip[1], 0), areaBottom = std::min(clip[3], kScreenHeight - 1);
     for (int32_t i = 0; i < table.Count(); ++i)
     {
         int64_t sx = int64_t(table.X(i)) + x;
@@ -218,7 +218,7 @@ void DrawFireflies(uint32_t elapsedMs)
 
 void DrawSplashes(int32_t layer, int32_t x, int32_t y)
 {
-    if (layer < 0 || layer >= LayerCount) return;
+    if (layer < 0 || layer >= kLayerCount) return;
     const mAnime::cAnimeData& data = gStage.layers[layer];
     mRainEffect::DrawSplashes(x, y, data.rain, data.clip);
 }

@@ -1,13 +1,13 @@
 #include "stage/Stage.h"
 
-#include "app/App.h"
+#include "app/RunState.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
 #include "platform/Platform.h"
-#include "screens/Config.h"
+#include "res/Bytes.h"
+#include "res/Config.h"
 #include "stage/Anime.h"
 #include "stage/Crossfade.h"
-#include "stage/WindowLink.h"
 
 #include <bit>
 #include <cstring>
@@ -15,30 +15,27 @@
 static_assert(std::endian::native == std::endian::little, "the stage block is little-endian");
 
 sStageState gStage;
-cCanvas gScreenCanvas;
-cCanvas gStageCanvas;
-cCanvas gSnapshotCanvas;
 
-const int32_t kLayerDrawOrder[LayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
-const int32_t kLayerSlotX[LayerCount] = {
-    ScreenWidth / 2, ScreenWidth / 4,     ScreenWidth / 2, ScreenWidth * 3 / 4, ScreenWidth / 4,
-    ScreenWidth / 2, ScreenWidth * 3 / 4, ScreenWidth / 4, ScreenWidth / 2,     ScreenWidth * 3 / 4};
+const int32_t kLayerDrawOrder[kLayerCount] = {0, 6, 9, 7, 8, 2, 4, 1, 5, 3};
+const int32_t kLayerSlotX[kLayerCount] = {
+    kScreenWidth / 2, kScreenWidth / 4,     kScreenWidth / 2, kScreenWidth * 3 / 4, kScreenWidth / 4,
+    kScreenWidth / 2, kScreenWidth * 3 / 4, kScreenWidth / 4, kScreenWidth / 2,     kScreenWidth * 3 / 4};
 
 namespace
 {
 
-constexpr uint32_t BlinkTickMs = 20;
+constexpr uint32_t kBlinkTickMs = 20;
 
 // Offsets of the stage block.
-constexpr size_t BlockSections = 2600;
-constexpr size_t BlockX = 2640;
-constexpr size_t BlockY = 2680;
-constexpr size_t BlockTint = 2720;
-constexpr size_t BlockStyle = 2732;
+constexpr size_t kBlockSections = 2600;
+constexpr size_t kBlockX = 2640;
+constexpr size_t kBlockY = 2680;
+constexpr size_t kBlockTint = 2720;
+constexpr size_t kBlockStyle = 2732;
 
 bool IsLayer(int32_t layer)
 {
-    return layer >= 0 && layer < LayerCount;
+    return layer >= 0 && layer < kLayerCount;
 }
 
 // The clock runs as a wrapping 32-bit counter: "a is at or after b" by the difference.
@@ -58,13 +55,12 @@ bool IsDefinitionName(const char* name)
     const char* dot = std::strrchr(name, '.');
     if (!dot) return false;
     const char* ext = dot + 1;
-    return (ext[0] | 0x20) == 'i' && (ext[1] | 0x20) == 'm' && (ext[2] | 0x20) == 'g' && ext[3] == 0;
+    return EqualsNoCase(ext, "img");
 }
 
 void CopyName(char* dest, const char* src)
 {
-    std::strncpy(dest, src, mAnime::NameBytes - 1);
-    dest[mAnime::NameBytes - 1] = 0;
+    CopyBounded(dest, mAnime::kNameBytes, src);
 }
 
 void AddTintToLayer(mAnime::cAnimeData& data)
@@ -78,13 +74,13 @@ void TickTimers()
 {
     if (gConfig.noAnimation) return;
     const uint32_t now = mPlatform::GetTicks();
-    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= LayerCount) MouthTick(gStage.speakerLayer - 1);
+    if (gStage.speakerLayer > 0 && gStage.speakerLayer <= kLayerCount) MouthTick(gStage.speakerLayer - 1);
     // A next tick further ahead than one period was never set from this clock (start-up, or
     // more than 24 days without a frame): tick now rather than wait for the counter to wrap.
-    if (IsAtOrAfter(now, gStage.nextTick) || gStage.nextTick - now > BlinkTickMs)
+    if (IsAtOrAfter(now, gStage.nextTick) || gStage.nextTick - now > kBlinkTickMs)
     {
-        gStage.nextTick = now + BlinkTickMs;
-        for (int32_t i = 0; i < LayerCount; ++i)
+        gStage.nextTick = now + kBlinkTickMs;
+        for (int32_t i = 0; i < kLayerCount; ++i)
             BlinkTick(i);
     }
 }
@@ -99,20 +95,18 @@ bool BackgroundCoversStage()
     if (!base.pixels || data.HasProgram() || data.rainFlag) return false;
     if (base.type != ImageBgr && base.type != ImageGrey && !(base.type == ImagePalette && base.palette))
         return false;
-    return data.x <= 0 && data.y <= 0 && int64_t(data.x) + base.width >= ScreenWidth &&
-           int64_t(data.y) + base.height >= ScreenHeight;
+    return data.x <= 0 && data.y <= 0 && int64_t(data.x) + base.width >= kScreenWidth &&
+           int64_t(data.y) + base.height >= kScreenHeight;
 }
 
 void WriteInt(uint8_t* block, size_t offset, int32_t value)
 {
-    std::memcpy(block + offset, &value, 4);
+    WriteLE32(block + offset, static_cast<uint32_t>(value));
 }
 
 int32_t ReadInt(const uint8_t* block, size_t offset)
 {
-    int32_t value;
-    std::memcpy(&value, block + offset, 4);
-    return value;
+    return static_cast<int32_t>(ReadLE32(block + offset));
 }
 
 } // namespace
@@ -141,22 +135,36 @@ void mAnime::cAnimeData::Reset()
     rainFlag = 0;
 }
 
+void SetStageWindowStyle(int32_t style)
+{
+    // Character pictures are darkened towards blue at night and towards red in the evening.
+    static const int32_t kStyleTint[3][3] = {{0, 0, 0}, {-22, -16, 0}, {0, -15, -20}};
+    if (style < 1 || style > 3) style = 1;
+    gStage.windowStyle = style;
+    const int32_t* tint = kStyleTint[style - 1];
+    SetTint(tint[0], tint[1], tint[2]);
+}
+
+int32_t StageWindowStyle()
+{
+    return gStage.windowStyle;
+}
+
+void SetStageSystemWindow(bool system)
+{
+    gStage.systemWindow = system;
+}
+
 bool InitStage()
 {
     ResetStage();
-    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
-    ClearFrame(gScreenCanvas);
-    ClearFrame(gStageCanvas);
-    ClearFrame(gSnapshotCanvas);
-    return true;
+    return CreateFrameCanvases();
 }
 
 void ShutdownStage()
 {
     ResetStage();
-    gScreenCanvas.Free();
-    gStageCanvas.Free();
-    gSnapshotCanvas.Free();
+    FreeFrameCanvases();
 }
 
 void ResetStage()
@@ -169,6 +177,7 @@ void ResetStage()
         data.startTime = 0;
     }
     gStage.tint[0] = gStage.tint[1] = gStage.tint[2] = 0;
+    gStage.windowStyle = 1;
     gStage.dirty = true;
     gStage.fadeStart = gStage.fadeDuration = 0;
     gStage.nextTick = 0;
@@ -185,14 +194,7 @@ bool LoadLayer(int32_t layer, const char* name)
     if (!name || !name[0]) return false;
     CopyName(data.name, name);
 
-    // Folder and name are lower-cased in place by the file layer, so pass copies.
-    if (IsDefinitionName(data.name))
-    {
-        char folder[] = "anime";
-        char fileName[mAnime::NameBytes];
-        CopyName(fileName, data.name);
-        return data.definition.Load(folder, fileName);
-    }
+    if (IsDefinitionName(data.name)) return data.definition.Load("anime", data.name);
     if (LookupColour(data.name, data.colour))
     {
         data.colourFlag = 1;
@@ -212,7 +214,7 @@ bool SelectSection(int32_t layer, int32_t section)
     {
         mAnime::cAnimeData& data = gStage.layers[layer];
         data.x = kLayerSlotX[layer] - data.base.header.width / 2;
-        data.y = ScreenHeight - data.base.header.height + data.baseLine;
+        data.y = kScreenHeight - data.base.header.height + data.baseLine;
         AddTintToLayer(data);
     }
     return true;
@@ -290,7 +292,7 @@ bool IsCrossfading()
 void UpdateStage(bool keepDisplay)
 {
     TickTimers();
-    const bool system = StageWindowIsSystem();
+    const bool system = gStage.systemWindow;
     if (!gConfig.noAnimation || gStage.dirty || system) ComposeStage();
     if (keepDisplay) return;
 
@@ -308,10 +310,10 @@ void UpdateStage(bool keepDisplay)
         {
             if (gApp.mmxAvailable)
                 CrossfadePacked(screen.header.pixels, gStageCanvas.header.pixels,
-                                gSnapshotCanvas.header.pixels, FrameBytes, uint32_t(level));
+                                gSnapshotCanvas.header.pixels, kFrameBytes, uint32_t(level));
             else
                 CrossfadeScalar(screen.header.pixels, gStageCanvas.header.pixels,
-                                gSnapshotCanvas.header.pixels, FrameBytes, uint32_t(level));
+                                gSnapshotCanvas.header.pixels, kFrameBytes, uint32_t(level));
         }
         return;
     }
@@ -349,14 +351,14 @@ void DrawLayer(int32_t layer)
     int32_t y = data.y;
     if (data.HasProgram())
     {
-        int32_t registers[ProgramRegisters] = {};
+        int32_t registers[kProgramRegisters] = {};
         data.clip[0] = 0;
         data.clip[1] = 0;
-        data.clip[2] = ScreenWidth;
-        data.clip[3] = ScreenHeight;
+        data.clip[2] = kScreenWidth;
+        data.clip[3] = kScreenHeight;
         RunProgram(layer, mPlatform::GetTicks() - data.startTime, data.x, data.y, registers);
-        x += registers[RegisterX];
-        y += registers[RegisterY];
+        x += registers[kRegisterX];
+        y += registers[kRegisterY];
     }
     if (data.rainFlag) DrawSplashes(layer, x, y);
     DrawFaceFrames(layer);
@@ -365,34 +367,34 @@ void DrawLayer(int32_t layer)
 
 void SaveStage(uint8_t* block)
 {
-    std::memset(block, 0, StageBlockBytes);
-    for (int32_t i = 0; i < LayerCount; ++i)
+    std::memset(block, 0, kStageBlockBytes);
+    for (int32_t i = 0; i < kLayerCount; ++i)
     {
         const mAnime::cAnimeData& data = gStage.layers[i];
-        std::memcpy(block + size_t(i) * mAnime::NameBytes, data.name, mAnime::NameBytes - 1);
-        WriteInt(block, BlockSections + size_t(i) * 4, data.section);
-        WriteInt(block, BlockX + size_t(i) * 4, data.x);
-        WriteInt(block, BlockY + size_t(i) * 4, data.y);
+        std::memcpy(block + size_t(i) * mAnime::kNameBytes, data.name, mAnime::kNameBytes - 1);
+        WriteInt(block, kBlockSections + size_t(i) * 4, data.section);
+        WriteInt(block, kBlockX + size_t(i) * 4, data.x);
+        WriteInt(block, kBlockY + size_t(i) * 4, data.y);
     }
     for (int32_t c = 0; c < 3; ++c)
-        WriteInt(block, BlockTint + size_t(c) * 4, gStage.tint[c]);
-    WriteInt(block, BlockStyle, StageWindowStyle());
+        WriteInt(block, kBlockTint + size_t(c) * 4, gStage.tint[c]);
+    WriteInt(block, kBlockStyle, gStage.windowStyle);
 }
 
 void RestoreStage(const uint8_t* block)
 {
-    SetTint(ReadInt(block, BlockTint), ReadInt(block, BlockTint + 4), ReadInt(block, BlockTint + 8));
-    StageSetWindowStyle(ReadInt(block, BlockStyle));
-    for (int32_t i = 0; i < LayerCount; ++i)
+    SetTint(ReadInt(block, kBlockTint), ReadInt(block, kBlockTint + 4), ReadInt(block, kBlockTint + 8));
+    SetStageWindowStyle(ReadInt(block, kBlockStyle));
+    for (int32_t i = 0; i < kLayerCount; ++i)
     {
         // A saved name need not be terminated: it is cut at 259 bytes.
-        char name[mAnime::NameBytes];
-        std::memcpy(name, block + size_t(i) * mAnime::NameBytes, mAnime::NameBytes - 1);
-        name[mAnime::NameBytes - 1] = 0;
+        char name[mAnime::kNameBytes];
+        std::memcpy(name, block + size_t(i) * mAnime::kNameBytes, mAnime::kNameBytes - 1);
+        name[mAnime::kNameBytes - 1] = 0;
         LoadLayer(i, name);
-        SelectSection(i, ReadInt(block, BlockSections + size_t(i) * 4));
-        SetLayerX(i, ReadInt(block, BlockX + size_t(i) * 4));
-        SetLayerY(i, ReadInt(block, BlockY + size_t(i) * 4));
+        SelectSection(i, ReadInt(block, kBlockSections + size_t(i) * 4));
+        SetLayerX(i, ReadInt(block, kBlockX + size_t(i) * 4));
+        SetLayerY(i, ReadInt(block, kBlockY + size_t(i) * 4));
     }
     StartCrossfade(0);
 }

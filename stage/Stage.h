@@ -4,39 +4,38 @@
 // Layer 0 is the background; layers 1..9 hold characters and objects.
 #pragma once
 
-#include "gfx/Canvas.h"
+#include "gfx/Frame.h"
 #include "stage/AnimeData.h"
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr int32_t LayerCount = 10;
+constexpr int32_t kLayerCount = 10;
 
 // The stage block of a saved game.
-constexpr size_t StageBlockBytes = 2736;
+constexpr size_t kStageBlockBytes = 2736;
 
 struct sStageState
 {
-    mAnime::cAnimeData layers[LayerCount];
+    mAnime::cAnimeData layers[kLayerCount];
     int32_t tint[3] = {}; // red, green, blue offsets added to character pictures
     bool dirty = true;    // a layer changed since the last composition
     uint32_t fadeStart = 0;
     uint32_t fadeDuration = 0; // 0 = no cross-fade
     uint32_t nextTick = 0;
     int32_t speakerLayer = 0; // 0 = none, else layer + 1
+    // Pushed by the message window: its style (1 normal, 2 night, 3 evening), saved with
+    // the stage, and whether it is in system mode (the stage then keeps animating and
+    // fading whatever the settings say).
+    int32_t windowStyle = 1;
+    bool systemWindow = false;
 };
 
 extern sStageState gStage;
-// What the window shows: the stage, and whatever the text window and screens draw over it.
-extern cCanvas gScreenCanvas;
-// The composed layers.
-extern cCanvas gStageCanvas;
-// The previous stage picture during a cross-fade or a soft wipe.
-extern cCanvas gSnapshotCanvas;
 
 // Draw order, back to front, and the horizontal slot centre of each layer.
-extern const int32_t kLayerDrawOrder[LayerCount];
-extern const int32_t kLayerSlotX[LayerCount];
+extern const int32_t kLayerDrawOrder[kLayerCount];
+extern const int32_t kLayerSlotX[kLayerCount];
 
 // Creates the three canvases (black) and empties every layer.
 bool InitStage();
@@ -51,6 +50,12 @@ void ClearAllLayers();
 void SetLayerX(int32_t layer, int32_t x);
 void SetLayerY(int32_t layer, int32_t y);
 void SetTint(int32_t red, int32_t green, int32_t blue);
+// Records the message window's style (a value outside 1..3 counts as 1) and sets the stage
+// tint of that style.
+void SetStageWindowStyle(int32_t style);
+int32_t StageWindowStyle();
+// The message window tells the stage whether it is in system mode.
+void SetStageSystemWindow(bool system);
 
 // Starts blending from the current stage picture to the next composed one over ms.
 void StartCrossfade(uint32_t ms);
@@ -64,7 +69,7 @@ void RefreshStage();
 void ComposeStage();
 void DrawLayer(int32_t layer);
 
-// The stage block of a saved game: StageBlockBytes bytes.
+// The stage block of a saved game: kStageBlockBytes bytes.
 void SaveStage(uint8_t* block);
 void RestoreStage(const uint8_t* block);
 

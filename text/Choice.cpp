@@ -1,7 +1,6 @@
 #include "text/Choice.h"
 
-#include "script/Expression.h"
-#include "script/Params.h"
+#include "res/Params.h"
 
 #include <deque>
 
@@ -27,12 +26,9 @@ bool BeginChoice(const char* arguments)
     return words.Item(0)[0] == '\0';
 }
 
-bool AddChoiceItem(int32_t itemNumber, const char* itemLine)
+bool AddChoiceItem(int32_t itemNumber, const char* text, bool shown)
 {
-    cParams words;
-    words.Parse(itemLine);
-    if (words.Item(1)[0] != '\0' && EvaluateExpression(words.Item(1)) == 0) return true;
-    gChoice.building.push_back({itemNumber, words.Item(0)});
+    if (shown) gChoice.building.push_back({itemNumber, text ? text : ""});
     return true;
 }
 

@@ -10,8 +10,10 @@
 
 // Starts a choice; a first word names a map (not supported yet: false, standard list).
 bool BeginChoice(const char* arguments);
-// One item line; item numbers count from 1. Items whose condition (word 1) is 0 are left out.
-bool AddChoiceItem(int32_t itemNumber, const char* itemLine);
+// One item: its number (counting from 1) and its text (word 0 of the item line). The caller
+// evaluates the item's display condition; an item that is not shown is left out but keeps
+// its number.
+bool AddChoiceItem(int32_t itemNumber, const char* text, bool shown);
 // The chosen item number; 0 when the wait ended without a pick.
 int32_t WaitChoice();
 // Drops a choice that was begun but never waited for (a SELECT cut short by the file end).

@@ -10,11 +10,11 @@
 namespace
 {
 
-constexpr int32_t BoxX = 24;
-constexpr int32_t LowerBoxY = 380;
-constexpr int32_t UpperBoxY = 24;
-constexpr int32_t TextTop = 16;
-constexpr int32_t TextBottom = 184;
+constexpr int32_t kBoxX = 24;
+constexpr int32_t kLowerBoxY = 380;
+constexpr int32_t kUpperBoxY = 24;
+constexpr int32_t kTextTop = 16;
+constexpr int32_t kTextBottom = 184;
 
 // A speaker's name becomes part of a file name; one that could reach outside the picture
 // folder gets no face.
@@ -36,22 +36,22 @@ bool cMsgBox::Begin(int32_t placement, const char* name, const char* text)
     typing.position = 0;
     if (!name || !text) return false;
     typing.text = text;
-    if (!image.header.pixels && !image.Create(ImageAbgr, BoxWidth, BoxHeight)) return false;
+    if (!image.header.pixels && !image.Create(ImageAbgr, kBoxWidth, kBoxHeight)) return false;
     image.Clear();
     ::Draw(image, gWindowArt.base, 0, 0);
 
     const bool lower = placement == BoxLower;
-    x = BoxX;
-    y = lower ? LowerBoxY : UpperBoxY;
+    x = kBoxX;
+    y = lower ? kLowerBoxY : kUpperBoxY;
     const bool hasFace = name[0] != 0;
     int32_t left = 16, right = 734;
     if (hasFace)
     {
         // The face sits on white, so a missing or partly transparent picture shows white.
         cSprite canvas;
-        if (canvas.Create(ImageAbgr, FaceSide, FaceSide))
+        if (canvas.Create(ImageAbgr, kFaceSide, kFaceSide))
         {
-            std::memset(canvas.header.pixels, 255, size_t(FaceSide) * FaceSide * 4);
+            std::memset(canvas.header.pixels, 255, size_t(kFaceSide) * kFaceSide * 4);
             if (IsSafeFaceName(name))
             {
                 cSprite face;
@@ -69,9 +69,9 @@ bool cMsgBox::Begin(int32_t placement, const char* name, const char* text)
 
     std::memcpy(renderer.colour, gWindowArt.textColour, 3);
     renderer.left = left;
-    renderer.top = TextTop;
+    renderer.top = kTextTop;
     renderer.right = right;
-    renderer.bottom = TextBottom;
+    renderer.bottom = kTextBottom;
     renderer.Home();
     return true;
 }

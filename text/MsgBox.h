@@ -17,9 +17,9 @@ enum eBoxPosition : int32_t
     BoxUpperMultiSecond = 4,
 };
 
-constexpr int32_t BoxWidth = 750;
-constexpr int32_t BoxHeight = 200;
-constexpr int32_t FaceSide = 200;
+constexpr int32_t kBoxWidth = 750;
+constexpr int32_t kBoxHeight = 200;
+constexpr int32_t kFaceSide = 200;
 
 class cMsgBox
 {

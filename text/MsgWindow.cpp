@@ -5,8 +5,8 @@
 #include "app/Window.h"
 #include "gfx/Blit.h"
 #include "platform/Platform.h"
-#include "screens/Backlog.h"
-#include "screens/Config.h"
+#include "text/Backlog.h"
+#include "res/Config.h"
 #include "sound/Voice.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
@@ -25,7 +25,6 @@ struct sTextWindow
     bool ready = false;
     uint8_t mode = kWindowAdv;
     uint8_t pageStartMode = kWindowAdv;
-    int32_t style = 1;
     int32_t front = 0;
     int clearCount = 0;
     std::vector<std::string> recorded;
@@ -50,9 +49,7 @@ void EnsureSurfaces()
 }
 
 // Red, green and blue offsets of the styles 1 normal, 2 night, 3 evening.
-const int32_t StyleTint[3][3] = {{0, 0, 0}, {-22, -16, 0}, {0, -15, -20}};
-
-constexpr uint32_t CancelSwitchMs = 4000;
+constexpr uint32_t kCancelSwitchMs = 4000;
 
 uint32_t Now()
 {
@@ -147,7 +144,7 @@ void DrawPageAndIcons()
 
 int32_t FrameBudget(uint32_t start)
 {
-    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide) return FullBudget;
+    if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide) return kFullBudget;
     return TypingBudget(Now(), start, gConfig.textSpeed);
 }
 
@@ -366,6 +363,7 @@ void ClearText()
 void SetWindowMode(uint8_t mode)
 {
     gTextWindow.pageStartMode = mode;
+    SetStageSystemWindow(mode == kWindowSystem);
     if (mode == gTextWindow.mode) return;
     gTextWindow.mode = mode;
     if (!gTextWindow.ready) return;
@@ -399,8 +397,7 @@ void SetPageStartMode(uint8_t mode)
 
 void SetWindowStyle(int32_t style)
 {
-    if (style < 1 || style > 3) style = 1;
-    gTextWindow.style = style;
+    SetStageWindowStyle(style);
     if (gTextWindow.ready)
     {
         gWindowArt.base.Load("sys_msgbox_base.png");
@@ -409,14 +406,12 @@ void SetWindowStyle(int32_t style)
         gWindowArt.autoIcon.Load("sys_state_auto.png");
         gWindowArt.skipIcon.Load("sys_state_skip.png");
     }
-    const int32_t* tint = StyleTint[style - 1];
-    SetTint(tint[0], tint[1], tint[2]);
     gWindowArt.textColour[0] = gWindowArt.textColour[1] = gWindowArt.textColour[2] = 255;
 }
 
 int32_t GetWindowStyle()
 {
-    return gTextWindow.style;
+    return StageWindowStyle();
 }
 
 void TimedWait(int32_t ms)
@@ -439,7 +434,7 @@ void TimedWait(int32_t ms)
             if (Skipping()) break;
             if (gInput.action == ActionCancel)
             {
-                if (Now() - switchedAt > CancelSwitchMs)
+                if (Now() - switchedAt > kCancelSwitchMs)
                 {
                     SelectSection(0, section);
                     section ^= 1;
@@ -495,4 +490,5 @@ void ResetTextWindow()
 {
     if (gTextWindow.ready) ShutdownTextWindow();
     gTextWindow = sTextWindow{};
+    SetStageSystemWindow(false);
 }

@@ -8,7 +8,7 @@ namespace
 {
 
 // The name and its opening bracket hang this far into the margin.
-constexpr int32_t NameHang = 22;
+constexpr int32_t kNameHang = 22;
 const char* const OpenBracket = "\x81u";  // 「
 const char* const CloseBracket = "\x81v"; // 」
 
@@ -21,12 +21,12 @@ bool cNovelBox::Begin(const char* name, const char* text)
     if (!name || !text) return false;
     if (!page.header.pixels)
     {
-        if (!page.Create(ImageAbgr, PageWidth, PageHeight)) return false;
+        if (!page.Create(ImageAbgr, kPageWidth, kPageHeight)) return false;
         page.Clear();
         renderer.Home();
         // Half-transparent black: the stage shows darkened through the sheet.
         uint8_t* p = page.header.pixels;
-        for (int32_t i = 0; i < PageWidth * PageHeight; ++i, p += 4)
+        for (int32_t i = 0; i < kPageWidth * kPageHeight; ++i, p += 4)
             p[0] = 127;
     }
     typing.text = text;
@@ -34,11 +34,11 @@ bool cNovelBox::Begin(const char* name, const char* text)
     {
         typing.text += CloseBracket;
         int32_t& along = renderer.vertical ? renderer.y : renderer.x;
-        along -= NameHang;
+        along -= kNameHang;
         renderer.DrawString(page, name, false);
         renderer.NewLine();
         int32_t& again = renderer.vertical ? renderer.y : renderer.x;
-        again -= NameHang;
+        again -= kNameHang;
         renderer.DrawString(page, OpenBracket, false);
     }
     return true;
@@ -76,6 +76,6 @@ void cNovelBox::Setup(bool vertical)
 
 void cNovelBox::DrawStateIcons()
 {
-    if (Skipping()) DrawAnchored(gScreenCanvas, skipIcon, PageWidth, PageHeight, 4);
-    if (AutoMode()) DrawAnchored(gScreenCanvas, autoIcon, PageWidth, PageHeight, 4);
+    if (Skipping()) DrawAnchored(gScreenCanvas, skipIcon, kPageWidth, kPageHeight, kAnchorBottomRight);
+    if (AutoMode()) DrawAnchored(gScreenCanvas, autoIcon, kPageWidth, kPageHeight, kAnchorBottomRight);
 }

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-constexpr int32_t PageWidth = 640;
-constexpr int32_t PageHeight = 480;
+constexpr int32_t kPageWidth = 640;
+constexpr int32_t kPageHeight = 480;
 
 class cNovelBox
 {

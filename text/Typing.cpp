@@ -1,6 +1,7 @@
 #include "text/Typing.h"
 
 #include "gfx/TextOut.h"
+#include "res/Bytes.h"
 
 bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image, int32_t budget,
                    bool newLineAtEnd)
@@ -23,25 +24,25 @@ bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image,
         const char c = text[position++];
         switch (c)
         {
-        case MarkNewLine:
+        case kMarkNewLine:
             renderer.NewLine();
             ++credit;
             break;
-        case MarkPause:
+        case kMarkPause:
             // A pause costs the time of ten bytes.
             credit -= 9;
             break;
-        case MarkLargeOn:
+        case kMarkLargeOn:
             renderer.large = 1;
             ++credit;
             break;
-        case MarkLargeOff:
+        case kMarkLargeOff:
             renderer.large = 0;
             ++credit;
             break;
         default:
             renderer.DrawChar(image, text + position - 1, true);
-            if (cTextOut::IsLeadByte(uint8_t(c)))
+            if (IsSjisLeadByte(uint8_t(c)))
             {
                 ++position;
                 budget -= 2;
@@ -61,5 +62,5 @@ int32_t TypingBudget(uint32_t now, uint32_t start, int32_t textSpeed)
     const int64_t speed = int64_t(textSpeed) + 1;
     const uint64_t factor = speed < 1 ? 1 : uint64_t(speed);
     const uint64_t budget = uint64_t(uint32_t(now - start)) * factor / 100;
-    return budget > uint64_t(FullBudget) ? FullBudget : int32_t(budget);
+    return budget > uint64_t(kFullBudget) ? kFullBudget : int32_t(budget);
 }

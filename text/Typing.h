@@ -10,10 +10,10 @@
 class cTextOut;
 
 // Markup recognised at the start of a character.
-constexpr char MarkNewLine = '/';
-constexpr char MarkPause = '@';
-constexpr char MarkLargeOn = '[';
-constexpr char MarkLargeOff = ']';
+constexpr char kMarkNewLine = '/';
+constexpr char kMarkPause = '@';
+constexpr char kMarkLargeOn = '[';
+constexpr char kMarkLargeOff = ']';
 
 // The part of a line still to type, and how far typing has got.
 struct sTypingState
@@ -35,4 +35,4 @@ bool AdvanceTyping(sTypingState& state, cTextOut& renderer, sImageHeader& image,
 int32_t TypingBudget(uint32_t now, uint32_t start, int32_t textSpeed);
 
 // Everything at once (skipping, or a click during typing).
-constexpr int32_t FullBudget = 65535;
+constexpr int32_t kFullBudget = 65535;

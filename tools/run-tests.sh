@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 jobs=$(nproc)
+# Formatting and the include rules first: they take seconds and fail fast.
+bash tools/check-source.sh
+
 run_suite() {
     local dir=$1
     shift
@@ -15,7 +18,8 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BENCH=ON
+run_suite build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+bash tools/check-source.sh build
 
 # The benchmarks print their ratios; they never fail the suite.
 if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; then

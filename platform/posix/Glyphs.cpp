@@ -39,11 +39,11 @@ struct sCachedGlyph
 
 // A font is never allowed to keep more glyphs than this; past it the cache starts afresh
 // (a caller keeps a glyph's levels only until its next RenderGlyph call).
-constexpr size_t MaxCachedGlyphs = 8192;
-constexpr int32_t MaxCellHeight = 1024;
+constexpr size_t kMaxCachedGlyphs = 8192;
+constexpr int32_t kMaxCellHeight = 1024;
 
 // 1 + 0x7FFF / 65536 in 16.16 fixed point: the scale of enlarged text.
-constexpr FT_Fixed LargeScale = 0x17FFF;
+constexpr FT_Fixed kLargeScale = 0x17FFF;
 
 } // namespace
 
@@ -247,7 +247,7 @@ bool Render(cGlyphFont& font, uint32_t code, bool large, sCachedGlyph& out)
     const bool sideways = font.vertical && code <= 0xFF;
     const FT_UInt glyph = upright ? VerticalGlyph(font, unicode) : FT_Get_Char_Index(font.face, unicode);
 
-    FT_Matrix scale = {LargeScale, 0, 0, LargeScale};
+    FT_Matrix scale = {kLargeScale, 0, 0, kLargeScale};
     FT_Set_Transform(font.face, large ? &scale : nullptr, nullptr);
     const bool loaded = FT_Load_Glyph(font.face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
                         FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL) == 0;
@@ -300,7 +300,7 @@ bool Render(cGlyphFont& font, uint32_t code, bool large, sCachedGlyph& out)
     {
         // Upright in a column one cell wide: the em box stands where the turned line's cell
         // is, the glyph centred across it.
-        const double s = large ? double(LargeScale) / 65536.0 : 1.0;
+        const double s = large ? double(kLargeScale) / 65536.0 : 1.0;
         const int32_t cell = static_cast<int32_t>(std::lround(font.cellHeight * s));
         const int32_t descent = static_cast<int32_t>(std::lround((font.cellHeight - font.ascent) * s));
         const int32_t ascent = static_cast<int32_t>(std::lround(font.ascent * s));
@@ -317,7 +317,7 @@ bool Render(cGlyphFont& font, uint32_t code, bool large, sCachedGlyph& out)
 
 cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
 {
-    if (!faceSjis || cellHeight <= 0 || cellHeight > MaxCellHeight || !EnsureLibrary()) return nullptr;
+    if (!faceSjis || cellHeight <= 0 || cellHeight > kMaxCellHeight || !EnsureLibrary()) return nullptr;
     std::string face;
     if (!SjisToUtf8(faceSjis, face)) return nullptr;
     bool vertical = false;
@@ -383,7 +383,7 @@ bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& 
     auto it = font->cache.find(key);
     if (it == font->cache.end())
     {
-        if (font->cache.size() >= MaxCachedGlyphs) font->cache.clear();
+        if (font->cache.size() >= kMaxCachedGlyphs) font->cache.clear();
         it = font->cache.emplace(key, sCachedGlyph()).first;
         Render(*font, sjisCode, large, it->second);
     }

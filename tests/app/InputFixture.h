@@ -3,11 +3,11 @@
 
 #include "app/App.h"
 #include "app/Input.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/headless/Headless.h"
-#include "screens/Config.h"
+#include "res/Config.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

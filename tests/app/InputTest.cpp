@@ -348,8 +348,8 @@ TEST_F(InputPump, DialogPumpDispatchesWithoutAcceleratorsAndStopsAtQuit)
     Click(MouseRight);
     EXPECT_TRUE(PumpDialogMessages());
     EXPECT_TRUE(PumpDialogMessages());
-    EXPECT_EQ(gInput.action, RawRightButton); // no bindings applied either
-    EXPECT_TRUE(PumpDialogMessages());        // nothing queued: waits, then returns
+    EXPECT_EQ(gInput.action, kRawRightButton); // no bindings applied either
+    EXPECT_TRUE(PumpDialogMessages());         // nothing queued: waits, then returns
     PostCloseRequest();
     EXPECT_TRUE(PumpDialogMessages());
     EXPECT_FALSE(PumpDialogMessages());
@@ -371,6 +371,6 @@ TEST(InputNames, TwentyFourDisplayNamesInShiftJis)
     EXPECT_STREQ(kActionNames[4], "\x81\xA9");                   // ←
     EXPECT_STREQ(kActionNames[23],
                  "\x83t\x83\x8B\x83X\x83N\x83\x8A\x81[\x83\x93\x89\xBB"); // フルスクリーン化
-    for (int i = 0; i < ActionCount; ++i)
+    for (int i = 0; i < kActionCount; ++i)
         EXPECT_GT(std::strlen(kActionNames[i]), 0u);
 }

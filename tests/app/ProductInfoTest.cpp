@@ -1,6 +1,6 @@
 #include "app/ProductInfo.h"
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "res/File.h"
 #include "support/TempDir.h"
 

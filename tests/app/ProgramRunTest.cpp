@@ -1,5 +1,5 @@
 // End-to-end runs of the real program on small games built in a temporary folder.
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>

@@ -54,7 +54,7 @@ struct sKernelCase
 
 // Palette entry 5 is red 200, green 100, blue 50: luma (76*200 + 150*100 + 29*50) >> 8 = 123.
 // The blended source is alpha 128, blue 200, green 10, red 255 (luma 104).
-const sKernelCase KernelCases[] = {
+const sKernelCase kKernelCases[] = {
     {"grey from palette", 2, 1, {5}, {9}, {123}},
     {"grey from grey", 2, 2, {77}, {9}, {77}},
     {"grey from pure red", 2, 3, {0, 0, 255}, {9}, {75}},
@@ -99,7 +99,7 @@ void SetPaletteEntry5(sTestImage& image)
 // any vector form (which works on blocks of pixels) meet the same table.
 TEST(Blit, KernelsFollowTheTable)
 {
-    for (const sKernelCase& c : KernelCases)
+    for (const sKernelCase& c : kKernelCases)
         for (int32_t width : {1, 37})
         {
             SCOPED_TRACE(testing::Message() << c.what << ", width " << width);
@@ -199,7 +199,7 @@ TEST(Blit, DrawingOnTheScreenClipsAtItsEdges)
 {
     cCanvas canvas;
     ASSERT_TRUE(canvas.Create());
-    std::fill(canvas.header.pixels, canvas.header.pixels + FrameBytes, 0);
+    std::fill(canvas.header.pixels, canvas.header.pixels + kFrameBytes, 0);
     cSprite square;
     ASSERT_TRUE(square.Create(ImageBgr, 100, 100));
     for (int32_t y = 0; y < 100; ++y)
@@ -226,13 +226,13 @@ TEST(Blit, DrawingOnTheScreenClipsAtItsEdges)
     EXPECT_EQ(at(799, 599)[1], 9);
     EXPECT_EQ(at(789, 599)[2], 0);
 
-    std::vector<uint8_t> before(canvas.header.pixels, canvas.header.pixels + FrameBytes);
+    std::vector<uint8_t> before(canvas.header.pixels, canvas.header.pixels + kFrameBytes);
     EXPECT_TRUE(Draw(canvas, square, 800, 0));
     EXPECT_TRUE(Draw(canvas, square, 0, 600));
     EXPECT_TRUE(Draw(canvas, square, INT32_MIN, INT32_MAX));
     EXPECT_TRUE(DrawAnchored(canvas, square, INT32_MIN, INT32_MIN, 4));
     EXPECT_TRUE(DrawRect(canvas, square, 0, 0, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN));
-    EXPECT_EQ(std::vector<uint8_t>(canvas.header.pixels, canvas.header.pixels + FrameBytes), before);
+    EXPECT_EQ(std::vector<uint8_t>(canvas.header.pixels, canvas.header.pixels + kFrameBytes), before);
 }
 
 TEST(Blit, AnchorsMoveThePosition)

@@ -13,10 +13,10 @@ namespace
 // red = x / 256 + 16 * (y / 256).
 void FillWithCoordinates(uint8_t* frame)
 {
-    for (int32_t y = 0; y < ScreenHeight; ++y)
-        for (int32_t x = 0; x < ScreenWidth; ++x)
+    for (int32_t y = 0; y < kScreenHeight; ++y)
+        for (int32_t x = 0; x < kScreenWidth; ++x)
         {
-            uint8_t* p = frame + size_t(y) * FrameStride + size_t(x) * 3;
+            uint8_t* p = frame + size_t(y) * kFrameStride + size_t(x) * 3;
             p[0] = uint8_t(x);
             p[1] = uint8_t(y);
             p[2] = uint8_t(x / 256 + 16 * (y / 256));
@@ -25,7 +25,7 @@ void FillWithCoordinates(uint8_t* frame)
 
 std::vector<uint8_t> Pixel(const uint8_t* frame, int32_t x, int32_t y)
 {
-    const uint8_t* p = frame + size_t(y) * FrameStride + size_t(x) * 3;
+    const uint8_t* p = frame + size_t(y) * kFrameStride + size_t(x) * 3;
     return {p[0], p[1], p[2]};
 }
 } // namespace
@@ -37,15 +37,15 @@ TEST(Frame, ClearFillAndCopy)
     ASSERT_TRUE(b.Create());
     const uint8_t red[3] = {255, 0, 0};
     ASSERT_TRUE(FillFrame(a, red));
-    for (size_t i = 0; i < FrameBytes; i += 3)
+    for (size_t i = 0; i < kFrameBytes; i += 3)
         ASSERT_TRUE(a.header.pixels[i] == 0 && a.header.pixels[i + 1] == 0 && a.header.pixels[i + 2] == 255)
             << i;
 
     ASSERT_TRUE(CopyFrame(b, a));
-    EXPECT_EQ(std::memcmp(a.header.pixels, b.header.pixels, FrameBytes), 0);
+    EXPECT_EQ(std::memcmp(a.header.pixels, b.header.pixels, kFrameBytes), 0);
     ClearFrame(b);
-    EXPECT_EQ(std::vector<uint8_t>(b.header.pixels, b.header.pixels + FrameBytes),
-              std::vector<uint8_t>(FrameBytes, 0));
+    EXPECT_EQ(std::vector<uint8_t>(b.header.pixels, b.header.pixels + kFrameBytes),
+              std::vector<uint8_t>(kFrameBytes, 0));
 
     cCanvas none;
     ClearFrame(none);
@@ -56,7 +56,7 @@ TEST(Frame, ClearFillAndCopy)
 
 TEST(Frame, ShiftMovesThePictureAndLeavesUncoveredStrips)
 {
-    std::vector<uint8_t> src(FrameBytes), dst(FrameBytes);
+    std::vector<uint8_t> src(kFrameBytes), dst(kFrameBytes);
     FillWithCoordinates(src.data());
 
     ShiftFrame(dst.data(), src.data(), 0, 0);
@@ -86,12 +86,12 @@ TEST(Frame, ShiftMovesThePictureAndLeavesUncoveredStrips)
 // Shaking in place gives what shaking into another frame gives.
 TEST(Frame, ShiftWithinOneFrameMatchesShiftIntoAnother)
 {
-    std::vector<uint8_t> src(FrameBytes), expected(FrameBytes), inPlace(FrameBytes);
+    std::vector<uint8_t> src(kFrameBytes), expected(kFrameBytes), inPlace(kFrameBytes);
     FillWithCoordinates(src.data());
     for (auto [dx, dy] : {std::pair{3, 4}, std::pair{-3, -4}, std::pair{5, -2}, std::pair{-6, 9}})
     {
         ShiftFrame(expected.data(), src.data(), dx, dy);
-        std::memcpy(inPlace.data(), src.data(), FrameBytes);
+        std::memcpy(inPlace.data(), src.data(), kFrameBytes);
         ShiftFrame(inPlace.data(), inPlace.data(), dx, dy);
         EXPECT_EQ(inPlace, expected) << dx << ", " << dy;
     }
@@ -141,5 +141,5 @@ TEST(Frame, PresentHandsTheCanvasOverAsItIs)
     EXPECT_EQ(backend.lastFrameWidth, 800);
     EXPECT_EQ(backend.lastFrameHeight, 600);
     EXPECT_EQ(backend.lastFrame,
-              std::vector<uint8_t>(canvas.header.pixels, canvas.header.pixels + FrameBytes));
+              std::vector<uint8_t>(canvas.header.pixels, canvas.header.pixels + kFrameBytes));
 }

@@ -2,7 +2,7 @@
 // tests, with the archive index emptied so that only loose files are found.
 #pragma once
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "res/Archive.h"
 #include "res/File.h"
 #include "support/GameFolder.h"

@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr int32_t PageW = 640, PageH = 300;
+constexpr int32_t kPageW = 640, kPageH = 300;
 
 const char* ReferencePath()
 {
@@ -29,8 +29,8 @@ const char* ReferencePath()
 // vertical shadowed column block, Mincho and Times, on a dark blue background.
 void RenderPage(cSprite& page)
 {
-    ASSERT_TRUE(page.Create(ImageBgr, PageW, PageH));
-    for (int32_t i = 0; i < PageW * PageH; ++i)
+    ASSERT_TRUE(page.Create(ImageBgr, kPageW, kPageH));
+    for (int32_t i = 0; i < kPageW * kPageH; ++i)
     {
         page.header.pixels[i * 3 + 0] = 80;
         page.header.pixels[i * 3 + 1] = 30;
@@ -120,14 +120,14 @@ TEST(TextGolden, PageMatchesTheReferencePicture)
     bytes << in.rdbuf();
     const mPngTest::sDecoded ref = mPngTest::DecodeWithLoader(bytes.str());
     ASSERT_TRUE(ref.ok);
-    ASSERT_EQ(ref.width, PageW);
-    ASSERT_EQ(ref.height, PageH);
+    ASSERT_EQ(ref.width, kPageW);
+    ASSERT_EQ(ref.height, kPageH);
     ASSERT_EQ(ref.type, ImageBgr);
 
     // A pixel counts as different when a channel is off by more than 24; up to 0.3 % of
     // the page may differ (anti-aliasing noise), a misplaced glyph changes several times that.
     size_t differing = 0;
-    const size_t n = size_t(PageW) * PageH;
+    const size_t n = size_t(kPageW) * kPageH;
     for (size_t i = 0; i < n * 3; i += 3)
         for (int c = 0; c < 3; ++c)
             if (std::abs(int(page.header.pixels[i + c]) - int(ref.pixels[i + c])) > 24)

@@ -71,17 +71,17 @@ TEST_F(FileAccess, TopLevelNameNeedsNoFolder)
     EXPECT_EQ(ReadAll(file, 100), "loose");
 }
 
-TEST_F(FileAccess, CallerBuffersAreFoldedToSmallLetters)
+TEST_F(FileAccess, NamesAreLookedUpInSmallLettersAndLeftAsGiven)
 {
     WriteArchive("a.dat", cArchiveWriter(1).Add("img\\sys_msgbox_base.png", "png"));
     ASSERT_TRUE(ScanArchives());
 
-    char folder[] = "IMG";
-    char name[] = "SYS_MSGBOX_BASE.PNG";
+    const char folder[] = "IMG";
+    const char name[] = "SYS_MSGBOX_BASE.PNG";
     cFile file;
     ASSERT_TRUE(file.Open(folder, name));
-    EXPECT_STREQ(folder, "img");
-    EXPECT_STREQ(name, "sys_msgbox_base.png");
+    EXPECT_STREQ(folder, "IMG");
+    EXPECT_STREQ(name, "SYS_MSGBOX_BASE.PNG");
     EXPECT_STREQ(file.path, "img\\sys_msgbox_base.png");
     EXPECT_EQ(file.size, 3u);
 }

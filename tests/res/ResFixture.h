@@ -2,7 +2,7 @@
 // before and after.
 #pragma once
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "res/Archive.h"
 #include "res/File.h"
 #include "support/ArchiveWriter.h"

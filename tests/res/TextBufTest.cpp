@@ -12,7 +12,7 @@ class TextBuf : public cResFixture
     std::vector<std::string> Lines(const std::string& bytes, uint32_t capacity = 1000)
     {
         WriteLoose("t.txt", bytes);
-        char name[] = "t.txt";
+        const char name[] = "t.txt";
         EXPECT_TRUE(text.Load(nullptr, name));
         std::vector<std::string> out;
         std::vector<char> buf(capacity);
@@ -76,10 +76,7 @@ TEST_F(TextBuf, EmptyFileFailsWithoutLogAndLeavesNothing)
 TEST_F(TextBuf, MissingFileIsLoggedAndLeavesNothing)
 {
     Lines("one");
-    char folder[] = "Script";
-    char name[] = "None.txt";
-    EXPECT_FALSE(text.Load(folder, name));
-    EXPECT_STREQ(folder, "script");
+    EXPECT_FALSE(text.Load("Script", "None.txt"));
     char dest[8];
     EXPECT_FALSE(text.GetLine(0, dest, sizeof dest));
     EXPECT_NE(Log().find("script\\none.txt"), std::string::npos);

@@ -4,7 +4,7 @@
 #include "app/Input.h"
 #include "script/ExecPath.h"
 #include "stage/StageFixture.h"
-#include "stage/WindowLink.h"
+#include "stage/Stage.h"
 
 #include <string>
 #include <vector>
@@ -75,7 +75,7 @@ TEST_F(CommandHandlers, ImgLinesChangeTheLayers)
 
     // No words removes everything.
     ASSERT_TRUE(Run("img", ""));
-    for (int i = 0; i < LayerCount; ++i)
+    for (int i = 0; i < kLayerCount; ++i)
         EXPECT_FALSE(Holds(i)) << i;
 }
 
@@ -169,10 +169,10 @@ TEST_F(CommandHandlers, FlashWords)
 TEST_F(CommandHandlers, ShakeOptionsChooseDurationAndAxes)
 {
     // The frame clock tells the duration; the stage pattern tells the axes.
-    for (int y = 0; y < ScreenHeight; ++y)
-        for (int x = 0; x < ScreenWidth; ++x)
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
         {
-            uint8_t* p = gStageCanvas.header.pixels + (size_t(y) * ScreenWidth + x) * 3;
+            uint8_t* p = gStageCanvas.header.pixels + (size_t(y) * kScreenWidth + x) * 3;
             p[0] = uint8_t(x);
             p[1] = uint8_t(y);
         }
@@ -197,7 +197,7 @@ TEST_F(CommandHandlers, ShakeOptionsChooseDurationAndAxes)
             for (int y = 100; y < 500; y += 13)
                 for (int x = 100; x < 700; x += 13)
                 {
-                    const uint8_t* p = frame + (size_t(y) * ScreenWidth + x) * 3;
+                    const uint8_t* p = frame + (size_t(y) * kScreenWidth + x) * 3;
                     horizontal |= p[0] != uint8_t(x);
                     vertical |= p[1] != uint8_t(y);
                 }

@@ -4,11 +4,11 @@
 
 #include "app/App.h"
 #include "app/Input.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "support/GameFolder.h"

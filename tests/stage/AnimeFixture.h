@@ -62,13 +62,13 @@ class cAnimeFixture : public cStageFixture
     }
 
     // Registers after the program of layer ran elapsedMs after its time base, at (0, 0).
-    static std::array<int32_t, ProgramRegisters> Run(int32_t layer, uint32_t elapsedMs)
+    static std::array<int32_t, kProgramRegisters> Run(int32_t layer, uint32_t elapsedMs)
     {
-        std::array<int32_t, ProgramRegisters> registers{};
+        std::array<int32_t, kProgramRegisters> registers{};
         RunProgram(layer, elapsedMs, 0, 0, registers.data());
         return registers;
     }
-    static int32_t Reg(const std::array<int32_t, ProgramRegisters>& registers, char letter)
+    static int32_t Reg(const std::array<int32_t, kProgramRegisters>& registers, char letter)
     {
         return registers[size_t(letter - 'A')];
     }

@@ -131,7 +131,8 @@ TEST_F(AnimeProgram, ClipThenDrawShowsOnlyThePartInsideTheSquare)
 
     // Clip resets every frame; a bare "clip" is the whole screen; offsets follow the layer
     // position; part numbers outside 0..9 draw nothing.
-    ASSERT_TRUE(Show(0, "Img2=part.png\nImg10=part.png\nclip:\ndraw: 2 -300 10\ndraw: 10 500 0\ndraw: -1 500 0\n"));
+    ASSERT_TRUE(
+        Show(0, "Img2=part.png\nImg10=part.png\nclip:\ndraw: 2 -300 10\ndraw: 10 500 0\ndraw: -1 500 0\n"));
     SetLayerX(0, 200);
     ComposeStage();
     EXPECT_EQ(StagePixel(0, 10), (RGB{50, 50, 50}));
@@ -151,7 +152,7 @@ TEST_F(AnimeProgram, NoAnimationKeepsTheValuesEarlierStatementsGave)
     EXPECT_EQ(Reg(r, 'Y'), 3);
     EXPECT_EQ(Reg(r, 'Z'), 10);
     // The system screens animate whatever the setting says.
-    SetWindowMode(kWindowSystem);
+    SetStageSystemWindow(true);
     r = Run(0, 250);
     EXPECT_EQ(Reg(r, 'X'), 32);
     EXPECT_EQ(Reg(r, 'Y'), 23);
@@ -266,7 +267,7 @@ TEST_F(AnimeProgram, SavedStageKeepsTheSectionAndRestartsTheTimeBase)
     ASSERT_TRUE(LoadLayer(0, "slide.img"));
     ASSERT_TRUE(SelectSection(0, 1));
     backend.SetClock(4000);
-    uint8_t block[StageBlockBytes];
+    uint8_t block[kStageBlockBytes];
     SaveStage(block);
     ClearAllLayers();
     backend.SetClock(9000);

@@ -122,7 +122,7 @@ TEST_P(StageCrossfadeTimes, ReachesHalfAtHalfTimeAndEndsExactlyAtTheStage)
     backend.Advance(1);
     UpdateStage(false);
     EXPECT_FALSE(IsCrossfading());
-    EXPECT_EQ(std::memcmp(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, FrameBytes), 0);
+    EXPECT_EQ(std::memcmp(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, kFrameBytes), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormulas, StageCrossfadeTimes, ::testing::Values(false, true));

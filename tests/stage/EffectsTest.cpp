@@ -192,10 +192,10 @@ TEST_F(Effects, ShakeXOnlyNeverMovesVertically)
 {
     // Each pixel encodes its row in green and its column in blue, so any vertical move
     // shows in green and a horizontal one in blue.
-    for (int y = 0; y < ScreenHeight; ++y)
-        for (int x = 0; x < ScreenWidth; ++x)
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
         {
-            uint8_t* p = gStageCanvas.header.pixels + (size_t(y) * ScreenWidth + x) * 3;
+            uint8_t* p = gStageCanvas.header.pixels + (size_t(y) * kScreenWidth + x) * 3;
             p[0] = uint8_t(x);
             p[1] = uint8_t(y);
             p[2] = uint8_t(y >> 8);
@@ -206,10 +206,10 @@ TEST_F(Effects, ShakeXOnlyNeverMovesVertically)
     backend.probe = [&](const uint8_t* frame, uint32_t)
     {
         ++frames;
-        for (int y = 0; y < ScreenHeight; ++y)
-            for (int x = 0; x < ScreenWidth; x += 7)
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; x += 7)
             {
-                const uint8_t* p = frame + (size_t(y) * ScreenWidth + x) * 3;
+                const uint8_t* p = frame + (size_t(y) * kScreenWidth + x) * 3;
                 if (p[1] != uint8_t(y) || p[2] != uint8_t(y >> 8)) movedVertically = true;
                 if (p[0] != uint8_t(x)) movedHorizontally = true;
             }

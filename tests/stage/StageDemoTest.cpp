@@ -50,7 +50,7 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     // Three shakes of 1000, 1000 and 1500 ms at 16 ms a frame, besides everything else.
     EXPECT_GT(backend.framesPresented, 200u);
     // The scene ends on an empty stage with no fade running.
-    for (int i = 0; i < LayerCount; ++i)
+    for (int i = 0; i < kLayerCount; ++i)
         EXPECT_EQ(gStage.layers[i].name[0], 0) << i;
     EXPECT_EQ(gStage.tint[0], 0);
 

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "gfx/Frame.h"
 #include "gfx/PngTestFiles.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/Config.h"
-#include "screens/SaveFolder.h"
+#include "res/Config.h"
+#include "res/SaveFolder.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
 #include "text/MsgWindow.h"
@@ -44,7 +44,7 @@ class cStageFixture : public cGameFolderTest
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
         // Frames are presented only to an open window.
-        ASSERT_TRUE(backend.CreateMainWindow("stage", ScreenWidth, ScreenHeight));
+        ASSERT_TRUE(backend.CreateMainWindow("stage", kScreenWidth, kScreenHeight));
         ResetTextWindow();
         DefaultConfig();
         gApp.mmxAvailable = false;
@@ -89,7 +89,7 @@ class cStageFixture : public cGameFolderTest
     // Pixel (x, y) of a frame as red, green, blue.
     static std::array<uint8_t, 3> PixelOf(const uint8_t* frame, int x, int y)
     {
-        const uint8_t* p = frame + (size_t(y) * ScreenWidth + size_t(x)) * 3;
+        const uint8_t* p = frame + (size_t(y) * kScreenWidth + size_t(x)) * 3;
         return {p[2], p[1], p[0]};
     }
     static std::array<uint8_t, 3> StagePixel(int x, int y)

@@ -35,8 +35,8 @@ TEST_F(StageLayers, CharacterWithoutDefinitionStandsOnItsSlot)
 TEST_F(StageLayers, SlotsFollowTheLayerNumber)
 {
     WriteSolid("w", 100, 50, 0, 0, 0);
-    const int32_t expected[LayerCount] = {0, 150, 350, 550, 150, 350, 550, 150, 350, 550};
-    for (int32_t layer = 1; layer < LayerCount; ++layer)
+    const int32_t expected[kLayerCount] = {0, 150, 350, 550, 150, 350, 550, 150, 350, 550};
+    for (int32_t layer = 1; layer < kLayerCount; ++layer)
     {
         ASSERT_TRUE(LoadLayer(layer, "w.png"));
         SelectSection(layer, 0);
@@ -205,7 +205,7 @@ TEST_F(StageLayers, StageBlockRoundTrip)
     ASSERT_TRUE(LoadLayer(7, "RED"));
     SetWindowStyle(2); // night, with its tint
 
-    uint8_t block[StageBlockBytes];
+    uint8_t block[kStageBlockBytes];
     std::memset(block, 0xAA, sizeof(block));
     SaveStage(block);
     EXPECT_STREQ(reinterpret_cast<const char*>(block), "bg.png");
@@ -239,7 +239,7 @@ TEST_F(StageLayers, StageBlockRoundTrip)
 
 TEST_F(StageLayers, RestoreCutsUnterminatedNames)
 {
-    uint8_t block[StageBlockBytes] = {};
+    uint8_t block[kStageBlockBytes] = {};
     std::memset(block, 'a', 260 * 10); // no terminator anywhere in the names
     RestoreStage(block);
     EXPECT_EQ(std::strlen(gStage.layers[9].name), 259u);

@@ -3,10 +3,10 @@
 // every path is put back afterwards, so no test sees another's files.
 #pragma once
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -92,7 +92,7 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     EXPECT_EQ(a.renderer.left, 216);
     EXPECT_EQ(a.x, 24);
     EXPECT_EQ(a.y, 380);
-    const uint8_t* face = a.image.header.pixels + (size_t(10) * BoxWidth + 10) * 4;
+    const uint8_t* face = a.image.header.pixels + (size_t(10) * kBoxWidth + 10) * 4;
     EXPECT_EQ(face[0], 255);
     EXPECT_EQ(face[3], 255) << "red face";
     EXPECT_EQ(face[1], 0);
@@ -102,7 +102,7 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     // A missing face leaves the white canvas.
     ClickAt(Now() + 2000);
     ShowTextLine("Nobody:x");
-    const uint8_t* white = TextBoxA().image.header.pixels + (size_t(10) * BoxWidth + 10) * 4;
+    const uint8_t* white = TextBoxA().image.header.pixels + (size_t(10) * kBoxWidth + 10) * 4;
     EXPECT_EQ(white[0], 255);
     EXPECT_EQ(white[1], 255);
 
@@ -110,7 +110,7 @@ TEST_F(MsgWindow, NameAndFaceGoBeforeTheFirstColon)
     ClickAt(Now() + 2000);
     ShowTextLine("plain");
     EXPECT_EQ(TextBoxA().renderer.left, 16);
-    EXPECT_EQ(TextBoxA().image.header.pixels[(size_t(10) * BoxWidth + 10) * 4], 0);
+    EXPECT_EQ(TextBoxA().image.header.pixels[(size_t(10) * kBoxWidth + 10) * 4], 0);
 }
 
 TEST_F(MsgWindow, DualModeTypesTheSecondLineWithoutAClick)
@@ -233,7 +233,7 @@ TEST_F(MsgWindow, NovelPageAccumulatesLinesUntilAPageBreak)
     EXPECT_TRUE(HasInk(page.page, 18, 96, 40, 118)) << "so does the opening bracket";
     EXPECT_EQ(page.renderer.y, 40 + 3 * 28);
     // The sheet darkens the stage: alpha 127 where nothing is written.
-    EXPECT_EQ(page.page.header.pixels[(size_t(470) * PageWidth + 630) * 4], 127);
+    EXPECT_EQ(page.page.header.pixels[(size_t(470) * kPageWidth + 630) * 4], 127);
 
     ClearText();
     EXPECT_EQ(page.page.header.pixels, nullptr);

@@ -4,12 +4,12 @@
 
 #include "app/App.h"
 #include "app/Input.h"
-#include "app/Log.h"
+#include "res/Log.h"
 #include "gfx/PngTestFiles.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
-#include "screens/Config.h"
+#include "res/Config.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
 #include "text/MsgWindow.h"
@@ -40,7 +40,7 @@ class cTextWindowFixture : public cGameFolderTest
         cGameFolderTest::SetUp();
         mPlatform::SetBackend(&backend);
         backend.SetClock(1000);
-        ASSERT_TRUE(backend.CreateMainWindow("text", ScreenWidth, ScreenHeight));
+        ASSERT_TRUE(backend.CreateMainWindow("text", kScreenWidth, kScreenHeight));
         ResetInputState();
         DefaultConfig();
         ResetTextWindow();
@@ -98,7 +98,7 @@ class cTextWindowFixture : public cGameFolderTest
     // The last presented frame's pixel as red, green, blue.
     std::array<uint8_t, 3> FramePixel(int32_t x, int32_t y) const
     {
-        const uint8_t* p = backend.lastFrame.data() + (size_t(y) * ScreenWidth + x) * 3;
+        const uint8_t* p = backend.lastFrame.data() + (size_t(y) * kScreenWidth + x) * 3;
         return {p[2], p[1], p[0]};
     }
 

@@ -43,7 +43,7 @@ TEST(Typing, BudgetFollowsElapsedTimeAndSpeed)
         {2000, 1000, 10, 110},  // fastest
         {2000, 1000, -7, 10},   // a factor below 1 counts as 1
         {5, 0xFFFFFFF0u, 5, 1}, // across the clock's wrap-around: 21 ms
-        {1000, 1000, 5, 0},     {0x7FFFFFFF, 0, 10, FullBudget},
+        {1000, 1000, 5, 0},     {0x7FFFFFFF, 0, 10, kFullBudget},
     };
     for (const sCase& c : cases)
         EXPECT_EQ(TypingBudget(c.now, c.start, c.speed), c.budget) << c.now << " " << c.speed;
@@ -83,7 +83,7 @@ TEST(Typing, FullBudgetTypesTheWholeLineInOneCall)
             "B/\x96\xBC\x91O\x82\xCD\x82\xDC\x82\xBE"
             "\x96\xB3\x82\xA2\x81"
             "B");
-    EXPECT_FALSE(t.Advance(FullBudget));
+    EXPECT_FALSE(t.Advance(kFullBudget));
     EXPECT_EQ(t.renderer.y, 16 + 34);
     EXPECT_EQ(t.renderer.x, 16 + 8 * 28);
 }
@@ -112,11 +112,11 @@ TEST(Typing, LargeStaysOnUntilClosed)
 {
     cTypingBench t;
     t.Start("[\x82\xA0");
-    EXPECT_FALSE(t.Advance(FullBudget));
+    EXPECT_FALSE(t.Advance(kFullBudget));
     EXPECT_EQ(t.renderer.large, 1);
     EXPECT_EQ(t.renderer.x, 16 + 42);
     t.Start("\x82\xA0]\x82\xA0"); // the next line starts enlarged
-    EXPECT_FALSE(t.Advance(FullBudget));
+    EXPECT_FALSE(t.Advance(kFullBudget));
     EXPECT_EQ(t.renderer.large, 0);
     EXPECT_EQ(t.renderer.x, 16 + 42 + 42 + 28);
 }
@@ -126,7 +126,7 @@ TEST(Typing, TrailBytesAreNeverMarkup)
     cTypingBench t;
     // "ー" (0x81 0x5B, trail "[") and "　" (0x81 0x40, trail "@").
     t.Start("\x81[\x81@\x81[");
-    EXPECT_FALSE(t.Advance(FullBudget));
+    EXPECT_FALSE(t.Advance(kFullBudget));
     EXPECT_EQ(t.renderer.large, 0);
     EXPECT_EQ(t.state.pauseCredit, 0);
     EXPECT_EQ(t.renderer.x, 16 + 3 * 28);
@@ -136,7 +136,7 @@ TEST(Typing, LeadByteAtTheEndOfALineEndsIt)
 {
     cTypingBench t;
     t.Start("a\x82");
-    EXPECT_FALSE(t.Advance(FullBudget));
+    EXPECT_FALSE(t.Advance(kFullBudget));
     EXPECT_TRUE(t.state.text.empty());
 }
 
@@ -144,7 +144,7 @@ TEST(Typing, NovelPageStartsTheNextLineAfresh)
 {
     cTypingBench t;
     t.Start("ab");
-    EXPECT_FALSE(AdvanceTyping(t.state, t.renderer, t.image, FullBudget, true));
+    EXPECT_FALSE(AdvanceTyping(t.state, t.renderer, t.image, kFullBudget, true));
     EXPECT_EQ(t.renderer.x, 16);
     EXPECT_EQ(t.renderer.y, 16 + 34);
 }

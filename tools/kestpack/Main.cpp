@@ -8,6 +8,7 @@
 // nothing but the files' names and bytes goes into the archive.
 #include "platform/Platform.h"
 #include "res/Archive.h"
+#include "res/Bytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,11 +73,6 @@ void PutU32(std::string& out, uint32_t v)
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-bool IsLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // An entry name to write below the output folder: refused when it is absolute or could
 // climb out of it ("..", separators '/' and '\' alike).
 bool IsSafeEntryName(const std::string& name)
@@ -103,7 +99,7 @@ std::string ToNativePath(const std::string& name)
     for (size_t i = 0; i < name.size(); ++i)
     {
         auto b = static_cast<uint8_t>(name[i]);
-        if (IsLeadByte(b) && i + 1 < name.size())
+        if (IsSjisLeadByte(b) && i + 1 < name.size())
         {
             auto t = static_cast<uint8_t>(name[i + 1]);
             if (t >= 0x40 && t != 0x7F && t <= 0xFC)

@@ -1,5 +1,5 @@
 // The save folder beside the program and the scrambled whole-file store in it.
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "screens/Backlog.h"
+#include "text/Backlog.h"
 
 namespace mLogBox
 {

@@ -7,6 +7,7 @@
 // bytes. The last few pixels of a row go through the scalar kernel.
 #include "gfx/BlitKernels.h"
 #include "gfx/Image.h"
+#include "res/Bytes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTRUNE_BLIT_AVX2 1
@@ -202,18 +203,13 @@ TARGET_AVX2 void AbgrFromAbgrAvx2(const sBlock& b)
     }
 }
 
-bool HasAvx2()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
 } // namespace
 #endif
 
 tKernel FindVector(uint8_t dstType, uint8_t srcType)
 {
 #if KESTRUNE_BLIT_AVX2
-    if (srcType == ImageAbgr && HasAvx2())
+    if (srcType == ImageAbgr && HasCpuFeature(eCpuFeature::Avx2))
     {
         if (dstType == ImageBgr) return BgrFromAbgrAvx2;
         if (dstType == ImageAbgr) return AbgrFromAbgrAvx2;

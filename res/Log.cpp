@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "res/Log.h"
 
 #include "platform/Platform.h"
 

@@ -1,7 +1,7 @@
 // The configuration block: built-in defaults, overlaid by "confdata.000" of the save folder.
-#include "screens/Config.h"
+#include "res/Config.h"
 
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 
 #include <bit>
 #include <cstring>

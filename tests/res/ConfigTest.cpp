@@ -1,7 +1,7 @@
-#include "screens/Config.h"
+#include "res/Config.h"
 
-#include "app/Log.h"
-#include "screens/SaveFolder.h"
+#include "res/Log.h"
+#include "res/SaveFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

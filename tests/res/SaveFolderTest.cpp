@@ -1,6 +1,6 @@
-#include "screens/SaveFolder.h"
+#include "res/SaveFolder.h"
 
-#include "app/Log.h"
+#include "res/Log.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 

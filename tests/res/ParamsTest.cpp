@@ -1,4 +1,4 @@
-#include "script/Params.h"
+#include "res/Params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,107 @@
+// Byte-level helpers every subsystem shares: Shift-JIS lead bytes, ASCII case folding,
+// bounded copies into fixed text fields, little-endian integers and processor features.
+// One copy of each, so that no two subsystems can disagree on what a name or a byte means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// A byte from 0x81 to 0x9F or 0xE0 to 0xFC begins a two-byte Shift-JIS character.
+inline bool IsSjisLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Case folding touches the ASCII letters only, every byte alike (the second bytes of
+// double-byte characters included).
+inline char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline void LowerAsciiInPlace(char* s)
+{
+    for (; *s; ++s)
+        *s = LowerAscii(*s);
+}
+
+inline void LowerAsciiInPlace(std::string& s)
+{
+    for (char& c : s)
+        c = LowerAscii(c);
+}
+
+// Compares n bytes, ASCII letters without regard to case, every other byte exactly.
+inline bool EqualsNoCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+// Whole NUL-terminated strings, compared as EqualsNoCase does.
+inline bool EqualsNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        if (LowerAscii(*a) != LowerAscii(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}
+
+// Copies src into a text field of capacity bytes: at most capacity - 1 bytes, a NUL, and
+// zeros to the end of the field, so a field stored whole carries no stale bytes.
+inline void CopyBounded(char* dest, size_t capacity, const char* src)
+{
+    if (capacity == 0) return;
+    const size_t n = src ? strnlen(src, capacity - 1) : 0;
+    std::memcpy(dest, src, n);
+    std::memset(dest + n, 0, capacity - n);
+}
+
+inline uint32_t ReadLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void WriteLE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+inline uint32_t ReadBE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Vector units the kernels choose between at run time.
+enum class eCpuFeature
+{
+    Sse2,
+    Ssse3,
+    Avx2,
+};
+
+inline bool HasCpuFeature(eCpuFeature feature)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool sse2 = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    switch (feature)
+    {
+    case eCpuFeature::Sse2:
+        return sse2;
+    case eCpuFeature::Ssse3:
+        return ssse3;
+    case eCpuFeature::Avx2:
+        return avx2;
+    }
+#endif
+    return false;
+}
