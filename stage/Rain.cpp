@@ -131,12 +131,18 @@ void DrawRainStreaks(int32_t count, int32_t slant, const int32_t clip[4])
         // The pen goes down a row and one pixel left, touches, and comes back one pixel
         // right; on every step-th row a slanted streak is moved one pixel further.
         int64_t x = x0;
+        // Rows to the next multiple of step, counted down instead of divided for each row.
+        int64_t untilStep = step == 0 ? -1 : (step - y0 % step) % step;
         for (int64_t j = y0; j < y1; ++j)
         {
-            if (step != 0 && j % step == 0)
+            if (untilStep == 0)
+            {
                 x += slant > 0 ? -2 : 0;
+                untilStep = step;
+            }
             else
                 x -= 1;
+            --untilStep;
             Brighten(x, j + 1, k);
             x += 1;
         }
