@@ -7,7 +7,7 @@
 //  - plain services that behave the same on every backend (files, directories, the
 //    program's path, the named lock, Shift-JIS conversion), declared as free functions;
 //  - services that differ between the desktop and the headless test platform (clock,
-//    window, events, presentation, audio, dialogs), reached through the active cBackend.
+//    window, events, presentation, dialogs), reached through the active cBackend.
 #pragma once
 
 #include <cstddef>

@@ -111,30 +111,6 @@ int32_t ReadInt(const uint8_t* block, size_t offset)
 
 } // namespace
 
-void mAnime::cAnimeData::Reset()
-{
-    name[0] = 0;
-    faceName[0] = 0;
-    section = 0;
-    baseLine = 0;
-    x = y = 0;
-    eyesX = eyesY = eyesFrames = eyesSpeed = 0;
-    mouthX = mouthY = mouthFrames = 0;
-    colourFlag = 0;
-    definition.Clear();
-    for (sStatement& statement : program)
-        statement = sStatement{};
-    base.Free();
-    eyes.Free();
-    mouth.Free();
-    parts.Free();
-    eyesFile[0] = 0;
-    mouthFile[0] = 0;
-    std::memset(partFiles, 0, sizeof(partFiles));
-    rain.Clear();
-    rainFlag = 0;
-}
-
 void SetStageWindowStyle(int32_t style)
 {
     // Character pictures are darkened towards blue at night and towards red in the evening.

@@ -69,7 +69,6 @@ class CpuIdentification : public ::testing::Test
 {
   protected:
     void SetUp() override { fake = sFakeCpu{}; }
-    void TearDown() override { SetCpuidSource(nullptr); }
 
     static void Install()
     {

@@ -21,19 +21,12 @@ class cInputFixture : public ::testing::Test
     {
         SetLogPath((temp / "debug.txt").c_str());
         mPlatform::SetBackend(&backend);
-        ResetInputState();
-        ResetDisplayState();
-        ResetAppState();
-        DefaultConfig();
-        gSystemHooks = sSystemHooks{};
         ASSERT_TRUE(CreateMainWindow());
     }
 
     void TearDown() override
     {
-        gSystemHooks = sSystemHooks{};
         ResetDisplayState();
-        ResetInputState();
         mPlatform::SetBackend(nullptr);
         SetLogPath("debug.txt");
     }

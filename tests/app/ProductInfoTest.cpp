@@ -19,11 +19,9 @@ class ProductInfo : public ::testing::Test
     {
         SetLogPath((dir / "debug.txt").c_str());
         SetDataFolder((dir / "data").c_str());
-        ResetProductInfo();
     }
     void TearDown() override
     {
-        ResetProductInfo();
         SetDataFolder(nullptr);
         SetLogPath("debug.txt");
     }

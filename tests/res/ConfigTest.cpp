@@ -22,7 +22,6 @@ class ConfigBlock : public ::testing::Test
     }
     void TearDown() override
     {
-        DefaultConfig();
         SetSaveFolder(nullptr);
         SetLogPath("debug.txt");
     }

@@ -18,16 +18,10 @@ class CommandHandlers : public cStageFixture
     void SetUp() override
     {
         cStageFixture::SetUp();
-        ResetInputState();
         WriteSolid("bg", 800, 600, 10, 10, 10);
         WriteSolid("sky", 800, 600, 0, 0, 200);
         WriteSolid("a", 300, 500, 200, 0, 0);
         WriteSolid("b", 100, 100, 0, 200, 0);
-    }
-    void TearDown() override
-    {
-        ResetInputState();
-        cStageFixture::TearDown();
     }
 
     static bool Run(const char* name, const char* arguments) { return DispatchCommand(name, arguments); }

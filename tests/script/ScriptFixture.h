@@ -33,7 +33,6 @@ class cScriptFixture : public cGameFolderTest
         cGameFolderTest::SetUp();
         backend.CreateMainWindow("test", 800, 600);
         mPlatform::SetBackend(&backend);
-        ResetAll();
         SetTextLineObserver(
             [](const char* line)
             {
@@ -45,18 +44,8 @@ class cScriptFixture : public cGameFolderTest
     {
         SetTextLineObserver(nullptr);
         gOnTextLine = nullptr;
-        ResetAll();
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
-    }
-
-    static void ResetAll()
-    {
-        ResetAppState();
-        gInput = cInputState{};
-        ResetScriptEngine();
-        ResetTextWindow();
-        ResetChoices();
     }
 
     // Writes script/name with the lines ended by CR LF.

@@ -17,16 +17,10 @@ class Effects : public cStageFixture
     void SetUp() override
     {
         cStageFixture::SetUp();
-        ResetInputState();
         backend.frameMs = 1;
         WriteSolid("new", 800, 600, 255, 255, 255);
         RefreshStage(); // black on screen
         ASSERT_TRUE(LoadLayer(0, "new.png"));
-    }
-    void TearDown() override
-    {
-        ResetInputState();
-        cStageFixture::TearDown();
     }
 
     // Records pixel (x, y) of every presented frame with its time.

@@ -35,9 +35,6 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     for (const char* name : {"mask_wipe_lr", "mask_radial", "mask_blinds"})
         WriteGrey(name, 800, 600, [](uint32_t x, uint32_t) { return uint8_t(x * 255 / 799); });
 
-    ResetScriptEngine();
-    ResetVariables();
-    ResetInputState();
     // Text advances by itself; a scene that waits forever is stopped by the frame limit.
     gInput.readMode = ReadAuto;
     backend.frameLimit = 100000;
@@ -53,10 +50,6 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     for (int i = 0; i < kLayerCount; ++i)
         EXPECT_EQ(gStage.layers[i].name[0], 0) << i;
     EXPECT_EQ(gStage.tint[0], 0);
-
-    ResetScriptEngine();
-    ResetVariables();
-    ResetInputState();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "res/SaveFolder.h"
 #include "stage/Stage.h"
 #include "support/GameFolder.h"
+#include "support/ProbeBackend.h"
 #include "text/MsgWindow.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-
-// Calls probe with every presented frame (and the clock at that moment) before it is kept.
-class cProbeBackend : public mPlatform::cHeadlessBackend
-{
-  public:
-    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
-    {
-        if (probe) probe(bgr, GetTicks());
-        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
-    }
-    std::function<void(const uint8_t*, uint32_t)> probe;
-};
 
 class cStageFixture : public cGameFolderTest
 {
@@ -45,23 +34,18 @@ class cStageFixture : public cGameFolderTest
         backend.SetClock(1000);
         // Frames are presented only to an open window.
         ASSERT_TRUE(backend.CreateMainWindow("stage", kScreenWidth, kScreenHeight));
-        ResetTextWindow();
-        DefaultConfig();
-        gApp.mmxAvailable = false;
         ASSERT_TRUE(InitStage());
     }
     void TearDown() override
     {
-        ShutdownStage();
-        ResetTextWindow();
-        DefaultConfig();
-        gApp.mmxAvailable = false;
+        backend.probe = nullptr;
         mPlatform::SetBackend(nullptr);
         cGameFolderTest::TearDown();
     }
 
-    // An opaque picture of one colour (red, green, blue), as "data/img/<name>.png".
-    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    // An opaque picture of one colour (red, green, blue), as "data/img/<fileName>".
+    void WriteSolidFile(const std::string& fileName, uint32_t width, uint32_t height, uint8_t r, uint8_t g,
+                        uint8_t b)
     {
         mPngTest::sPngPlan plan;
         plan.width = width;
@@ -69,7 +53,12 @@ class cStageFixture : public cGameFolderTest
         plan.colourType = 2;
         for (uint32_t i = 0; i < width * height; ++i)
             plan.samples.insert(plan.samples.end(), {r, g, b});
-        temp.Write("data/img/" + name + ".png", mPngTest::Build(plan));
+        temp.Write("data/img/" + fileName, mPngTest::Build(plan));
+    }
+    // The same as "data/img/<name>.png".
+    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    {
+        WriteSolidFile(name + ".png", width, height, r, g, b);
     }
 
     // A grey picture whose level at (x, y) is level(x, y), as "data/img/<name>.png".

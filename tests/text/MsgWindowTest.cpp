@@ -31,7 +31,8 @@ TEST_F(MsgWindow, TypingFollowsTheBudgetFrameByFrame)
     gConfig.textSpeed = 5;
     const uint32_t start = Now();
     std::vector<std::pair<uint32_t, int32_t>> frames;
-    backend.probe = [&](uint32_t now) { frames.emplace_back(now - start, TextBoxA().typing.position); };
+    backend.probe = [&](const uint8_t*, uint32_t now)
+    { frames.emplace_back(now - start, TextBoxA().typing.position); };
     ClickAt(start + 3000);
     ShowTextLine(Line20);
     ASSERT_GT(frames.size(), 30u);
@@ -61,7 +62,7 @@ TEST_F(MsgWindow, ClickCompletesTypingWithoutAdvancing)
     gConfig.textSpeed = 0; // 10 bytes a second: 4 s for the line
     const uint32_t start = Now();
     uint32_t completedAt = 0;
-    backend.probe = [&](uint32_t now)
+    backend.probe = [&](const uint8_t*, uint32_t now)
     {
         if (!completedAt && TextBoxA().typing.text.empty()) completedAt = now - start;
     };
@@ -145,7 +146,7 @@ TEST_F(MsgWindow, MultiModeTypesBothBoxesTogetherAndLeftRightChooseTheFront)
     const uint32_t start = Now();
     std::vector<std::pair<int32_t, int32_t>> progress;
     int32_t frontSeen = -1;
-    backend.probe = [&](uint32_t now)
+    backend.probe = [&](const uint8_t*, uint32_t now)
     {
         progress.emplace_back(TextBoxA().typing.position, TextBoxB().typing.position);
         if (now - start > 2200 && frontSeen < 0) frontSeen = FrontTextBox();
@@ -192,7 +193,7 @@ TEST_F(MsgWindow, AutoModeAdvancesAfterTheConfiguredTime)
         gConfig.textSpeed = 10;
         gInput.readMode = ReadAuto;
         uint32_t typedAt = 0;
-        backend.probe = [&](uint32_t now)
+        backend.probe = [&](const uint8_t*, uint32_t now)
         {
             if (!typedAt && TextBoxA().typing.text.empty()) typedAt = now;
         };

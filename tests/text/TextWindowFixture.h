@@ -11,7 +11,7 @@
 #include "res/File.h"
 #include "res/Config.h"
 #include "stage/Stage.h"
-#include "support/GameFolder.h"
+#include "stage/StageFixture.h"
 #include "text/MsgWindow.h"
 #include "text/TextSurfaces.h"
 
@@ -21,42 +21,13 @@
 #include <functional>
 #include <string>
 
-class cFrameProbeBackend : public mPlatform::cHeadlessBackend
-{
-  public:
-    void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
-    {
-        if (probe) probe(GetTicks());
-        cHeadlessBackend::PresentFrame(bgr, width, height, pitch);
-    }
-    std::function<void(uint32_t now)> probe;
-};
-
-class cTextWindowFixture : public cGameFolderTest
+class cTextWindowFixture : public cStageFixture
 {
   protected:
     void SetUp() override
     {
-        cGameFolderTest::SetUp();
-        mPlatform::SetBackend(&backend);
-        backend.SetClock(1000);
-        ASSERT_TRUE(backend.CreateMainWindow("text", kScreenWidth, kScreenHeight));
-        ResetInputState();
-        DefaultConfig();
-        ResetTextWindow();
-        ASSERT_TRUE(InitStage());
+        cStageFixture::SetUp();
         ASSERT_TRUE(InitTextWindow());
-    }
-    void TearDown() override
-    {
-        backend.probe = nullptr;
-        ResetTextWindow();
-        ResetAppState();
-        ShutdownStage();
-        ResetInputState();
-        DefaultConfig();
-        mPlatform::SetBackend(nullptr);
-        cGameFolderTest::TearDown();
     }
 
     // A left click (press and release) delivered at the first pump at or after atMs.
@@ -81,16 +52,11 @@ class cTextWindowFixture : public cGameFolderTest
         backend.InjectAt(atMs, ev);
     }
 
-    // An opaque picture of one colour as "data/img/<name>".
-    void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
+    // An opaque picture of one colour as "data/img/<fileName>" (the extension included).
+    void WriteSolid(const std::string& fileName, uint32_t width, uint32_t height, uint8_t r, uint8_t g,
+                    uint8_t b)
     {
-        mPngTest::sPngPlan plan;
-        plan.width = width;
-        plan.height = height;
-        plan.colourType = 2;
-        for (uint32_t i = 0; i < width * height; ++i)
-            plan.samples.insert(plan.samples.end(), {r, g, b});
-        temp.Write("data/img/" + name, mPngTest::Build(plan));
+        WriteSolidFile(fileName, width, height, r, g, b);
     }
 
     uint32_t Now() { return backend.GetTicks(); }
@@ -101,6 +67,4 @@ class cTextWindowFixture : public cGameFolderTest
         const uint8_t* p = backend.lastFrame.data() + (size_t(y) * kScreenWidth + x) * 3;
         return {p[2], p[1], p[0]};
     }
-
-    cFrameProbeBackend backend;
 };

@@ -1,0 +1,51 @@
+#include "support/EngineState.h"
+
+#include "app/Cpu.h"
+#include "app/Input.h"
+#include "app/ProductInfo.h"
+#include "app/RunState.h"
+#include "app/SystemHooks.h"
+#include "app/Window.h"
+#include "res/Archive.h"
+#include "res/Config.h"
+#include "script/Script.h"
+#include "stage/Stage.h"
+#include "text/Choice.h"
+#include "text/MsgWindow.h"
+
+#include <gtest/gtest.h>
+
+void ResetEngineState()
+{
+    // The text window first: shutting it down takes its hooks out of the table.
+    ResetTextWindow();
+    ShutdownStage();
+    ResetChoices();
+    ResetScriptEngine();
+    ResetAppState();
+    ResetInputState();
+    ResetDisplayState();
+    gSystemHooks = sSystemHooks{};
+    DefaultConfig();
+    ResetProductInfo();
+    SetCpuidSource(nullptr);
+    ClearArchiveIndex();
+}
+
+namespace
+{
+
+class cEngineReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo&) override { ResetEngineState(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { ResetEngineState(); }
+};
+
+// Registered before main runs, so it wraps every test of the program.
+const bool kRegistered = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new cEngineReset);
+    return true;
+}();
+
+} // namespace
