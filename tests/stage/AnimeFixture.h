@@ -17,12 +17,6 @@ class cAnimeFixture : public cStageFixture
         cStageFixture::SetUp();
         SeedAnimeRandom(12345);
     }
-    void TearDown() override
-    {
-        SetVoiceQueryForTests(nullptr);
-        SeedAnimeRandom(1);
-        cStageFixture::TearDown();
-    }
 
     // "data/anime/<name>" from lines joined by carriage return and line feed.
     void WriteDefinition(const std::string& name, const std::string& lines)

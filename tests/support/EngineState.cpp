@@ -9,6 +9,7 @@
 #include "res/Archive.h"
 #include "res/Config.h"
 #include "script/Script.h"
+#include "stage/Anime.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
@@ -20,6 +21,8 @@ void ResetEngineState()
     // The text window first: shutting it down takes its hooks out of the table.
     ResetTextWindow();
     ShutdownStage();
+    SeedAnimeRandom(1);
+    SetVoiceQueryForTests(nullptr);
     ResetChoices();
     ResetScriptEngine();
     ResetAppState();
