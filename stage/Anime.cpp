@@ -202,20 +202,13 @@ void LoadIfChanged(cSprite& sprite, char* loadedName, const char* wanted)
         sprite.Free();
 }
 
-// x_{n+1} = x_n * 1103515245 + 12345 (mod 2^31).
-uint32_t gRandomState = 1;
-
 } // namespace
 
-int32_t AnimeRandom()
-{
-    gRandomState = (gRandomState * 1103515245u + 12345u) & 0x7FFFFFFFu;
-    return int32_t(gRandomState);
-}
+uint32_t gAnimeRandomState = 1;
 
 void SeedAnimeRandom(uint32_t seed)
 {
-    gRandomState = seed & 0x7FFFFFFFu;
+    gAnimeRandomState = seed & 0x7FFFFFFFu;
 }
 
 bool ParseSection(int32_t layer, int32_t section)

@@ -55,8 +55,14 @@ void DrawFaceFrames(int32_t layer);
 // Rain splashes of the layer at its drawing position, inside its clip rectangle.
 void DrawSplashes(int32_t layer, int32_t x, int32_t y);
 
-// The 31-bit pseudo-random source of blinks and rain: 0 .. 0x7FFFFFFF.
-int32_t AnimeRandom();
+// The 31-bit pseudo-random source of blinks and rain, x' = x * 1103515245 + 12345 (mod 2^31):
+// 0 .. 0x7FFFFFFF. Inline, as rain draws several numbers for every streak and splash.
+extern uint32_t gAnimeRandomState;
+inline int32_t AnimeRandom()
+{
+    gAnimeRandomState = (gAnimeRandomState * 1103515245u + 12345u) & 0x7FFFFFFFu;
+    return int32_t(gAnimeRandomState);
+}
 void SeedAnimeRandom(uint32_t seed);
 
 // Tests stand in for the voice channel: while query is set the face asks it whether a
