@@ -165,6 +165,27 @@ TEST_F(Face, ANameNoLayerCarriesLeavesEveryMouthStill)
     EXPECT_EQ(gStage.speakerLayer, 2);
 }
 
+TEST_F(Face, OnlyTheSpeakersCounterMovesAndARateBelowOneCountsAsOne)
+{
+    ShowFace("MouthN=2\nEyesN=3\nEyesS=0\n");
+    WriteDefinition("ren.img", "Name=Ren\nBase=face.png\nMouth=mouth.png\nMouthN=2\n");
+    ASSERT_TRUE(LoadLayer(3, "ren.img"));
+    ASSERT_TRUE(SelectSection(3, 0));
+    EXPECT_EQ(gStage.layers[0].eyesSpeed, 1);
+    EXPECT_EQ(gStage.layers[0].nextBlinkTime, 1000u + 10000u);
+    SetSpeaker("Ren");
+    EXPECT_EQ(gStage.speakerLayer, 4);
+    gVoice = true;
+    bool renMoved = false;
+    for (uint32_t t = 1000; t < 2000; t += 10)
+    {
+        FrameAt(t);
+        EXPECT_EQ(gStage.layers[0].mouthFrame, 0) << t;
+        renMoved |= gStage.layers[3].mouthFrame != 0;
+    }
+    EXPECT_TRUE(renMoved);
+}
+
 TEST_F(Face, NoFramesOrNoAnimationLeaveTheBaseAsItIs)
 {
     ShowFace("EyesN=0\nMouthN=0\nEyesS=100\n");
