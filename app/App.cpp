@@ -1,15 +1,17 @@
 #include "app/App.h"
 
 #include "app/Cpu.h"
+#include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
+#include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
 #include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
-#include "sound/Voice.h"
+#include "sound/Sound.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "stage/Stage.h"
@@ -21,6 +23,15 @@ namespace
 {
 // The single-instance guard's name.
 const char* const kInstanceLockName = "TAMBERLY";
+
+// The configured switches and volumes, voice, se, env and bgm in that order.
+void ApplySoundConfig()
+{
+    SetChannel(kChannelVoice, gConfig.voiceOn != 0, gConfig.voiceVolume);
+    SetChannel(kChannelSe, gConfig.seOn != 0, gConfig.seVolume);
+    SetChannel(kChannelEnv, gConfig.envOn != 0, gConfig.envVolume);
+    SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
+}
 } // namespace
 
 bool InitSystem()
@@ -32,6 +43,12 @@ bool InitSystem()
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
+    // Without an output device every sound fails quietly and the game runs silent.
+    ApplySoundConfig();
+    StartSound();
+    gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
+    gSystemHooks.moviePlaying = MovieActive;
+    gSystemHooks.stopMovie = StopMovie;
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -40,6 +57,11 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
+    StopMovie();
+    ShutdownSound();
+    gSystemHooks.moviePlaying = nullptr;
+    gSystemHooks.stopMovie = nullptr;
+    gSystemHooks.releaseSoundDevice = nullptr;
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
@@ -66,6 +88,7 @@ int RunProgram()
         {
             // A voice never outlives the run it belongs to; music and environment sound
             // carry over into the next run until a script changes them.
+            StopSe();
             StopVoice();
             if (!RunScenario()) break;
         }

@@ -1,6 +1,7 @@
 #include "script/Commands.h"
 
 #include "app/Input.h"
+#include "app/Movie.h"
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "gfx/Frame.h"
@@ -8,6 +9,8 @@
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "text/Backlog.h"
+#include "sound/Sound.h"
 #include "stage/Effects.h"
 #include "stage/Stage.h"
 #include "text/MsgWindow.h"
@@ -151,20 +154,51 @@ bool CmdFadeout()
     StartCrossfade(TimeOrDefault(ms));
     return true;
 }
+// bgm name [noloop] | bgm fade | bgm
 bool CmdBgm()
 {
+    const char* name = gParams.Item(0);
+    MarkFileSeen(name);
+    const bool loop = !EqualsNoCase(gParams.Item(1), "noloop");
+    if (EqualsNoCase(name, "fade"))
+        FadeOutBgm();
+    else if (*name)
+        PlayBgm(name, loop);
+    else
+        StopBgm(false);
     return true;
 }
+
+// env [name]: an empty name stops the environment sound.
 bool CmdEnv()
 {
+    PlayEnv(gParams.Item(0));
     return true;
 }
+
 bool CmdSe()
 {
+    if (!Skipping()) PlaySe(gParams.Item(0));
     return true;
 }
+
+// voice \folder | voice name [ghost]: the path goes to the backlog with the next line; the
+// voice plays unless skipping or "ghost".
 bool CmdVoice()
 {
+    const char* word = gParams.Item(0);
+    if (word[0] == '\\')
+    {
+        SetVoiceFolder(word + 1);
+        return true;
+    }
+    if (!*word) return true;
+    const char* folder = VoiceFolder();
+    if (*folder == '\\') ++folder;
+    // Without a subfolder the path is the name alone, not "\name".
+    const std::string path = *folder ? std::string(folder) + "\\" + word : std::string(word);
+    mLogBox::SetPendingVoice(path.c_str());
+    if (!Skipping() && !EqualsNoCase(gParams.Item(1), "ghost")) PlayVoice(path.c_str());
     return true;
 }
 // flash [colour] [count]: a first word that begins with a digit is the count.
@@ -238,25 +272,50 @@ bool CmdConfig()
 {
     return true;
 }
+// A file inside the program's folder, as exec and movie name it; false when the name would reach
+// outside it (logged with the command's name).
+bool ProgramFolderPath(const char* command, const char* name, std::string& path)
+{
+    if (BuildExecPath(ProgramFolder().c_str(), name, path)) return true;
+    LogMessage("%s: refused %s", command, name);
+    return false;
+}
+
+// movie name: the stage and the screen go black and quiet, the movie plays until it ends or
+// Cancel; a file that cannot be played is passed over.
 bool CmdMovie()
 {
+    ClearAllLayers();
+    StartCrossfade(0);
+    StopBgm(false);
+    StopEnv(false);
+    StopSe();
+    ClearFrame(gScreenCanvas);
+    ClearFrame(gStageCanvas);
+    ClearFrame(gSnapshotCanvas);
+    std::string path;
+    if (!ProgramFolderPath("movie", gParams.Item(0), path) || !StartMovie(path.c_str()))
+    {
+        StopMovie();
+        return true;
+    }
+    ClearInput();
+    // Polled often enough to present every picture at its time.
+    while (MovieIsPlaying() && PumpMessages(AccelScreen, false))
+    {
+        if (gInput.action == ActionCancel) break;
+        mPlatform::SleepMs(MovieWaitMs());
+    }
+    StopMovie();
+    ClearInput();
     return true;
 }
 // exec name: opens a file in the program's folder with the desktop's opener. Names that
 // would reach outside that folder are refused; the outcome never fails the line.
 bool CmdExec()
 {
-    std::string program;
-    if (!mPlatform::GetProgramPath(program)) return true;
-    const size_t slash = program.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
     std::string path;
-    if (!BuildExecPath(folder.c_str(), gParams.Item(0), path))
-    {
-        LogMessage("exec: refused %s", gParams.Item(0));
-        return true;
-    }
-    mPlatform::ShellOpen(path.c_str());
+    if (ProgramFolderPath("exec", gParams.Item(0), path)) mPlatform::ShellOpen(path.c_str());
     return true;
 }
 bool CmdCustom()

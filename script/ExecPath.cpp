@@ -2,6 +2,25 @@
 
 #include "platform/Platform.h"
 
+namespace
+{
+std::string gProgramFolder;
+} // namespace
+
+std::string ProgramFolder()
+{
+    if (!gProgramFolder.empty()) return gProgramFolder;
+    std::string program;
+    if (!mPlatform::GetProgramPath(program)) return ".";
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+}
+
+void SetProgramFolder(const char* folder)
+{
+    gProgramFolder = folder ? folder : "";
+}
+
 bool BuildExecPath(const char* programFolder, const char* name, std::string& out)
 {
     out.clear();

@@ -5,7 +5,7 @@
 
 #include "gfx/Blit.h"
 #include "platform/Platform.h"
-#include "sound/Voice.h"
+#include "sound/Sound.h"
 #include "stage/Stage.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Builds the bundled demo game: converts its UTF-8 texts to Shift-JIS and packs them."""
+"""Builds the bundled demo game: converts its UTF-8 texts to Shift-JIS, adds the generated
+pictures and sounds, and packs them."""
 import argparse
 import os
 import shutil
@@ -14,6 +15,7 @@ def main() -> int:
     ap.add_argument("--source", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--kestpack", required=True)
+    ap.add_argument("--sounds", help="the sound synthesiser, kestrune_demo_sounds")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
 
@@ -43,6 +45,9 @@ def main() -> int:
     if os.path.exists(generator):
         if subprocess.call([sys.executable, generator, os.path.join(args.work, "img")]) != 0:
             return 1
+    # Music, rain, effects and voices, synthesised as Ogg Vorbis files.
+    if args.sounds and subprocess.call([args.sounds, args.work]) != 0:
+        return 1
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     return subprocess.call([args.kestpack, "create", args.out, args.work, "--priority", "1", "--key", "0x5A"])
 

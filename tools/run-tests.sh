@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, then builds and runs the whole test suite twice:
-# once as released, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# once as released, once with AddressSanitizer and UndefinedBehaviorSanitizer, and the sound
+# tests a third time with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -25,6 +26,10 @@ bash tools/check-source.sh build
 if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; then
     build/bench/kestrune_bench --benchmark_min_time=0.05 || echo "benchmarks did not finish (ignored)"
 fi
+
+# The sound tests again under ThreadSanitizer: the music stream's thread against the main thread.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TSAN=ON -DKESTRUNE_BENCH=OFF
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp \

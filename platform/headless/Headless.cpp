@@ -8,19 +8,55 @@ namespace mPlatform
 
 uint32_t cHeadlessBackend::GetTicks()
 {
-    uint32_t t = now;
-    now += tickStep;
-    return t;
+    return now.fetch_add(tickStep);
 }
 
 void cHeadlessBackend::SleepMs(uint32_t ms)
 {
     now += ms;
+    PullAudio();
 }
 
 void cHeadlessBackend::Advance(uint32_t ms)
 {
     now += ms;
+    PullAudio();
+}
+
+bool cHeadlessBackend::OpenAudio()
+{
+    if (!audioAvailable) return false;
+    if (!mixer) mixer = std::make_unique<cMixer>();
+    audioClock = now;
+    audioPaused = false;
+    return true;
+}
+
+void cHeadlessBackend::CloseAudio()
+{
+    mixer.reset();
+}
+
+// Mixes the output from the last pull up to the clock's present time, 10 ms at a time.
+void cHeadlessBackend::PullAudio()
+{
+    const uint32_t t = now;
+    const int32_t delta = static_cast<int32_t>(t - audioClock);
+    audioClock = t;
+    if (!mixer || delta <= 0) return;
+    audioMs += static_cast<uint32_t>(delta);
+    const uint64_t due = audioMs * kOutputRate / 1000;
+    int16_t chunk[2 * 441];
+    while (framesMixed < due)
+    {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(due - framesMixed, 441));
+        if (audioPaused)
+            std::memset(chunk, 0, sizeof(chunk));
+        else
+            mixer->Mix(chunk, n);
+        if (captureAudio) capturedAudio.insert(capturedAudio.end(), chunk, chunk + 2 * n);
+        framesMixed += n;
+    }
 }
 
 bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int height)
@@ -85,6 +121,7 @@ void cHeadlessBackend::WaitEvent()
             step = 0;
     }
     now += step;
+    PullAudio();
 }
 
 bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
@@ -161,6 +198,7 @@ bool cHeadlessBackend::PresentSurface()
     ++surfacesPresented;
     ++framesPresented;
     now += frameMs;
+    PullAudio();
     CheckFrameLimit();
     return true;
 }
@@ -208,6 +246,7 @@ void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, i
 {
     ++framesPresented;
     now += frameMs;
+    PullAudio();
     if (bgr && width > 0 && height > 0)
     {
         lastFrameWidth = width;

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/audio/Mixer.h"
 
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace mPlatform
@@ -18,7 +21,11 @@ class cHeadlessBackend : public cBackend
     uint32_t GetTicks() override;
     void SleepMs(uint32_t ms) override;
     void Advance(uint32_t ms);
-    void SetClock(uint32_t ms) { now = ms; }
+    void SetClock(uint32_t ms)
+    {
+        now = ms;
+        audioClock = ms;
+    }
     uint32_t frameMs = 16;
     uint32_t tickStep = 0;
 
@@ -56,6 +63,18 @@ class cHeadlessBackend : public cBackend
 
     // Time passes until the next timed event (or 10 ms when none is due).
     void WaitEvent() override;
+
+    // Sound output: a mixer pulled by the virtual clock. Every advance of the clock mixes the
+    // output up to the new time; with captureAudio the mixed stereo samples are kept.
+    bool OpenAudio() override;
+    void PauseAudio(bool paused) override { audioPaused = paused; }
+    void CloseAudio() override;
+    cMixer* AudioMixer() override { return mixer.get(); }
+    bool audioAvailable = true;
+    bool audioPaused = false;
+    bool captureAudio = false;
+    std::vector<int16_t> capturedAudio; // interleaved left, right
+    uint64_t framesMixed = 0;
 
     // After this many presented frames a close request is delivered, so a test whose
     // scenario never ends stops instead of hanging. 0 = no limit.
@@ -103,13 +122,18 @@ class cHeadlessBackend : public cBackend
 
   private:
     void CheckFrameLimit();
+    void PullAudio();
 
     struct sTimedEvent
     {
         uint32_t at;
         sEvent ev;
     };
-    uint32_t now = 0;
+    // Read by other threads through GetTicks (the music stream's fade).
+    std::atomic<uint32_t> now{0};
+    std::unique_ptr<cMixer> mixer;
+    uint32_t audioClock = 0;
+    uint64_t audioMs = 0;
     std::deque<sEvent> queue;
     std::vector<sTimedEvent> timed;
     bool limitReached = false;

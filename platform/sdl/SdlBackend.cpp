@@ -1,6 +1,7 @@
 // The desktop backend on SDL2: the main window, its events, the presented frame, full screen,
 // the joystick, and the popup menu through GTK on the same X11 display.
 #include "platform/Platform.h"
+#include "platform/audio/Mixer.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -8,6 +9,8 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace mPlatform
 {
@@ -57,6 +60,7 @@ class cSdlBackend : public cBackend
 
     ~cSdlBackend() override
     {
+        CloseAudio();
         DestroyWindowObjects();
         if (joystick) SDL_JoystickClose(joystick);
         SDL_Quit();
@@ -337,7 +341,56 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    // One output stream, 44100 Hz, 16 bits, stereo, exactly: SDL converts it for the device.
+    bool OpenAudio() override
+    {
+        if (audioDevice != 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        mixer = std::make_unique<cMixer>();
+        SDL_AudioSpec want{};
+        want.freq = kOutputRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &cSdlBackend::AudioCallback;
+        want.userdata = mixer.get();
+        SDL_AudioSpec have{};
+        audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audioDevice == 0)
+        {
+            mixer.reset();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        mixerShared.store(mixer.get());
+        SDL_PauseAudioDevice(audioDevice, 0);
+        return true;
+    }
+
+    void PauseAudio(bool paused) override
+    {
+        if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, paused ? 1 : 0);
+    }
+
+    void CloseAudio() override
+    {
+        if (audioDevice == 0) return;
+        mixerShared.store(nullptr);
+        SDL_CloseAudioDevice(audioDevice);
+        audioDevice = 0;
+        mixer.reset();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    cMixer* AudioMixer() override { return mixerShared.load(); }
+
   private:
+    static void AudioCallback(void* userdata, Uint8* stream, int length)
+    {
+        static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
+                                            static_cast<uint32_t>(length) / 4);
+    }
+
     int DisplayIndex() const
     {
         int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -450,6 +503,9 @@ class cSdlBackend : public cBackend
         fullScreenDepth = -1;
     }
 
+    SDL_AudioDeviceID audioDevice = 0;
+    std::unique_ptr<cMixer> mixer;
+    std::atomic<cMixer*> mixerShared{nullptr};
     SDL_Window* window = nullptr;
     bool quitPending = false;
     SDL_Renderer* renderer = nullptr;

@@ -6,6 +6,8 @@
 #include "app/Input.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "sound/Sound.h"
+#include "tools/synth/OggEncode.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,22 +93,27 @@ TEST_F(AnimeDemo, SceneRunsEveryLine)
     ASSERT_TRUE(InitTextWindow());
     gInput.readMode = ReadAuto;
     backend.frameLimit = 100000;
+    // Aoi's voices: a second and a half of tone each, played by the real voice channel.
+    ASSERT_TRUE(StartSound());
+    const std::vector<uint8_t> voice = mSynth::EncodeOgg(mSynth::Tone(240, 8000, 33075, 1, 22050), 1, 22050);
+    for (const char* name : {"aoi_004.ogg", "aoi_005.ogg", "aoi_006.ogg"})
+        temp.Write(std::string("data/voice/demo/") + name, std::string(voice.begin(), voice.end()));
     // Frames of the speaking and the rainy part: the mouth opens and rain streaks fall.
-    SetVoiceQueryForTests([] { return true; });
     bool mouthOpened = false, rained = false, fireflies = false;
     backend.probe = [&](const uint8_t*, uint32_t)
     {
         const mAnime::cAnimeData& layer2 = gStage.layers[2];
-        mouthOpened |= layer2.mouthFrames == 2 && layer2.mouthFrame == 1;
+        mouthOpened |= IsVoicePlaying() && layer2.mouthFrames == 2 && layer2.mouthFrame == 1;
         rained |= layer2.rainFlag != 0;
         fireflies |= gStage.layers[5].program[0].kind == kStatementHotaru;
     };
 
     RunScenario();
     backend.probe = nullptr;
+    ShutdownSound();
     EXPECT_LT(backend.framesPresented, backend.frameLimit);
     const std::string log = temp.Read("debug.txt");
-    // No failed line ("エラー（") and no picture missing; the voices are not part of this test.
+    // No failed line ("エラー（") and no picture or definition missing.
     EXPECT_EQ(log.find("\x83G\x83\x89\x81[\x81i"), std::string::npos) << log;
     EXPECT_EQ(log.find("img\\"), std::string::npos) << log;
     EXPECT_EQ(log.find("anime\\"), std::string::npos) << log;

@@ -5,6 +5,7 @@
 #include "app/Input.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "tools/synth/OggEncode.h"
 
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,11 @@ TEST_F(StageDemo, SceneRunsEveryLine)
     WriteSolid("ch_girl", 300, 560, 200, 150, 150);
     for (const char* name : {"mask_wipe_lr", "mask_radial", "mask_blinds"})
         WriteGrey(name, 800, 600, [](uint32_t x, uint32_t) { return uint8_t(x * 255 / 799); });
+
+    // Stand-in sounds: a tenth of a second of tone each.
+    const std::vector<uint8_t> ogg = mSynth::EncodeOgg(mSynth::Tone(440, 8000, 4410, 1, 44100), 1, 44100);
+    for (const char* name : {"bgm/bgm_room.ogg", "se/se_chime.ogg", "se/se_flash.ogg"})
+        temp.Write(std::string("data/") + name, std::string(ogg.begin(), ogg.end()));
 
     // Text advances by itself; a scene that waits forever is stopped by the frame limit.
     gInput.readMode = ReadAuto;

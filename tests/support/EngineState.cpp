@@ -2,13 +2,16 @@
 
 #include "app/Cpu.h"
 #include "app/Input.h"
+#include "app/Movie.h"
 #include "app/ProductInfo.h"
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "script/ExecPath.h"
 #include "script/Script.h"
+#include "sound/Sound.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
@@ -20,6 +23,9 @@ void ResetEngineState()
 {
     // The text window first: shutting it down takes its hooks out of the table.
     ResetTextWindow();
+    StopMovie();
+    ResetSound();
+    SetProgramFolder(nullptr);
     ShutdownStage();
     SeedAnimeRandom(1);
     SetVoiceQueryForTests(nullptr);

@@ -2,6 +2,9 @@
 // modes, system mode, automatic advance, skipping and the novel page.
 #include "text/TextWindowFixture.h"
 
+#include "sound/Sound.h"
+#include "tools/synth/OggEncode.h"
+
 #include <cstring>
 
 namespace
@@ -204,6 +207,25 @@ TEST_F(MsgWindow, AutoModeAdvancesAfterTheConfiguredTime)
         EXPECT_LE(waited, c.limit + 40) << c.autoSpeed;
         EXPECT_EQ(gInput.readMode, ReadAuto);
     }
+}
+
+// A voice longer than the auto time holds the line until it has been heard out.
+TEST_F(MsgWindow, AutoModeWaitsForTheVoiceToEnd)
+{
+    ASSERT_TRUE(StartSound());
+    const std::vector<uint8_t> ogg =
+        mSynth::EncodeOgg(mSynth::Tone(300, 8000, 5 * 22050, 1, 22050), 1, 22050);
+    temp.Write("data/voice/long.ogg", std::string(ogg.begin(), ogg.end()));
+    gConfig.autoSpeed = 5;
+    gConfig.textSpeed = 10;
+    gInput.readMode = ReadAuto;
+    const uint32_t start = Now();
+    ASSERT_TRUE(PlayVoice("long.ogg"));
+    ShowTextLine("Kei:a");
+    const uint32_t waited = Now() - start;
+    EXPECT_GE(waited, 5000u);
+    EXPECT_LE(waited, 5040u);
+    ShutdownSound();
 }
 
 TEST_F(MsgWindow, SkippingShowsTheLineInOneFrameAndEndsTheCrossfade)

@@ -1,0 +1,416 @@
+#include "sound/Sound.h"
+
+#include "platform/Platform.h"
+#include "res/Bytes.h"
+#include "sound/OggLoader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// One name field of the sound block.
+constexpr size_t kSoundNameBytes = 260;
+
+struct sChannel
+{
+    const char* folder;
+    bool enabled = true;
+    // Read by the music stream when it applies the fade.
+    std::atomic<int32_t> volume{100};
+    uint32_t buffer = 0;
+};
+
+sChannel gSe{"se"};
+sChannel gVoice{"voice"};
+sChannel gEnv{"env"};
+sChannel gBgm{"bgm"};
+
+// Remembered names: the environment sound and the music (with its loop flag) come back with a
+// saved game and when their channel is switched on again.
+std::string gEnvName;
+std::string gBgmName;
+bool gBgmLoop = true;
+std::string gVoiceFolder;
+bool gSoundAvailable = false;
+
+// The music stream. The loader belongs to the thread while it runs; the main thread clears
+// running and joins the thread before it touches the loader or releases the buffer.
+cOggLoader gMusic;
+std::thread gStream;
+std::atomic<uint32_t> gMusicBuffer{0};
+std::atomic<bool> gRunning{false};
+std::atomic<bool> gFading{false};
+std::atomic<uint32_t> gFadeStart{0};
+std::atomic<int32_t> gLastHalf{0};
+bool gThreadEnabled = true;
+// Only for waking the thread early when the music stops.
+std::mutex gWakeLock;
+std::condition_variable gWake;
+
+void ReleaseBuffer(sChannel& channel)
+{
+    if (!channel.buffer) return;
+    mPlatform::StopSoundBuffer(channel.buffer);
+    mPlatform::ReleaseSoundBuffer(channel.buffer);
+    channel.buffer = 0;
+}
+
+// Decodes into the one or two locked regions of a buffer.
+bool DecodeInto(cOggLoader& loader, const mPlatform::sSoundRegions& regions)
+{
+    bool full = loader.Decode(regions.first, static_cast<int32_t>(regions.firstBytes));
+    if (regions.second)
+        full = loader.Decode(regions.second, static_cast<int32_t>(regions.secondBytes)) && full;
+    return full;
+}
+
+// Decodes a whole short sound into a new buffer of the channel.
+bool LoadShortSound(sChannel& channel, const char* name)
+{
+    ReleaseBuffer(channel);
+    cOggLoader loader;
+    if (!loader.Open(channel.folder, name)) return false;
+    const uint64_t frameBytes = static_cast<uint64_t>(loader.channels) * 2;
+    // The length is what the stream claims; a damaged or hostile header cannot make it huge.
+    uint64_t bytes = static_cast<uint64_t>(loader.TotalFrames()) * frameBytes;
+    bytes = std::min<uint64_t>(bytes, kMaxShortSoundBytes / frameBytes * frameBytes);
+    channel.buffer = mPlatform::CreateSoundBuffer(loader.channels, loader.rate, static_cast<uint32_t>(bytes));
+    if (!channel.buffer) return false;
+    mPlatform::sSoundRegions regions;
+    if (!mPlatform::LockSoundBuffer(channel.buffer, 0, static_cast<uint32_t>(bytes), regions)) return false;
+    DecodeInto(loader, regions);
+    mPlatform::UnlockSoundBuffer(channel.buffer);
+    return true;
+}
+
+bool PlayOnce(sChannel& channel, const char* name)
+{
+    if (!channel.enabled) return true;
+    if (!LoadShortSound(channel, name)) return false;
+    mPlatform::SetSoundVolume(channel.buffer, VolumeToAttenuation(channel.volume));
+    return mPlatform::PlaySoundBuffer(channel.buffer, false);
+}
+
+void ApplyFade()
+{
+    const uint32_t buffer = gMusicBuffer;
+    if (!buffer) return;
+    const uint32_t elapsed = mPlatform::GetTicks() - gFadeStart.load();
+    const int64_t a = static_cast<int64_t>(VolumeToAttenuation(gBgm.volume)) - elapsed;
+    if (a < mPlatform::kSilence)
+        mPlatform::StopSoundBuffer(buffer);
+    else
+        mPlatform::SetSoundVolume(buffer, static_cast<int32_t>(std::min<int64_t>(a, 0)));
+}
+
+void StreamMain()
+{
+    while (gRunning)
+    {
+        RefillBgm();
+        std::unique_lock<std::mutex> lock(gWakeLock);
+        gWake.wait_for(lock, std::chrono::milliseconds(kBgmRefillMs), [] { return !gRunning; });
+    }
+}
+
+void CopyName(uint8_t* to, const std::string& name)
+{
+    CopyBounded(reinterpret_cast<char*>(to), kSoundNameBytes, name.c_str());
+}
+
+std::string TakeName(const uint8_t* from)
+{
+    const char* text = reinterpret_cast<const char*>(from);
+    return std::string(text, strnlen(text, kSoundNameBytes - 1));
+}
+
+} // namespace
+
+int32_t VolumeToAttenuation(int32_t volume)
+{
+    if (volume <= 0) return mPlatform::kSilence;
+    const double a = 2000.0 * std::log10(volume / 100.0);
+    return std::clamp(static_cast<int32_t>(std::trunc(a)), mPlatform::kSilence, 0);
+}
+
+bool PlaySe(const char* name)
+{
+    StopSe();
+    return PlayOnce(gSe, name);
+}
+
+bool PlayVoice(const char* path)
+{
+    StopVoice();
+    return PlayOnce(gVoice, path);
+}
+
+bool PlayEnv(const char* name)
+{
+    const std::string wanted = name ? name : "";
+    if (EqualsNoCase(gEnvName.c_str(), wanted.c_str()) && IsEnvPlaying()) return true;
+    StopEnv(false);
+    gEnvName = wanted;
+    if (!gEnv.enabled) return true;
+    if (!LoadShortSound(gEnv, wanted.c_str())) return false;
+    mPlatform::SetSoundVolume(gEnv.buffer, VolumeToAttenuation(gEnv.volume));
+    return mPlatform::PlaySoundBuffer(gEnv.buffer, true);
+}
+
+bool PlayBgm(const char* name, bool loop)
+{
+    if (!name || !*name) return false;
+    if (EqualsNoCase(gBgmName.c_str(), name) && IsBgmPlaying()) return true;
+    const std::string wanted = name;
+    StopBgm(false);
+    gBgmName = wanted;
+    gBgmLoop = loop;
+    if (!gBgm.enabled) return true;
+
+    if (!gMusic.Open("bgm", wanted.c_str())) return false;
+    gMusic.loop = loop;
+    const uint32_t buffer = mPlatform::CreateSoundBuffer(gMusic.channels, gMusic.rate, kBgmBufferBytes);
+    if (!buffer)
+    {
+        gMusic.Close();
+        return false;
+    }
+    gMusicBuffer = buffer;
+    mPlatform::SetSoundPosition(buffer, 0);
+    mPlatform::sSoundRegions regions;
+    if (mPlatform::LockSoundBuffer(buffer, 0, kBgmBufferBytes, regions))
+    {
+        DecodeInto(gMusic, regions);
+        mPlatform::UnlockSoundBuffer(buffer);
+    }
+    mPlatform::SetSoundVolume(buffer, VolumeToAttenuation(gBgm.volume));
+    if (!mPlatform::PlaySoundBuffer(buffer, true)) return false;
+
+    gLastHalf = 0;
+    gRunning = true;
+    if (gThreadEnabled) gStream = std::thread(StreamMain);
+    return true;
+}
+
+void RefillBgm()
+{
+    const uint32_t buffer = gMusicBuffer;
+    if (!buffer) return;
+    if (gFading) ApplyFade();
+    uint32_t play = 0, write = 0;
+    if (!mPlatform::GetSoundPositions(buffer, play, write)) return;
+    const int32_t half = write >= kBgmHalfBytes ? 1 : 0;
+    if (half == gLastHalf) return;
+    gLastHalf = half;
+    mPlatform::sSoundRegions regions;
+    if (!mPlatform::LockSoundBuffer(buffer, half == 1 ? 0 : kBgmHalfBytes, kBgmHalfBytes, regions)) return;
+    if (gRunning)
+        DecodeInto(gMusic, regions);
+    else
+    {
+        std::memset(regions.first, 0, regions.firstBytes);
+        if (regions.second) std::memset(regions.second, 0, regions.secondBytes);
+    }
+    mPlatform::UnlockSoundBuffer(buffer);
+}
+
+void StopSe()
+{
+    ReleaseBuffer(gSe);
+}
+
+void StopVoice()
+{
+    ReleaseBuffer(gVoice);
+}
+
+void StopEnv(bool keepName)
+{
+    if (!keepName) gEnvName.clear();
+    ReleaseBuffer(gEnv);
+}
+
+void StopBgm(bool keepName)
+{
+    if (!keepName) gBgmName.clear();
+    gFading = false;
+    {
+        std::lock_guard<std::mutex> lock(gWakeLock);
+        gRunning = false;
+    }
+    gWake.notify_all();
+    if (gStream.joinable()) gStream.join();
+    const uint32_t buffer = gMusicBuffer.exchange(0);
+    if (buffer)
+    {
+        mPlatform::StopSoundBuffer(buffer);
+        mPlatform::ReleaseSoundBuffer(buffer);
+    }
+    gMusic.Close();
+}
+
+void FadeOutBgm()
+{
+    // The start first: the stream must never see the flag with an old start time.
+    gFadeStart = mPlatform::GetTicks();
+    gFading = true;
+    gBgmName.clear();
+}
+
+bool IsVoicePlaying()
+{
+    return gVoice.buffer && mPlatform::SoundIsPlaying(gVoice.buffer);
+}
+
+bool IsEnvPlaying()
+{
+    return gEnv.buffer && mPlatform::SoundIsPlaying(gEnv.buffer);
+}
+
+bool IsBgmPlaying()
+{
+    const uint32_t buffer = gMusicBuffer;
+    return buffer && !gFading && mPlatform::SoundIsPlaying(buffer);
+}
+
+void SetChannel(eSoundChannel channel, bool enabled, int32_t volume)
+{
+    switch (channel)
+    {
+    case kChannelSe:
+    case kChannelVoice:
+    {
+        sChannel& c = channel == kChannelSe ? gSe : gVoice;
+        c.enabled = enabled;
+        c.volume = volume;
+        if (!enabled) ReleaseBuffer(c);
+        if (c.buffer) mPlatform::SetSoundVolume(c.buffer, VolumeToAttenuation(volume));
+        break;
+    }
+    case kChannelEnv:
+    {
+        gEnv.enabled = enabled;
+        gEnv.volume = volume;
+        if (enabled)
+        {
+            const std::string name = gEnvName;
+            PlayEnv(name.c_str());
+        }
+        else
+            StopEnv(true);
+        if (gEnv.buffer) mPlatform::SetSoundVolume(gEnv.buffer, VolumeToAttenuation(volume));
+        break;
+    }
+    case kChannelBgm:
+    {
+        gBgm.enabled = enabled;
+        gBgm.volume = volume;
+        if (enabled)
+        {
+            const std::string name = gBgmName;
+            if (name.empty())
+                StopBgm(false);
+            else
+                PlayBgm(name.c_str(), gBgmLoop);
+        }
+        else
+            StopBgm(true);
+        if (gFading)
+            ApplyFade();
+        else if (gMusicBuffer)
+            mPlatform::SetSoundVolume(gMusicBuffer, VolumeToAttenuation(volume));
+        break;
+    }
+    }
+}
+
+bool StartSound()
+{
+    gSoundAvailable = mPlatform::Backend().OpenAudio();
+    return gSoundAvailable;
+}
+
+void ShutdownSound()
+{
+    StopSe();
+    StopVoice();
+    StopEnv(false);
+    StopBgm(false);
+    mPlatform::Backend().CloseAudio();
+    gSoundAvailable = false;
+}
+
+void ReleaseSoundDevice()
+{
+    mPlatform::Backend().PauseAudio(true);
+}
+
+bool SoundAvailable()
+{
+    return gSoundAvailable;
+}
+
+void SetVoiceFolder(const char* folder)
+{
+    gVoiceFolder = folder ? folder : "";
+}
+
+const char* VoiceFolder()
+{
+    return gVoiceFolder.c_str();
+}
+
+void SaveSoundBlock(uint8_t* block)
+{
+    std::memset(block, 0, kSoundBlockBytes);
+    CopyName(block, gEnvName);
+    CopyName(block + kSoundNameBytes, gBgmName);
+    CopyName(block + 2 * kSoundNameBytes, gVoiceFolder);
+    block[3 * kSoundNameBytes] = gBgmLoop ? 1 : 0;
+}
+
+void RestoreSoundBlock(const uint8_t* block)
+{
+    StopSe();
+    StopVoice();
+    StopEnv(false);
+    StopBgm(false);
+    const std::string env = TakeName(block);
+    const std::string bgm = TakeName(block + kSoundNameBytes);
+    gVoiceFolder = TakeName(block + 2 * kSoundNameBytes);
+    gBgmLoop = block[3 * kSoundNameBytes] != 0;
+    gEnvName = env;
+    gBgmName = bgm;
+    if (!env.empty()) PlayEnv(env.c_str());
+    if (!bgm.empty()) PlayBgm(bgm.c_str(), gBgmLoop);
+}
+
+void SetBgmThreadEnabled(bool enabled)
+{
+    gThreadEnabled = enabled;
+}
+
+void ResetSound()
+{
+    StopSe();
+    StopVoice();
+    StopEnv(false);
+    StopBgm(false);
+    gVoiceFolder.clear();
+    gBgmLoop = true;
+    for (sChannel* c : {&gSe, &gVoice, &gEnv, &gBgm})
+    {
+        c->enabled = true;
+        c->volume = 100;
+    }
+    gThreadEnabled = true;
+}

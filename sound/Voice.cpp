@@ -1,9 +1,0 @@
-#include "sound/Voice.h"
-
-// Stand-ins until the sound channels exist (see the header).
-bool IsVoicePlaying()
-{
-    return false;
-}
-
-void StopVoice() {}
