@@ -1,12 +1,16 @@
-// Imaging speed: PNG decoding of game-sized pictures against libpng on the same bytes,
-// and drawing a full-screen picture onto the screen canvas against a plain memcpy of
-// the same destination bytes. Each benchmark times its reference in the same run and
-// reports the ratio as a counter ("x_libpng", "x_memcpy"); nothing here fails.
+// Imaging speed: PNG decoding of game-sized pictures against libpng on the same bytes (and
+// over a set of twenty pictures against libpng and libspng, as geometric means), and
+// drawing a full-screen picture onto the screen canvas against a plain memcpy of a frame
+// into the same destination, both cache-hot (HotMemcpy.h). Each benchmark times its
+// reference in the same run and reports the ratio as a counter ("x_libpng", "x_memcpy");
+// nothing here fails.
 #include "gfx/Blit.h"
 #include "gfx/BlitKernels.h"
 #include "gfx/Canvas.h"
 #include "gfx/PngLoader.h"
 #include "gfx/Sprite.h"
+
+#include "HotMemcpy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,9 @@
 
 #ifdef KESTRUNE_HAVE_LIBPNG
 #include <png.h>
+#endif
+#ifdef KESTRUNE_HAVE_LIBSPNG
+#include <spng.h>
 #endif
 
 namespace
@@ -42,20 +49,23 @@ uint8_t Clamp(double v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// A painted-looking background: gradients, a few shapes and a little grain.
-sPicture Background()
+// A painted-looking background: gradients, a few shapes and a little grain. Variants move
+// the shapes and change the colours and the grain.
+sPicture Background(uint32_t variant)
 {
     sPicture p{800, 600, 2, {}, {}};
     p.samples.resize(800 * 600 * 3);
-    std::mt19937 rng(1);
+    std::mt19937 rng(1 + variant);
+    const double sunX = 560.0 - 90.0 * variant, tint = 20.0 * variant;
+    const uint32_t grainRange = 7 - 2 * (variant % 3);
     for (uint32_t y = 0; y < 600; ++y)
         for (uint32_t x = 0; x < 800; ++x)
         {
-            double r = 40 + 150.0 * y / 600, g = 90 + 100.0 * x / 800, b = 200 - 80.0 * y / 600;
-            const double dx = x - 560.0, dy = y - 180.0;
+            double r = 40 + tint + 150.0 * y / 600, g = 90 + 100.0 * x / 800, b = 200 - tint - 80.0 * y / 600;
+            const double dx = x - sunX, dy = y - 180.0;
             if (dx * dx + dy * dy < 90 * 90) r += 60, g += 50;
-            if (y > 420 && (x / 80) % 2 == 0) r *= 0.6, g *= 0.6, b *= 0.6;
-            const int grain = int(rng() % 7) - 3;
+            if (y > 420 && (x / (80 + 10 * variant)) % 2 == 0) r *= 0.6, g *= 0.6, b *= 0.6;
+            const int grain = int(rng() % grainRange) - int(grainRange / 2);
             uint8_t* s = &p.samples[(y * 800 + x) * 3];
             s[0] = Clamp(r + grain);
             s[1] = Clamp(g + grain);
@@ -73,18 +83,19 @@ uint8_t FigureAlpha(double x, double y, double w, double h)
     return Clamp((1.0 - d) * 12 * 255);
 }
 
-sPicture Character()
+// A figure of width x height; variants shade it differently. Faces are small figures.
+sPicture Character(uint32_t variant, uint32_t width = 400, uint32_t height = 600)
 {
-    sPicture p{400, 600, 6, {}, {}};
-    p.samples.resize(400 * 600 * 4);
-    for (uint32_t y = 0; y < 600; ++y)
-        for (uint32_t x = 0; x < 400; ++x)
+    sPicture p{width, height, 6, {}, {}};
+    p.samples.resize(size_t(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
         {
-            uint8_t* s = &p.samples[(y * 400 + x) * 4];
-            const uint8_t a = FigureAlpha(x, y, 400, 600);
-            s[0] = Clamp(200 - y / 6.0);
-            s[1] = Clamp(150 + x / 8.0);
-            s[2] = Clamp(120 + (x ^ y) % 16);
+            uint8_t* s = &p.samples[(y * width + x) * 4];
+            const uint8_t a = FigureAlpha(x, y, width, height);
+            s[0] = Clamp(200 - 30.0 * variant - y / 6.0);
+            s[1] = Clamp(150 + 20.0 * variant + x / 8.0);
+            s[2] = Clamp(120 + (x ^ y) % (16 + 8 * variant));
             s[3] = a;
             if (a == 0) s[0] = s[1] = s[2] = 0;
         }
@@ -92,7 +103,7 @@ sPicture Character()
 }
 
 // Three 200 x 60 frames side by side: normal, highlighted, pressed.
-sPicture ButtonStrip()
+sPicture ButtonStrip(uint32_t variant)
 {
     sPicture p{600, 60, 6, {}, {}};
     p.samples.resize(600 * 60 * 4);
@@ -103,15 +114,15 @@ sPicture ButtonStrip()
             const bool border = fx < 3 || fx > 196 || y < 3 || y > 56;
             const bool corner = (fx < 6 || fx > 193) && (y < 6 || y > 53);
             uint8_t* s = &p.samples[(y * 600 + x) * 4];
-            s[0] = Clamp(60 + 50.0 * frame + y);
-            s[1] = Clamp(80 + 40.0 * frame + y / 2.0);
+            s[0] = Clamp(60 + 50.0 * frame + 25.0 * variant + y);
+            s[1] = Clamp(80 + 40.0 * frame + y / (2.0 + variant));
             s[2] = Clamp(160 - y);
             s[3] = corner ? 0 : border ? 255 : 220;
         }
     return p;
 }
 
-sPicture PalettePicture()
+sPicture PalettePicture(uint32_t variant)
 {
     sPicture p{800, 600, 3, {}, {}};
     p.samples.resize(800 * 600);
@@ -124,7 +135,41 @@ sPicture PalettePicture()
     }
     for (uint32_t y = 0; y < 600; ++y)
         for (uint32_t x = 0; x < 800; ++x)
-            p.samples[y * 800 + x] = uint8_t((x / 4 + y / 3 + ((x * y) >> 9) % 5) & 0xFF);
+            p.samples[y * 800 + x] = uint8_t((x / (4 + variant) + y / 3 + ((x * y) >> 9) % 5) & 0xFF);
+    return p;
+}
+
+// A grey wipe mask: a diagonal ramp, or rings around the centre.
+sPicture WipeMask(uint32_t variant)
+{
+    sPicture p{800, 600, 0, {}, {}};
+    p.samples.resize(800 * 600);
+    for (uint32_t y = 0; y < 600; ++y)
+        for (uint32_t x = 0; x < 800; ++x)
+        {
+            const double dx = x - 400.0, dy = y - 300.0;
+            p.samples[y * 800 + x] = variant == 0 ? Clamp((x + y) * 255.0 / 1400)
+                                                  : uint8_t(int(std::sqrt(dx * dx + dy * dy) * 3) & 0xFF);
+        }
+    return p;
+}
+
+// The message box: a translucent panel with an opaque frame and rounded clear corners.
+sPicture MessageBox()
+{
+    sPicture p{750, 200, 6, {}, {}};
+    p.samples.resize(750 * 200 * 4);
+    for (uint32_t y = 0; y < 200; ++y)
+        for (uint32_t x = 0; x < 750; ++x)
+        {
+            const bool corner = (x < 8 || x > 741) && (y < 8 || y > 191);
+            const bool frame = x < 4 || x > 745 || y < 4 || y > 195;
+            uint8_t* s = &p.samples[(y * 750 + x) * 4];
+            s[0] = Clamp(20 + y / 4.0);
+            s[1] = Clamp(30 + y / 5.0);
+            s[2] = Clamp(70 + x / 20.0);
+            s[3] = corner ? 0 : frame ? 255 : 170;
+        }
     return p;
 }
 
@@ -254,13 +299,111 @@ void DecodePng(benchmark::State& state, sPicture (*make)(), bool allFilters)
     state.counters["libpng_ms"] = 1000.0 * Seconds(theirs) / double(runs);
     state.counters["file_kB"] = double(file.size()) / 1024.0;
 }
-BENCHMARK_CAPTURE(DecodePng, background_800x600_rgb, Background, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodePng, character_400x600_rgba, Character, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodePng, buttons_3x200x60_rgba, ButtonStrip, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodePng, palette_800x600, PalettePicture, false)->Unit(benchmark::kMillisecond);
-// A palette picture with every row filtered (mostly Paeth): the slowest case for both.
-BENCHMARK_CAPTURE(DecodePng, palette_800x600_all_filters, PalettePicture, true)
+BENCHMARK_CAPTURE(
+    DecodePng, background_800x600_rgb, [] { return Background(0); }, false)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    DecodePng, character_400x600_rgba, [] { return Character(0); }, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    DecodePng, buttons_3x200x60_rgba, [] { return ButtonStrip(0); }, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    DecodePng, palette_800x600, [] { return PalettePicture(0); }, false)
+    ->Unit(benchmark::kMillisecond);
+// A palette picture with every row filtered (mostly Paeth): the slowest case for both.
+BENCHMARK_CAPTURE(
+    DecodePng, palette_800x600_all_filters, [] { return PalettePicture(0); }, true)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef KESTRUNE_HAVE_LIBSPNG
+// libspng's whole decode into a fresh buffer in the file's own format, with its chunk and
+// stream checksums off, as our decoder has them.
+bool DecodeSpng(const std::string& file)
+{
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
+    if (!ctx) return false;
+    spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
+    size_t bytes = 0;
+    bool ok = spng_set_png_buffer(ctx, file.data(), file.size()) == 0 &&
+              spng_decoded_image_size(ctx, SPNG_FMT_PNG, &bytes) == 0;
+    void* pixels = ok ? std::malloc(bytes) : nullptr;
+    ok = pixels && spng_decode_image(ctx, pixels, bytes, SPNG_FMT_PNG, 0) == 0;
+    if (pixels) benchmark::DoNotOptimize(static_cast<uint8_t*>(pixels)[0]);
+    std::free(pixels);
+    spng_ctx_free(ctx);
+    return ok;
+}
+#endif
+
+// Twenty pictures of the kinds a game holds: five backgrounds, five figures, three button
+// strips, two faces, two palette pictures (one with every row filtered), two grey wipe
+// masks and a message box, encoded as libpng-based tools write them.
+std::vector<std::string> PictureSet()
+{
+    std::vector<std::string> files;
+    for (uint32_t v = 0; v < 5; ++v)
+        files.push_back(Encode(Background(v)));
+    for (uint32_t v = 0; v < 5; ++v)
+        files.push_back(Encode(Character(v)));
+    for (uint32_t v = 0; v < 3; ++v)
+        files.push_back(Encode(ButtonStrip(v)));
+    for (uint32_t v = 0; v < 2; ++v)
+        files.push_back(Encode(Character(v + 1, 200, 200)));
+    files.push_back(Encode(PalettePicture(1)));
+    files.push_back(Encode(PalettePicture(2), true));
+    for (uint32_t v = 0; v < 2; ++v)
+        files.push_back(Encode(WipeMask(v)));
+    files.push_back(Encode(MessageBox()));
+    return files;
+}
+
+// Each picture decoded by us, by libpng and (when present) by libspng in turn; the counters
+// are the geometric means over the pictures of our time divided by theirs.
+void DecodePictureSet(benchmark::State& state)
+{
+    const std::vector<std::string> files = PictureSet();
+    for (const std::string& file : files)
+        if (!DecodeOurs(file) || !DecodeLibpng(file))
+        {
+            state.SkipWithError("a picture does not decode");
+            return;
+        }
+    std::vector<tClock::duration> ours(files.size()), libpng(files.size()), spng(files.size());
+    for (auto _ : state)
+    {
+        tClock::duration total{};
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const auto t0 = tClock::now();
+            DecodeOurs(files[i]);
+            const auto t1 = tClock::now();
+            DecodeLibpng(files[i]);
+            const auto t2 = tClock::now();
+#ifdef KESTRUNE_HAVE_LIBSPNG
+            DecodeSpng(files[i]);
+#endif
+            const auto t3 = tClock::now();
+            ours[i] += t1 - t0;
+            libpng[i] += t2 - t1;
+            spng[i] += t3 - t2;
+            total += t1 - t0;
+        }
+        state.SetIterationTime(Seconds(total));
+    }
+    double logLibpng = 0, logSpng = 0;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        logLibpng += std::log(Seconds(ours[i]) / Seconds(libpng[i]));
+        logSpng += std::log(Seconds(ours[i]) / Seconds(spng[i]));
+    }
+    state.counters["pictures"] = double(files.size());
+    state.counters["x_libpng_geomean"] = std::exp(logLibpng / double(files.size()));
+#ifdef KESTRUNE_HAVE_LIBSPNG
+    state.counters["x_spng_geomean"] = std::exp(logSpng / double(files.size()));
+#endif
+}
+BENCHMARK(DecodePictureSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 // --- drawing onto the screen -------------------------------------------------------------
@@ -280,37 +423,6 @@ void MakeOverlay(cSprite& overlay, bool allTranslucent)
             p[2] = uint8_t(y);
             p[3] = uint8_t(x + y);
         }
-}
-
-// Runs one drawing operation per iteration and, in turn with it, a memcpy of a frame
-// into the same destination canvas, so that both see the same machine state; reports
-// their ratio.
-template <typename tOperation>
-void RunAgainstMemcpy(benchmark::State& state, cCanvas& destination, tOperation operation)
-{
-    std::vector<uint8_t> from(kFrameBytes, 1);
-    std::vector<uint8_t> saved(destination.header.pixels, destination.header.pixels + kFrameBytes);
-    tClock::duration ours{}, copies{};
-    int64_t runs = 0;
-    for (auto _ : state)
-    {
-        const auto t0 = tClock::now();
-        operation();
-        benchmark::ClobberMemory();
-        const auto t1 = tClock::now();
-        state.PauseTiming();
-        std::memcpy(destination.header.pixels, from.data(), kFrameBytes);
-        benchmark::ClobberMemory();
-        const auto t2 = tClock::now();
-        // The next operation starts from the same picture again.
-        std::memcpy(destination.header.pixels, saved.data(), kFrameBytes);
-        state.ResumeTiming();
-        ours += t1 - t0;
-        copies += t2 - t1;
-        ++runs;
-    }
-    state.counters["x_memcpy"] = Seconds(ours) / Seconds(copies);
-    state.counters["memcpy_us"] = 1e6 * Seconds(copies) / double(runs);
 }
 
 // Which kernel draws: the one Draw picks, the scalar one, or the SSSE3 one that processors
@@ -345,22 +457,32 @@ void DrawOverlay(benchmark::State& state, bool allTranslucent, eOverlayKernel wh
         state.SkipWithError("no SSSE3 on this processor");
         return;
     }
-    RunAgainstMemcpy(state, canvas,
-                     [&]
-                     {
-                         if (kernel)
-                             kernel(block);
-                         else
-                             Draw(canvas, overlay, 0, 0);
-                     });
+    mBench::RunAgainstHotMemcpy(state, canvas.header.pixels, kFrameBytes,
+                                [&]
+                                {
+                                    if (kernel)
+                                        kernel(block);
+                                    else
+                                        Draw(canvas, overlay, 0, 0);
+                                });
 }
-BENCHMARK_CAPTURE(DrawOverlay, blend_figure, false, OverlayDraw)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent, true, OverlayDraw)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_figure_ssse3, false, OverlaySsse3)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent_ssse3, true, OverlaySsse3)
+BENCHMARK_CAPTURE(DrawOverlay, blend_figure, false, OverlayDraw)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DrawOverlay, blend_figure_scalar, false, OverlayScalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent, true, OverlayDraw)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_figure_ssse3, false, OverlaySsse3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent_ssse3, true, OverlaySsse3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DrawOverlay, blend_figure_scalar, false, OverlayScalar)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(DrawOverlay, blend_all_translucent_scalar, true, OverlayScalar)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 void CopyPicture(benchmark::State& state)
@@ -369,7 +491,8 @@ void CopyPicture(benchmark::State& state)
     canvas.Create();
     picture.Create();
     std::memset(picture.header.pixels, 7, kFrameBytes);
-    RunAgainstMemcpy(state, canvas, [&] { Draw(canvas, picture, 0, 0); });
+    mBench::RunAgainstHotMemcpy(state, canvas.header.pixels, kFrameBytes,
+                                [&] { Draw(canvas, picture, 0, 0); });
 }
-BENCHMARK(CopyPicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CopyPicture)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace

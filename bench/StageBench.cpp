@@ -1,17 +1,19 @@
 // Stage speed: composing a full scene onto the stage canvas against a memcpy of one frame,
 // and the cross-fade blend of one frame against a memcpy of three frames' bytes (the blend
-// reads two frames and writes one). Each benchmark times its reference in the same run and
-// reports the ratio as a counter ("x_memcpy"); nothing here fails.
+// reads two frames and writes one). Each benchmark times its reference in the same run, both
+// cache-hot (HotMemcpy.h), and reports the ratio as a counter ("x_memcpy"); nothing here
+// fails.
 #include "app/App.h"
 #include "gfx/Canvas.h"
 #include "gfx/Image.h"
 #include "stage/Crossfade.h"
 #include "stage/Stage.h"
 
+#include "HotMemcpy.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -19,13 +21,6 @@
 
 namespace
 {
-using tClock = std::chrono::steady_clock;
-
-double Seconds(tClock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 uint8_t Clamp(double v)
 {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -65,21 +60,6 @@ void PaintCharacter(cSprite& sprite, int shade)
         }
 }
 
-void ReportAgainstMemcpy(benchmark::State& state, tClock::duration ours, int64_t runs, size_t bytes)
-{
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    const auto t0 = tClock::now();
-    for (int64_t i = 0; i < runs; ++i)
-    {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    const auto t1 = tClock::now();
-    state.counters["x_memcpy"] = Seconds(ours) / Seconds(t1 - t0);
-    state.counters["memcpy_us"] = 1e6 * Seconds(t1 - t0) / double(runs);
-}
-
 // Background in layer 0, characters in layers 1, 2 and 3 (left, centre, right slots).
 void ComposeScene(benchmark::State& state)
 {
@@ -91,19 +71,10 @@ void ComposeScene(benchmark::State& state)
         gStage.layers[layer].x = kLayerSlotX[layer] - 200;
         gStage.layers[layer].y = 0;
     }
-    int64_t runs = 0;
-    const auto t0 = tClock::now();
-    for (auto _ : state)
-    {
-        ComposeStage();
-        benchmark::DoNotOptimize(gStageCanvas.header.pixels);
-        benchmark::ClobberMemory();
-        ++runs;
-    }
-    ReportAgainstMemcpy(state, tClock::now() - t0, runs, kFrameBytes);
+    mBench::RunAgainstHotMemcpy(state, gStageCanvas.header.pixels, kFrameBytes, [] { ComposeStage(); });
     ShutdownStage();
 }
-BENCHMARK(ComposeScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ComposeScene)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void CrossfadeFrame(benchmark::State& state, bool packed)
 {
@@ -114,23 +85,22 @@ void CrossfadeFrame(benchmark::State& state, bool packed)
         stage[i] = uint8_t(rng());
         snapshot[i] = uint8_t(rng());
     }
-    int64_t runs = 0;
+    // The reference copies three frames' bytes, so it needs a destination of its own.
+    std::vector<uint8_t> copies(kFrameBytes * 3);
     uint32_t level = 0;
-    const auto t0 = tClock::now();
-    for (auto _ : state)
-    {
-        if (packed)
-            CrossfadePacked(out.data(), stage.data(), snapshot.data(), kFrameBytes, level);
-        else
-            CrossfadeScalar(out.data(), stage.data(), snapshot.data(), kFrameBytes, level);
-        level = (level + 1) & 255;
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-        ++runs;
-    }
-    ReportAgainstMemcpy(state, tClock::now() - t0, runs, kFrameBytes * 3);
+    mBench::RunAgainstHotMemcpy(
+        state, copies.data(), copies.size(),
+        [&]
+        {
+            if (packed)
+                CrossfadePacked(out.data(), stage.data(), snapshot.data(), kFrameBytes, level);
+            else
+                CrossfadeScalar(out.data(), stage.data(), snapshot.data(), kFrameBytes, level);
+            level = (level + 1) & 255;
+            benchmark::DoNotOptimize(out.data());
+        });
 }
-BENCHMARK_CAPTURE(CrossfadeFrame, packed, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CrossfadeFrame, scalar, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CrossfadeFrame, packed, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CrossfadeFrame, scalar, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,7 +4,8 @@
 // lanes with the scalar formula (s * a + d * (255 - a)) >> 8, whose sums never exceed 16
 // bits. Within a mixed group the weights of alpha 0 and 255 are bent so that the formula
 // gives the untouched destination and the plain source, so both forms give identical
-// bytes. The last few pixels of a row go through the scalar kernel.
+// bytes. The 4-to-3 blend takes its groups in pairs where it can, so that a pair shares
+// its stores. The last few pixels of a row go through the scalar kernel.
 #include "gfx/BlitKernels.h"
 #include "gfx/Image.h"
 #include "res/Bytes.h"
@@ -106,54 +107,94 @@ inline void FinishRow(tKernel scalar, const sBlock& b, uint8_t* d, const uint8_t
     scalar(tail);
 }
 
+// The shuffles of the 4-to-3 blend. Eight destination pixels are read as 16 bytes at d
+// and 16 at d + 8, so each 128-bit half holds four of them (pixels 4-7 from byte 4 of the
+// high half) and nothing past the 24 bytes is read. They are spread straight into the
+// 16-bit lanes the source's bytes take once split into even bytes (alpha, green) and odd
+// ones (blue, red). The high bytes of the sums, and the colour bytes of a source pixel,
+// are packed to three bytes a pixel in the first twelve bytes of each half.
+struct sBgrConstants
+{
+    TARGET_AVX2 sBgrConstants()
+        : evenOfBgr(Pinned(_mm256_setr_epi8(-1, -1, 1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, //
+                                            -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1))),
+          oddOfBgr(Pinned(_mm256_setr_epi8(0, -1, 2, -1, 3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11, -1, //
+                                           4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15, -1))),
+          oddToBgr(Pinned(_mm256_setr_epi8(1, -1, 3, 5, -1, 7, 9, -1, 11, 13, -1, 15, -1, -1, -1, -1, //
+                                           1, -1, 3, 5, -1, 7, 9, -1, 11, 13, -1, 15, -1, -1, -1, -1))),
+          evenToBgr(Pinned(_mm256_setr_epi8(-1, 3, -1, -1, 7, -1, -1, 11, -1, -1, 15, -1, -1, -1, -1, -1, //
+                                            -1, 3, -1, -1, 7, -1, -1, 11, -1, -1, 15, -1, -1, -1, -1, -1))),
+          colourToBgr(Pinned(_mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, //
+                                              1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1))),
+          low(Pinned(_mm256_set1_epi16(0x00FF)))
+    {
+    }
+    __m256i evenOfBgr, oddOfBgr, oddToBgr, evenToBgr, colourToBgr, low;
+    sWeightConstants weights;
+};
+
+// Eight source pixels blended over the eight destination pixels at d, packed in halves.
+TARGET_AVX2 inline __m256i BlendGroup(__m256i src, const uint8_t* d, const sBgrConstants& k)
+{
+    const __m128i dLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i dHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8));
+    const __m256i dst = _mm256_inserti128_si256(_mm256_castsi128_si256(dLow), dHigh, 1);
+    const sWeights w = WeightsOf(src, k.weights);
+    const __m256i even = MixLanes(_mm256_and_si256(src, k.low), _mm256_shuffle_epi8(dst, k.evenOfBgr), w);
+    const __m256i odd = MixLanes(_mm256_srli_epi16(src, 8), _mm256_shuffle_epi8(dst, k.oddOfBgr), w);
+    return _mm256_or_si256(_mm256_shuffle_epi8(even, k.evenToBgr), _mm256_shuffle_epi8(odd, k.oddToBgr));
+}
+
+// Two groups packed in halves become the 48 bytes at d: one 32-byte and one 16-byte store,
+// each group's halves put together by one dword permutation, the second group's first
+// eight bytes blended into the end of the first store.
+TARGET_AVX2 inline void StorePair(uint8_t* d, __m256i first, __m256i second)
+{
+    const __m256i head = _mm256_permutevar8x32_epi32(first, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0));
+    const __m256i tail = _mm256_permutevar8x32_epi32(second, _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blend_epi32(head, tail, 0xC0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm256_castsi256_si128(tail));
+}
+
 TARGET_AVX2 void BgrFromAbgrAvx2(const sBlock& b)
 {
-    // Eight destination pixels are read as 16 bytes at d and 16 at d + 8, so each 128-bit
-    // half holds four of them (pixels 4-7 from byte 4 of the high half) and nothing past
-    // the 24 bytes is read. They are spread straight into the 16-bit lanes the source's
-    // bytes take once split into even bytes (alpha, green) and odd ones (blue, red).
-    const __m256i evenOfBgr = _mm256_setr_epi8(-1, -1, 1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, //
-                                               -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1);
-    const __m256i oddOfBgr = _mm256_setr_epi8(0, -1, 2, -1, 3, -1, 5, -1, 6, -1, 8, -1, 9, -1, 11, -1, //
-                                              4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 12, -1, 13, -1, 15, -1);
-    // The high bytes of the sums, and the colour bytes of a source pixel, packed to three
-    // bytes a pixel in the first twelve bytes of each half.
-    const __m256i oddToBgr = _mm256_setr_epi8(1, -1, 3, 5, -1, 7, 9, -1, 11, 13, -1, 15, -1, -1, -1, -1, //
-                                              1, -1, 3, 5, -1, 7, 9, -1, 11, 13, -1, 15, -1, -1, -1, -1);
-    const __m256i evenToBgr =
-        _mm256_setr_epi8(-1, 3, -1, -1, 7, -1, -1, 11, -1, -1, 15, -1, -1, -1, -1, -1, //
-                         -1, 3, -1, -1, 7, -1, -1, 11, -1, -1, 15, -1, -1, -1, -1, -1);
-    const __m256i colourToBgr = _mm256_setr_epi8(1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1, //
-                                                 1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, -1, -1, -1, -1);
-    const __m256i low = Pinned(_mm256_set1_epi16(0x00FF));
-    const sWeightConstants weights;
+    const sBgrConstants k;
     const tKernel scalar = FindScalar(ImageBgr, ImageAbgr);
     const int32_t rest = b.width % 8;
-    const size_t groupBytes = size_t(b.width / 8) * 32;
+    // Pairs of groups first: a pair shares its stores, and only a pair that is all clear
+    // or all opaque takes a shortcut (the blend gives the exact bytes for any alpha).
+    const size_t pairBytes = size_t(b.width / 16) * 64;
+    const bool oddGroup = (b.width / 8) % 2 != 0;
     uint8_t* dRow = b.dst;
     const uint8_t* sRow = b.src;
     for (int32_t y = 0; y < b.height; ++y, dRow += b.dstStride, sRow += b.srcStride)
     {
         uint8_t* d = dRow;
         const uint8_t* s = sRow;
-        const uint8_t* const end = sRow + groupBytes;
-        for (; s != end; d += 24, s += 32)
+        const uint8_t* const end = sRow + pairBytes;
+        for (; s != end; d += 48, s += 64)
         {
-            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-            if (AllClear(src)) continue;
-            if (AllOpaque(src))
+            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+            if (AllClear(_mm256_or_si256(first, second))) continue;
+            if (AllOpaque(_mm256_and_si256(first, second)))
             {
-                StorePacked(d, _mm256_shuffle_epi8(src, colourToBgr));
+                StorePair(d, _mm256_shuffle_epi8(first, k.colourToBgr),
+                          _mm256_shuffle_epi8(second, k.colourToBgr));
                 continue;
             }
-            const __m128i dLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-            const __m128i dHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8));
-            const __m256i dst = _mm256_inserti128_si256(_mm256_castsi128_si256(dLow), dHigh, 1);
-            const sWeights w = WeightsOf(src, weights);
-            const __m256i even = MixLanes(_mm256_and_si256(src, low), _mm256_shuffle_epi8(dst, evenOfBgr), w);
-            const __m256i odd = MixLanes(_mm256_srli_epi16(src, 8), _mm256_shuffle_epi8(dst, oddOfBgr), w);
-            StorePacked(
-                d, _mm256_or_si256(_mm256_shuffle_epi8(even, evenToBgr), _mm256_shuffle_epi8(odd, oddToBgr)));
+            const __m256i blendedFirst = BlendGroup(first, d, k);
+            StorePair(d, blendedFirst, BlendGroup(second, d + 24, k));
+        }
+        if (oddGroup)
+        {
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            if (AllOpaque(src))
+                StorePacked(d, _mm256_shuffle_epi8(src, k.colourToBgr));
+            else if (!AllClear(src))
+                StorePacked(d, BlendGroup(src, d, k));
+            d += 24;
+            s += 32;
         }
         if (rest) FinishRow(scalar, b, d, s, rest);
     }

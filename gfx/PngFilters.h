@@ -1,4 +1,5 @@
-// Reconstruction of PNG row filters (None, Sub, Up, Average, Paeth).
+// Reconstruction of PNG row filters (None, Sub, Up, Average, Paeth), and the reordering
+// of decoded pixels from the file's channel order to the sprite's.
 #pragma once
 
 #include <cstddef>
@@ -17,5 +18,22 @@ void UnfilterRow(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t
 // The plain byte-by-byte reconstruction, the reference the faster paths must match.
 void UnfilterRowScalar(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes,
                        int bytesPerPixel);
+
+// Which instructions a reordering may use.
+enum class eReorderUnit
+{
+    Scalar,
+    Ssse3,
+    Avx2,
+};
+
+// The best unit this processor can run.
+eReorderUnit BestReorderUnit();
+
+// Reorders count pixels in place from the file's order to the sprite's: red, green, blue
+// to blue, green, red for 3-byte pixels, red, green, blue, alpha to alpha, blue, green,
+// red for 4-byte ones; other sizes stay as they are. Every unit gives the same bytes; a
+// unit this processor cannot run falls back to the plain loop.
+void ReorderPixels(uint8_t* pixels, size_t count, int bytesPerPixel, eReorderUnit unit);
 
 } // namespace mPngFilters

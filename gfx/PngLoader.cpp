@@ -3,50 +3,26 @@
 #include "gfx/PngFilters.h"
 #include "gfx/Sprite.h"
 
+#include "platform/Platform.h"
+
 #include <cstring>
-#include <zlib.h>
 
 namespace
 {
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// Reorders one decoded row from the file's channel order to the sprite's.
-void ReorderRow(uint8_t* row, uint32_t width, uint8_t imageType)
+uint32_t BigEndian32(const uint8_t* p)
 {
-    if (imageType == ImageBgr)
-    {
-        for (uint32_t x = 0; x < width; ++x, row += 3)
-        {
-            const uint8_t red = row[0];
-            row[0] = row[2];
-            row[2] = red;
-        }
-    }
-    else if (imageType == ImageAbgr)
-    {
-        // red, green, blue, alpha -> alpha, blue, green, red: a byte swap of the word.
-        for (uint32_t x = 0; x < width; ++x, row += 4)
-        {
-            uint32_t v;
-            std::memcpy(&v, row, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(row, &v, 4);
-        }
-    }
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-// Frees the row buffer and ends the inflater on every way out of Decode.
-struct sInflateScope
+// One buffer of the decoder, freed on every way out of Decode.
+struct sBufferScope
 {
-    z_stream stream{};
-    bool initialised = false;
-    uint8_t* row = nullptr;
-    ~sInflateScope()
-    {
-        if (initialised) inflateEnd(&stream);
-        FreeImageBuffer(row);
-    }
+    uint8_t* bytes = nullptr;
+    ~sBufferScope() { FreeImageBuffer(bytes); }
 };
+
 } // namespace
 
 void cPngLoader::Reset()
@@ -60,6 +36,8 @@ void cPngLoader::Reset()
     FreeImageBuffer(chunkBuffer);
     chunkBuffer = nullptr;
     chunkCapacity = 0;
+    FreeImageBuffer(imageData);
+    imageData = nullptr;
     std::memset(chunkType, 0, sizeof(chunkType));
     remaining = 0;
     cursor = nullptr;
@@ -92,6 +70,8 @@ bool cPngLoader::OpenMemory(const uint8_t* data, size_t size, cSprite& sprite)
 bool cPngLoader::ReadSource(void* buffer, uint32_t length)
 {
     if (length > sourceSize - sourceRead) return false;
+    // An empty chunk's data: cFile refuses to read nothing.
+    if (length == 0) return true;
     if (memory)
         std::memcpy(buffer, memory + sourceRead, length);
     else if (!fileOpen || !file.Read(buffer, length))
@@ -221,82 +201,72 @@ bool cPngLoader::ReadPalette(uint8_t* palette)
     return true;
 }
 
-bool cPngLoader::FetchImageData()
+// Reads every remaining chunk and gathers the data of the "IDAT" chunks, in order, into
+// one buffer; an "IEND" chunk, a chunk that does not fit in the file, or a failed read
+// ends the data (a chunk counts only once its CRC has been read past, as in ReadChunk).
+// False only when the buffer cannot be had.
+bool cPngLoader::GatherImageData(size_t& size)
 {
+    size = 0;
+    // The file's remaining bytes bound the image data; chunks that are skipped are read
+    // into the unused tail of the buffer.
+    const size_t capacity = sourceSize - sourceRead;
+    FreeImageBuffer(imageData);
+    imageData = AllocImageBuffer(capacity);
+    if (!imageData) return false;
     while (!dataEnded)
     {
-        if (!ReadChunk())
+        uint8_t head[8];
+        if (!ReadSource(head, 8))
         {
             dataEnded = true;
             break;
         }
-        if (IsChunk("IEND"))
+        const uint32_t length = BigEndian32(head);
+        if (size_t(length) + 4 > sourceSize - sourceRead || std::memcmp(head + 4, "IEND", 4) == 0)
         {
             dataEnded = true;
             break;
         }
-        if (IsChunk("IDAT") && remaining > 0) return true;
+        uint8_t crc[4];
+        if (!ReadSource(imageData + size, length) || !ReadSource(crc, 4))
+        {
+            dataEnded = true;
+            break;
+        }
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) size += length;
     }
-    remaining = 0;
-    cursor = nullptr;
-    return false;
+    return true;
 }
 
 bool cPngLoader::Decode(uint8_t* pixels)
 {
     if (!pixels || imageType == 0 || width == 0 || height == 0) return false;
     const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+    // Each stored row is its filter type byte and the row's bytes.
+    const size_t filteredBytes = (rowBytes + 1) * size_t(height);
 
-    sInflateScope scope;
-    scope.row = AllocImageBuffer(rowBytes + 1);
-    if (!scope.row) return false;
-    if (inflateInit(&scope.stream) != Z_OK) return false;
-    scope.initialised = true;
-    // The stream's checksum is neither computed nor checked, as the chunk CRCs are not:
-    // decoding ends with the last row, usually before the checksum is even read, so it
-    // could only ever reject some damaged files and not others.
-#if ZLIB_VERNUM >= 0x1290
-    inflateValidate(&scope.stream, 0);
-#endif
-    z_stream& zs = scope.stream;
+    size_t dataSize = 0;
+    if (!GatherImageData(dataSize)) return false;
+    sBufferScope filtered;
+    filtered.bytes = AllocImageBuffer(filteredBytes);
+    if (!filtered.bytes) return false;
+    const bool inflated = mPlatform::InflateZlibStream(imageData, dataSize, filtered.bytes, filteredBytes);
+    FreeImageBuffer(imageData);
+    imageData = nullptr;
+    if (!inflated) return false;
 
-    // The chunk read last (the header or the palette) holds no image data.
-    zs.next_in = nullptr;
-    zs.avail_in = 0;
-    remaining = 0;
-
-    for (uint32_t y = 0; y < height; ++y)
+    const mPngFilters::eReorderUnit unit = mPngFilters::BestReorderUnit();
+    const uint8_t* row = filtered.bytes;
+    for (uint32_t y = 0; y < height; ++y, row += rowBytes + 1)
     {
-        zs.next_out = scope.row;
-        zs.avail_out = uInt(rowBytes + 1);
-        while (zs.avail_out > 0)
-        {
-            if (zs.avail_in == 0)
-            {
-                // The data ran out before the last row: the picture is incomplete.
-                if (!FetchImageData()) return false;
-                zs.next_in = const_cast<Bytef*>(cursor);
-                zs.avail_in = remaining;
-                cursor += remaining;
-                remaining = 0;
-            }
-            const int result = inflate(&zs, Z_NO_FLUSH);
-            if (result == Z_STREAM_END)
-            {
-                // The compressed stream is complete; bytes still in the chunk do not count.
-                if (zs.avail_out > 0) return false;
-                break;
-            }
-            if (result != Z_OK) return false;
-        }
-
         uint8_t* out = pixels + size_t(y) * rowBytes;
         const uint8_t* prev = y > 0 ? out - rowBytes : nullptr;
-        mPngFilters::UnfilterRow(scope.row[0], scope.row + 1, out, prev, rowBytes, bytesPerPixel);
+        mPngFilters::UnfilterRow(row[0], row + 1, out, prev, rowBytes, bytesPerPixel);
         // The row above is no longer needed as a predictor, so it takes the sprite's
         // byte order now while it is still in the cache.
-        if (prev) ReorderRow(out - rowBytes, width, imageType);
+        if (prev) mPngFilters::ReorderPixels(out - rowBytes, width, bytesPerPixel, unit);
     }
-    ReorderRow(pixels + size_t(height - 1) * rowBytes, width, imageType);
+    mPngFilters::ReorderPixels(pixels + size_t(height - 1) * rowBytes, width, bytesPerPixel, unit);
     return true;
 }

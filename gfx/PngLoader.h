@@ -1,6 +1,6 @@
 // The PNG decoder: the subset the game's pictures use (8 bits per channel, grey, true
 // colour, true colour with alpha, palette; no interlacing), read chunk by chunk from a
-// cFile straight into a sprite's pixel buffer.
+// cFile; the image data is inflated whole, then unfiltered into a sprite's pixel buffer.
 #pragma once
 
 #include "res/File.h"
@@ -41,7 +41,7 @@ class cPngLoader
     bool IsChunk(const char* type) const;
     uint8_t ReadByte();
     uint32_t ReadUint32();
-    bool FetchImageData();
+    bool GatherImageData(size_t& size);
 
     char chunkType[4] = {};
     uint32_t remaining = 0;
@@ -53,6 +53,8 @@ class cPngLoader
     cFile file;
     uint8_t* chunkBuffer = nullptr;
     size_t chunkCapacity = 0;
+    // The data of all "IDAT" chunks, gathered while decoding.
+    uint8_t* imageData = nullptr;
 
     // Where the bytes come from: the open file, or a block of memory.
     const uint8_t* memory = nullptr;

@@ -121,6 +121,17 @@ bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& 
 // Frees the font library and every font still open (shutdown).
 void ReleaseGlyphService();
 
+// ---------------------------------------------------------------------------------------
+// Inflating a zlib stream whole (the image data of a PNG picture).
+
+// Fills out with the first outBytes bytes the stream gives; false when the stream ends,
+// fails or runs out before that. Whatever follows them is not looked at, and the
+// stream's checksum is not checked. The whole stream goes to libdeflate in one call;
+// streams it refuses go to zlib, so the result is always zlib's.
+bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+// The same through zlib's streaming inflater alone: the reference of the fast path.
+bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+
 // Hands a file to the desktop's opener (xdg-open), started directly without a shell.
 bool ShellOpen(const char* path);
 

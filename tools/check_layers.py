@@ -33,7 +33,7 @@ def main() -> int:
             rel = f"{folder}/{path.name}"
             text = path.read_text(encoding="utf-8", errors="replace")
             for number, line in enumerate(text.splitlines(), 1):
-                if PLATFORM_ONLY.search(line) and not (folder == "gfx" and re.search(r"<(zlib|libdeflate)", line)):
+                if PLATFORM_ONLY.search(line):
                     faults.append(f"{rel}:{number}: platform header outside platform/: {line.strip()}")
                 m = INCLUDE.search(line)
                 if not m:

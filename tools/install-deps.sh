@@ -5,12 +5,12 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config python3 git clang-format clang-tidy
-    libsdl2-dev zlib1g-dev
+    libsdl2-dev zlib1g-dev libdeflate-dev
     libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
     libogg-dev libvorbis-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libgtk-3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libspng-dev
     xvfb xdotool x11-apps
 )
 

@@ -1,6 +1,7 @@
 #include "gfx/Canvas.h"
 #include "gfx/GfxFixture.h"
 #include "gfx/Mask.h"
+#include "gfx/PngDecode.h"
 #include "gfx/PngTestFiles.h"
 #include "gfx/Sprite.h"
 #include "support/ArchiveWriter.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace mPngTest;
@@ -185,7 +188,8 @@ TEST_F(ImageFiles, FailedLoadLeavesTheRecordEmpty)
     EXPECT_EQ(Log().find("cut.png"), std::string::npos);
 }
 
-// A picture inside a scrambled archive entry decodes like the loose file.
+// A picture inside a scrambled archive entry decodes like the loose file, its image data
+// split by an empty "IDAT" chunk and another chunk between the parts.
 TEST_F(ImageFiles, SpriteLoadsFromAnArchive)
 {
     sPngPlan plan;
@@ -195,6 +199,7 @@ TEST_F(ImageFiles, SpriteLoadsFromAnArchive)
     plan.samples = RandomSamples(19 * 7 * 4, 4);
     plan.filters = {0, 1, 2, 3, 4};
     plan.idatChunks = 3;
+    plan.fillers = true;
     cArchiveWriter pack(1);
     pack.Add("img\\packed.png", Build(plan), 0x5A);
     temp.Write("data/pics.dat", pack.Build());
@@ -210,6 +215,45 @@ TEST_F(ImageFiles, SpriteLoadsFromAnArchive)
     EXPECT_EQ(pixel[1], file[2]);
     EXPECT_EQ(pixel[2], file[1]);
     EXPECT_EQ(pixel[3], file[0]);
+}
+
+// A file read through cFile decodes as the same bytes held in memory do, or fails alike:
+// image data split with empty and other chunks, wrong CRCs, cuts inside the last image
+// data chunk and after it, data after the last row.
+TEST_F(ImageFiles, FilesDecodeLikeTheSameBytesInMemory)
+{
+    sPngPlan plan;
+    plan.colourType = 2;
+    plan.width = 33;
+    plan.height = 9;
+    plan.samples = RandomSamples(33 * 9 * 3, 8);
+    plan.filters = {0, 1, 2, 3, 4};
+    plan.idatChunks = 4;
+    plan.fillers = true;
+    const std::string split = Build(plan);
+    plan.wrongCrc = true;
+    const std::string wrongCrc = Build(plan);
+    plan.wrongCrc = false;
+    plan.idatChunks = 1;
+    plan.fillers = false;
+    const std::string longer = BuildWithData(plan, Compress(FilterRows(plan) + std::string(300, '\x07')));
+    const std::string files[] = {split,
+                                 wrongCrc,
+                                 split.substr(0, split.size() - 20),
+                                 split.substr(0, split.size() - 12),
+                                 split.substr(0, split.size() - 5),
+                                 longer};
+    for (size_t i = 0; i < std::size(files); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "file " << i);
+        WritePicture("case.png", files[i]);
+        const sDecoded inMemory = DecodeWithLoader(files[i]);
+        cSprite sprite;
+        ASSERT_EQ(sprite.Load("case.png"), inMemory.ok);
+        if (!inMemory.ok) continue;
+        EXPECT_EQ(std::vector<uint8_t>(sprite.header.pixels, sprite.header.pixels + inMemory.pixels.size()),
+                  inMemory.pixels);
+    }
 }
 
 TEST_F(ImageFiles, LoadWithoutANameTouchesNoFile)

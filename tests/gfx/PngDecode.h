@@ -82,10 +82,18 @@ inline void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     reader->at += length;
 }
 
+// libpng's complaints about damaged files are expected; they end the read quietly.
+inline void QuietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+inline void QuietWarning(png_structp, png_const_charp) {}
+
 // libpng's samples without any transformation; false when libpng refuses the file.
 inline bool DecodeWithLibpng(const std::string& bytes, std::vector<uint8_t>& samples)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png_create_info_struct(png);
     sMemoryReader reader{&bytes, 0};
     std::vector<png_bytep> rows;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -381,3 +383,161 @@ TEST(PngFilters, FastPathsMatchTheByteLoop)
                         << "bpp " << bpp << " filter " << int(filter) << " first " << firstRow;
                 }
 }
+
+// Every reordering unit gives the bytes of the plain loop, for every count around the
+// vector groups (16 and 32 pixels of 3 bytes, 4 and 8 of 4 bytes) and their tails.
+TEST(PngFilters, ReorderUnitsMatchThePlainLoop)
+{
+    using mPngFilters::eReorderUnit;
+    std::mt19937 rng(11);
+    for (int bpp : {1, 3, 4})
+        for (size_t count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 200, 801})
+        {
+            std::vector<uint8_t> source(count * size_t(bpp));
+            for (auto& b : source)
+                b = uint8_t(rng());
+            std::vector<uint8_t> plain = source;
+            mPngFilters::ReorderPixels(plain.data(), count, bpp, eReorderUnit::Scalar);
+            for (size_t i = 0; bpp > 1 && i < count; ++i)
+                for (int c = 0; c < bpp; ++c)
+                    ASSERT_EQ(plain[i * bpp + c], source[i * bpp + (bpp == 3 ? 2 - c : 3 - c)]);
+            for (eReorderUnit unit : {eReorderUnit::Ssse3, eReorderUnit::Avx2})
+            {
+                std::vector<uint8_t> fast = source;
+                mPngFilters::ReorderPixels(fast.data(), count, bpp, unit);
+                EXPECT_EQ(fast, plain) << "bpp " << bpp << ", " << count << " pixels, unit " << int(unit);
+            }
+        }
+}
+
+namespace
+{
+// A zlib stream of data with the window size its header declares changed to 2^bits and
+// the check bits made valid again.
+std::string WithDeclaredWindow(std::string stream, int bits)
+{
+    const uint32_t cmf = uint32_t((bits - 8) << 4) | 8;
+    uint32_t flg = uint8_t(stream[1]) & 0xE0;
+    if (const uint32_t rest = (cmf * 256 + flg) % 31) flg += 31 - rest;
+    stream[0] = char(cmf);
+    stream[1] = char(flg);
+    return stream;
+}
+
+bool InflateBoth(const std::string& stream, size_t outBytes, std::vector<uint8_t>& fast,
+                 std::vector<uint8_t>& reference, bool& agreed)
+{
+    const auto* in = reinterpret_cast<const uint8_t*>(stream.data());
+    fast.assign(outBytes, 0);
+    reference.assign(outBytes, 0);
+    const bool ok = mPlatform::InflateZlibStream(in, stream.size(), fast.data(), outBytes);
+    const bool referenceOk =
+        mPlatform::InflateZlibStreamWithZlib(in, stream.size(), reference.data(), outBytes);
+    agreed = ok == referenceOk && (!ok || fast == reference);
+    return ok;
+}
+} // namespace
+
+// The one-call inflater accepts exactly the streams zlib's streaming inflater accepts and
+// gives the same bytes: whole streams, streams longer or shorter than the rows, declared
+// windows too small or too large, and randomly damaged streams.
+TEST(PngInflate, OneCallAgreesWithZlib)
+{
+    std::string raw;
+    std::mt19937 rng(5);
+    // Repeats at distances beyond 512 bytes, with some literal noise between them.
+    for (int i = 0; i < 6000; ++i)
+        raw += char(i % 700 < 600 ? (i % 600) / 3 : int(rng() % 256));
+    std::vector<uint8_t> fast, reference;
+    bool agreed = false;
+
+    const std::string whole = Compress(raw);
+    EXPECT_TRUE(InflateBoth(whole, raw.size(), fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(std::string(fast.begin(), fast.end()), raw);
+    // More data than rows, a stream one byte short of the rows, a cut stream, no checksum.
+    EXPECT_TRUE(InflateBoth(whole, raw.size() - 100, fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_FALSE(InflateBoth(whole, raw.size() + 1, fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_FALSE(InflateBoth(whole.substr(0, whole.size() / 2), raw.size(), fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_TRUE(InflateBoth(whole.substr(0, whole.size() - 4), raw.size(), fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+
+    // A header declaring a smaller window than the distances use: with the whole output
+    // at hand, both take them. A window above 32 KiB is refused.
+    EXPECT_TRUE(InflateBoth(WithDeclaredWindow(whole, 9), raw.size(), fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(std::string(fast.begin(), fast.end()), raw);
+    EXPECT_FALSE(InflateBoth(WithDeclaredWindow(whole, 16), raw.size(), fast, reference, agreed));
+    EXPECT_TRUE(agreed);
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string damaged = round % 2 ? whole : Compress(raw.substr(0, 1500), round % 10);
+        const size_t rows = round % 2 ? raw.size() : 1500;
+        const int flips = 1 + int(rng() % 3);
+        for (int i = 0; i < flips; ++i)
+            damaged[rng() % damaged.size()] = char(rng());
+        if (round % 5 == 0) damaged.resize(rng() % damaged.size());
+        InflateBoth(damaged, rows, fast, reference, agreed);
+        EXPECT_TRUE(agreed) << "round " << round;
+    }
+}
+
+#ifdef KESTRUNE_HAVE_LIBPNG
+namespace
+{
+const char* const kPngSuiteFolder = "/work/shared/pngsuite";
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+} // namespace
+
+// Every picture of the PNG test suite that libpng reads and that is of a kind the decoder
+// takes (8 bits, no interlacing, grey, true colour, palette, true colour with alpha)
+// decodes to libpng's samples; every other kind is refused; damaged files never crash.
+TEST(PngLoader, PngSuiteMatchesLibpng)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kPngSuiteFolder, error))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().string());
+    if (names.empty()) GTEST_SKIP() << "no PNG test suite at " << kPngSuiteFolder;
+    int compared = 0;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string file = ReadWholeFile(name);
+        ASSERT_GT(file.size(), 33u);
+        const uint8_t depth = uint8_t(file[24]), colourType = uint8_t(file[25]),
+                      interlace = uint8_t(file[28]);
+        const bool ourKind = depth == 8 && interlace == 0 &&
+                             (colourType == 0 || colourType == 2 || colourType == 3 || colourType == 6);
+        const sDecoded d = DecodeWithLoader(file);
+        std::vector<uint8_t> reference;
+        if (!DecodeWithLibpng(file, reference)) continue;
+        if (!ourKind)
+        {
+            EXPECT_FALSE(d.ok);
+            continue;
+        }
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(ToFileOrder(d), reference);
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+}
+#endif
