@@ -1,7 +1,8 @@
 // Animated stage speed: three characters that blink (one of them speaking) and sway by
 // their programs, over a layer of rain with splashes on its roofs, brought up to date as
-// every frame loop does it (timers, programs, composition). Against a memcpy of one frame
-// into the same stage canvas, timed in turn with each frame so both see the same caches.
+// every frame loop does it (timers, programs, composition), a frame of 16 ms at a time.
+// Against a memcpy of one frame into the same stage canvas, cache-hot (HotMemcpy.h).
+#include "HotMemcpy.h"
 #include "gfx/Canvas.h"
 #include "gfx/Frame.h"
 #include "gfx/Image.h"
@@ -21,8 +22,6 @@
 
 namespace
 {
-using tClock = std::chrono::steady_clock;
-
 uint8_t Clamp(double v)
 {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -124,32 +123,17 @@ void AnimatedScene(benchmark::State& state)
     BuildScene();
     SetSpeaker("2");
 
-    std::vector<uint8_t> frame(kFrameBytes, 1);
-    tClock::duration ours{}, copies{};
-    for (auto _ : state)
-    {
-        backend.Advance(16);
-        const auto t0 = tClock::now();
-        UpdateStage(true);
-        benchmark::DoNotOptimize(gStageCanvas.header.pixels);
-        benchmark::ClobberMemory();
-        const auto t1 = tClock::now();
-        std::memcpy(gStageCanvas.header.pixels, frame.data(), kFrameBytes);
-        benchmark::DoNotOptimize(gStageCanvas.header.pixels);
-        benchmark::ClobberMemory();
-        copies += tClock::now() - t1;
-        ours += t1 - t0;
-    }
-    const double ratio =
-        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(copies).count();
-    state.counters["x_memcpy"] = ratio;
-    state.counters["memcpy_us"] = 1e6 * std::chrono::duration<double>(copies).count() /
-                                  double(std::max<int64_t>(1, state.iterations()));
+    mBench::RunAgainstHotMemcpy(state, gStageCanvas.header.pixels, kFrameBytes,
+                                [&backend]
+                                {
+                                    backend.Advance(16);
+                                    UpdateStage(true);
+                                });
 
     SetVoiceQueryForTests(nullptr);
     ShutdownStage();
     mPlatform::SetBackend(nullptr);
 }
-BENCHMARK(AnimatedScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnimatedScene)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
