@@ -1,20 +1,23 @@
 #include "app/App.h"
 
 #include "app/Cpu.h"
-#include "app/Movie.h"
 #include "app/Input.h"
+#include "app/Movie.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
-#include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
-#include "sound/Sound.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
+#include "text/Choice.h"
 #include "text/MsgWindow.h"
 
 #include <string>
@@ -49,6 +52,8 @@ bool InitSystem()
     gSystemHooks.releaseSoundDevice = ReleaseSoundDevice;
     gSystemHooks.moviePlaying = MovieActive;
     gSystemHooks.stopMovie = StopMovie;
+    InstallSpotHooks();
+    InitChoiceGraphics();
     InitStage();
     InitTextWindow();
     LoadVariableDefinitions("flags.txt");
@@ -65,6 +70,9 @@ void ShutdownSystem()
     CloseDisplayDriver();
     PostCloseRequest();
     ShutdownTextWindow();
+    ShutdownChoiceGraphics();
+    gQuiz.Reset();
+    ResetSpotTables();
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
 }

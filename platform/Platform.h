@@ -380,6 +380,9 @@ class cBackend
 
     // Pointer position in frame pixels and the left button, sampled now.
     virtual bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) = 0;
+    // Moves the system pointer to a position in frame pixels (wherever the frame is shown and
+    // however it is scaled); the next sample sees it there. False without a window.
+    virtual bool WarpPointer(int32_t x, int32_t y) = 0;
     // Joystick 0; false when there is none.
     virtual bool ReadJoystick(sJoystickState& state) = 0;
 
@@ -410,6 +413,9 @@ class cBackend
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;
 
+    // A modal system message box over the main window with Yes and No buttons; texts are
+    // UTF-8. yes receives the answer. False when no box could be shown.
+    virtual bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) = 0;
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

@@ -2,17 +2,18 @@
 
 #include "app/Input.h"
 #include "app/Movie.h"
-#include "res/Bytes.h"
-#include "res/Log.h"
 #include "gfx/Frame.h"
 #include "platform/Platform.h"
+#include "res/Bytes.h"
+#include "res/Log.h"
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
-#include "text/Backlog.h"
 #include "sound/Sound.h"
+#include "spots/Quiz.h"
 #include "stage/Effects.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/MsgWindow.h"
 
 #include <climits>
@@ -318,8 +319,10 @@ bool CmdExec()
     if (ProgramFolderPath("exec", gParams.Item(0), path)) mPlatform::ShellOpen(path.c_str());
     return true;
 }
+// The quiz: face name, background number, norm. Its outcome goes to the variable "QUIZ".
 bool CmdCustom()
 {
+    SetVariable("QUIZ", gQuiz.Play(gParams.Item(0), Number(1), Number(2)));
     return true;
 }
 // Window modes by name, letter case ignored; any other word leaves the mode as it is.

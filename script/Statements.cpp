@@ -4,11 +4,12 @@
 
 #include "platform/Platform.h"
 #include "res/Bytes.h"
-#include "text/Backlog.h"
-#include "script/Commands.h"
 #include "res/Params.h"
+#include "script/Commands.h"
 #include "script/Expression.h"
 #include "script/Script.h"
+#include "spots/Map.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -72,10 +73,35 @@ bool IsCaseLine(const char* line)
     return StartsWithNoCase(line, ".CASE");
 }
 
+// A condition word: empty counts as true.
+bool ConditionHolds(const char* word)
+{
+    return word[0] == '\0' || EvaluateExpression(word) != 0;
+}
+
+// One item line. A list item is "text [condition]"; a map option is "icon place [visible
+// [available]]". Hidden items are not handed on, but keep their number.
+void AddSelectItem(int32_t itemNumber, const char* line)
+{
+    cParams words;
+    words.Parse(line);
+    if (IsMapChoice())
+    {
+        if (!ConditionHolds(words.Item(2))) return;
+        const bool available = ConditionHolds(words.Item(3));
+        mSpots::AddMapOption(itemNumber, words.Item(0), words.Item(1), available);
+        return;
+    }
+    if (!ConditionHolds(words.Item(1))) return;
+    AddChoiceItem(itemNumber, words.Item(0));
+}
+
 bool StatementSelect(cScript& context, const char* arguments)
 {
     if (GetWindowMode() != kWindowSystem) SetWindowMode(kWindowAdv);
-    BeginChoice(arguments);
+    cParams words;
+    words.Parse(arguments);
+    BeginChoice(words.Item(0));
 
     // Items are numbered by their position among the item lines, so a CASE number never
     // depends on which items a condition hides.
@@ -90,13 +116,7 @@ bool StatementSelect(cScript& context, const char* arguments)
         }
         ++context.line;
         if (context.lookahead[0] != '\0' && context.lookahead[0] != ';')
-        {
-            // Word 0 is the text; word 1, when present, the condition that shows the item.
-            cParams words;
-            words.Parse(context.lookahead);
-            const bool shown = words.Item(1)[0] == '\0' || EvaluateExpression(words.Item(1)) != 0;
-            AddChoiceItem(++itemNumber, words.Item(0), shown);
-        }
+            AddSelectItem(++itemNumber, context.lookahead);
     }
     CancelChoice();
     return false;

@@ -1,61 +1,238 @@
 #include "text/Choice.h"
 
-#include "res/Params.h"
+#include "app/Input.h"
+#include "app/Window.h"
+#include "gfx/Blit.h"
+#include "gfx/Frame.h"
+#include "gfx/TextOut.h"
+#include "res/Log.h"
+#include "spots/Map.h"
+#include "spots/SpotTable.h"
+#include "stage/Stage.h"
+#include "text/MsgWindow.h"
+#include "text/TextSurfaces.h"
 
-#include <deque>
+#include <cstring>
 
 namespace
 {
 
+// The list: buttons of 440 x 30 from (100, 160) down, a frame above and below.
+constexpr int32_t kListX = 100;
+constexpr int32_t kListY = 160;
+constexpr int32_t kRowHeight = 30;
+constexpr int32_t kTextWidth = 440;
+constexpr int32_t kTextHeight = 180;
+constexpr int32_t kItemFrames = 3;
+constexpr int32_t kTextSize = 22;
+constexpr int32_t kTextSpacing = 6;
+constexpr int32_t kHalfWidthPixels = 11;
+constexpr int32_t kTextTop = 4;
+
 struct sChoiceState
 {
-    std::vector<sChoiceItem> building;
-    std::vector<sChoiceItem> shown;
-    std::deque<int32_t> picks;
+    bool map = false;
+    int32_t itemCount = 0;
 };
-
 sChoiceState gChoice;
+
+cSprite gTextImage;
+cSprite gTopFrame;
+cSprite gBottomFrame;
+// Made on first use: a renderer opens a font, which must not happen before the program runs.
+cTextOut* gRenderer = nullptr;
+
+cTextOut& Renderer()
+{
+    if (!gRenderer)
+    {
+        gRenderer = new cTextOut();
+        gRenderer->SetFont(FaceGothic, kTextSize, kTextSpacing, false);
+        gRenderer->colour[0] = gRenderer->colour[1] = gRenderer->colour[2] = 255;
+    }
+    return *gRenderer;
+}
+
+// Drawn by the spot tables right after the choice buttons.
+void DrawChoiceFrame()
+{
+    if (gChoice.itemCount == 0) return;
+    DrawAnchored(gScreenCanvas, gTopFrame, kListX, kListY, kAnchorBottomLeft);
+    Draw(gScreenCanvas, gBottomFrame, kListX, kListY + kRowHeight * gChoice.itemCount);
+    Draw(gScreenCanvas, gTextImage, kListX, kListY);
+}
+
+// Everything a choice leaves behind goes when its wait ends: the items, their texts, the
+// map's icons and places.
+void EndChoice()
+{
+    gChoice.itemCount = 0;
+    gTextImage.Clear();
+    mSpots::ClearMap();
+}
+
+// The question's line stays visible under the list: both boxes, the front one last.
+void DrawQuestionBoxes()
+{
+    if (FrontTextBox() == 1)
+    {
+        TextBoxA().Draw();
+        TextBoxB().Draw();
+    }
+    else
+    {
+        TextBoxB().Draw();
+        TextBoxA().Draw();
+    }
+}
+
+// True when the choice table holds a spot the reader can click.
+bool AnythingToPick()
+{
+    for (uint32_t i = 0; i < gChoiceSpots.Count(); ++i)
+    {
+        const mSpots_Common::cSpot& spot = gChoiceSpots.SpotAt(i);
+        if (spot.frames >= 1 && spot.image.header.pixels) return true;
+    }
+    return false;
+}
 
 } // namespace
 
-bool BeginChoice(const char* arguments)
+bool InitChoiceGraphics()
 {
-    gChoice.building.clear();
-    cParams words;
-    words.Parse(arguments);
-    return words.Item(0)[0] == '\0';
+    gWindowButtons.Clear();
+    gTopFrame.Load("sys_select_top.png");
+    gBottomFrame.Load("sys_select_bottom.png");
+    SetChoiceFrameDrawer(DrawChoiceFrame);
+    return true;
 }
 
-bool AddChoiceItem(int32_t itemNumber, const char* text, bool shown)
+void ShutdownChoiceGraphics()
 {
-    if (shown) gChoice.building.push_back({itemNumber, text ? text : ""});
+    SetChoiceFrameDrawer(nullptr);
+    EndChoice();
+    gTopFrame.Free();
+    gBottomFrame.Free();
+    gTextImage.Free();
+    delete gRenderer;
+    gRenderer = nullptr;
+}
+
+bool BeginChoice(const char* mapName)
+{
+    gChoice.map = false;
+    gChoice.itemCount = 0;
+    if (mapName && mapName[0])
+    {
+        if (mSpots::LoadMap(mapName))
+        {
+            gChoice.map = true;
+            return true;
+        }
+        LogMessage("select: map %s not loaded, the items form a list", mapName);
+    }
+    mSpots::ClearMap();
+    gTextImage.Create(ImageAbgr, kTextWidth, kTextHeight);
+    return false;
+}
+
+bool IsMapChoice()
+{
+    return gChoice.map;
+}
+
+bool AddChoiceItem(int32_t itemNumber, const char* text)
+{
+    const int32_t k = gChoice.itemCount;
+    const uint32_t before = gChoiceSpots.Count();
+    gChoiceSpots.Add(kItemFrames, itemNumber, "sys_select_item.png", kListX, kListY + kRowHeight * k);
+    // A full table refuses the button; the list must not grow a row that has none.
+    if (gChoiceSpots.Count() == before)
+    {
+        LogMessage("select: item %d left out, the list holds %u items", itemNumber, mSpots_Common::kMaxSpots);
+        return false;
+    }
+    gChoice.itemCount = k + 1;
+
+    cTextOut& renderer = Renderer();
+    const int32_t length = text ? int32_t(std::strlen(text)) : 0;
+    renderer.x = (kTextWidth - kHalfWidthPixels * length) / 2;
+    renderer.y = kRowHeight * k + kTextTop;
+    if (length > 0) renderer.DrawString(gTextImage, text, false);
     return true;
 }
 
 int32_t WaitChoice()
 {
-    gChoice.shown = gChoice.building;
-    gChoice.building.clear();
-    if (gChoice.picks.empty()) return 0;
-    const int32_t pick = gChoice.picks.front();
-    gChoice.picks.pop_front();
-    return pick;
+    const bool system = GetWindowMode() == kWindowSystem;
+    if (!system) SetWindowMode(kWindowAdv);
+    // With nothing to click the wait could only end through a system action, and in the
+    // system window mode not even that: the choice is passed over with no item chosen.
+    if (!AnythingToPick())
+    {
+        LogMessage("select: no item to choose, the choice is passed over");
+        EndChoice();
+        return 0;
+    }
+
+    const int32_t mode = system ? kSpotsSysChoice : kSpotsChoice;
+    ActivateSpotTables(mode);
+    while (PumpMessages(AccelChoosing, true))
+    {
+        while (PumpMessages(AccelChoosing, true))
+        {
+            UpdateStage(false);
+            if (!gChoice.map) DrawQuestionBoxes();
+            DrawLiveSpotTables();
+            Present();
+            if (gInput.action != 0) break;
+        }
+        if (gInput.quit) break;
+        if (gInput.action == ActionDecide)
+        {
+            int32_t chosen = gInput.actionValue;
+            ClearInput();
+            // Decide from a key or a pad button takes the item under the pointer.
+            if (chosen == 0)
+            {
+                uint8_t action = 0;
+                PressLiveSpot();
+                ReleaseLiveSpot(action, chosen);
+            }
+            if (chosen != 0)
+            {
+                EndChoice();
+                return chosen;
+            }
+        }
+        NavigateLiveSpots(gInput.action);
+        if (HandleSystemAction(AccelChoosing)) break;
+        ClearInput();
+        ActivateSpotTables(mode);
+    }
+    ClearInput();
+    EndChoice();
+    return 0;
 }
 
 void CancelChoice()
 {
-    gChoice.building.clear();
+    EndChoice();
 }
 
-const std::vector<sChoiceItem>& ShownChoiceItems()
+int32_t ChoiceItemCount()
 {
-    return gChoice.shown;
+    return gChoice.itemCount;
 }
-void QueueChoicePick(int32_t itemNumber)
+
+const cSprite& ChoiceTextImage()
 {
-    gChoice.picks.push_back(itemNumber);
+    return gTextImage;
 }
+
 void ResetChoices()
 {
+    ShutdownChoiceGraphics();
     gChoice = sChoiceState{};
 }

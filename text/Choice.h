@@ -1,31 +1,33 @@
-// Choices: the item list of a SELECT block and the wait for the reader's pick.
-//
-// Placeholder until the choice screen is built: items are kept with their numbers, display
-// conditions are applied, and the pick comes from a queue that tests fill.
+// Choices: the items of a SELECT block shown as a vertical list of buttons over the scene
+// (or as icons on a map), and the wait for the reader's pick with the mouse, the keys or the
+// pad. The script evaluates each item's conditions and hands down only what is shown.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "gfx/Sprite.h"
 
-// Starts a choice; a first word names a map (not supported yet: false, standard list).
-bool BeginChoice(const char* arguments);
-// One item: its number (counting from 1) and its text (word 0 of the item line). The caller
-// evaluates the item's display condition; an item that is not shown is left out but keeps
-// its number.
-bool AddChoiceItem(int32_t itemNumber, const char* text, bool shown);
-// The chosen item number; 0 when the wait ended without a pick.
+#include <cstdint>
+
+// Start-up: the window-button table is emptied and the list's top and bottom frames load.
+bool InitChoiceGraphics();
+void ShutdownChoiceGraphics();
+
+// Starts a choice. An empty map name gives the standard list; otherwise the map of that name
+// is loaded, and when it cannot be, the items go into a standard list. True for a map.
+bool BeginChoice(const char* mapName);
+// The current choice runs on a map: its items are map options, not list items.
+bool IsMapChoice();
+// One shown item of the standard list; item numbers count from 1 among all item lines, so a
+// hidden item leaves a gap. False when the choice table refused the button.
+bool AddChoiceItem(int32_t itemNumber, const char* text);
+// Waits for the pick and empties the choice: the chosen item number, or 0 when the wait ended
+// without one (title, load, quit, or a choice with nothing to pick).
 int32_t WaitChoice();
 // Drops a choice that was begun but never waited for (a SELECT cut short by the file end).
 void CancelChoice();
 
-struct sChoiceItem
-{
-    int32_t number;
-    std::string text;
-};
+// The standard list as it stands: items shown and the image their texts are drawn into.
+int32_t ChoiceItemCount();
+const cSprite& ChoiceTextImage();
 
-// Test hooks: the items shown by the last choice, and the picks the next waits return.
-const std::vector<sChoiceItem>& ShownChoiceItems();
-void QueueChoicePick(int32_t itemNumber);
+// Back to the start-up state (tests).
 void ResetChoices();

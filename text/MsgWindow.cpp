@@ -7,9 +7,10 @@
 #include "platform/Platform.h"
 #include "res/Config.h"
 #include "sound/Sound.h"
-#include "text/Backlog.h"
+#include "spots/SpotTable.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/TextSurfaces.h"
 #include "text/WindowArt.h"
 
@@ -61,10 +62,6 @@ void ActivateSpots(int32_t mode)
     if (gSystemHooks.activateSpotTables) gSystemHooks.activateSpotTables(mode);
 }
 
-// The choice overlay is drawn by the choice screen once it is built; until then a line's
-// wait has nothing to draw over the boxes.
-void DrawChoiceOverlayShim() {}
-
 void DrawBoxStateIcons()
 {
     if (Skipping()) Draw(gScreenCanvas, gWindowArt.skipIcon, 0, 0);
@@ -97,7 +94,7 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
             }
             UpdateStage(false);
             drawSurfaces();
-            DrawChoiceOverlayShim();
+            DrawLiveSpotTables();
             Present();
             if (gInput.action != 0) break;
         }

@@ -440,6 +440,90 @@ def palette_picture():
     return rows, bytes(palette)
 
 
+# --- choices, map and quiz ---------------------------------------------------------------------
+
+def plate_frames(width, frame_h, colours, radius=8):
+    """Rounded plates stacked vertically, one colour (RGBA) per frame."""
+    rows = []
+    for colour in colours:
+        for y in range(frame_h):
+            px = rgba_row(width)
+            x0, x1 = rounded_span(y, width, frame_h, radius)
+            fill_rgba(px, x0, x1, colour)
+            # A lighter rim along the top and bottom.
+            if y < 2 or y >= frame_h - 2:
+                fill_rgba(px, x0, x1, lerp(colour[:3], (255, 255, 255), 0.5) + (255,))
+            rows.append(bytes(px))
+    return rows
+
+
+def disc_frames(side, colours, ring=None):
+    """Discs of one colour per frame; an optional ring colour round the edge."""
+    rows = []
+    r = side / 2 - 1
+    for colour in colours:
+        for y in range(side):
+            px = rgba_row(side)
+            s = disc_span(side / 2, side / 2, r, y)
+            if s:
+                fill_rgba(px, s[0], s[1], ring or colour)
+                inner = disc_span(side / 2, side / 2, r - 4, y)
+                if inner:
+                    fill_rgba(px, inner[0], inner[1], colour)
+            rows.append(bytes(px))
+    return rows
+
+
+def face(mood):
+    """A simple 200 x 200 face: 1 asking, 2 pleased, 3 delighted, 4 sorry."""
+    skin, dark = (250, 220, 190, 255), (60, 40, 40, 255)
+    rows = []
+    for y in range(200):
+        px = rgba_row(200)
+        s = disc_span(100, 100, 80, y)
+        if s:
+            fill_rgba(px, s[0], s[1], skin)
+        for ex in (70, 130):
+            e = disc_span(ex, 85, 8 if mood != 3 else 4, y)
+            if e:
+                fill_rgba(px, e[0], e[1], dark)
+        # The mouth: a bar whose ends rise for a smile and fall when sorry.
+        for x in range(70, 131):
+            curve = ((x - 100) / 30.0) ** 2 * {1: 0, 2: -8, 3: -14, 4: 10}[mood]
+            my = int(135 + curve)
+            if my <= y < my + (6 if mood == 3 else 4):
+                fill_rgba(px, x, x + 1, dark)
+        rows.append(bytes(px))
+    return rows
+
+
+def write_choice_pictures(path):
+    write_png(path("sys_select_item.png"), 440, 90, 6,
+              plate_frames(440, 30, [(40, 60, 120, 220), (70, 110, 200, 235), (30, 40, 90, 240)]))
+    write_png(path("sys_select_top.png"), 440, 8, 6, plate_frames(440, 8, [(200, 210, 240, 255)], 3))
+    write_png(path("sys_select_bottom.png"), 440, 8, 6, plate_frames(440, 8, [(200, 210, 240, 255)], 3))
+    # Map icons: normal, hovered, pressed, unavailable.
+    write_png(path("map_icon.png"), 48, 192, 6,
+              disc_frames(48, [(220, 80, 60, 255), (250, 150, 70, 255), (160, 50, 40, 255), (120, 120, 120, 255)],
+                          ring=(255, 255, 255, 255)))
+    write_png(path("map_cap_open.png"), 120, 24, 6, plate_frames(120, 24, [(40, 150, 80, 230)]))
+    write_png(path("map_cap_closed.png"), 120, 24, 6, plate_frames(120, 24, [(110, 110, 110, 230)]))
+    # Quiz: the gauge, the question box, the answer buttons, the marks and four faces.
+    # The gauge is a bar across the middle of its 110 rows.
+    clear = [bytes(740 * 4)]
+    write_png(path("quiz_gage_0.png"), 740, 110, 6,
+              clear * 40 + plate_frames(740, 30, [(20, 20, 40, 220)], 12) + clear * 40)
+    write_png(path("quiz_gage_1.png"), 740, 110, 6,
+              clear * 44 + plate_frames(740, 22, [(230, 190, 60, 255)], 9) + clear * 44)
+    write_png(path("sys_qbox.png"), 700, 250, 6, plate_frames(700, 250, [(10, 20, 60, 200)], 16))
+    write_png(path("sys_qsel_item.png"), 550, 120, 6,
+              plate_frames(550, 40, [(40, 60, 120, 220), (70, 110, 200, 235), (30, 40, 90, 240)]))
+    write_png(path("quiz_icon_ans.png"), 40, 40, 6, disc_frames(40, [(0, 0, 0, 0)], ring=(240, 60, 60, 255)))
+    write_png(path("quiz_icon_sel.png"), 40, 40, 6, disc_frames(40, [(60, 200, 240, 255)]))
+    for mood in (1, 2, 3, 4):
+        write_png(path("face_aoi_%d.png" % mood), 200, 200, 6, face(mood))
+
+
 def main() -> int:
     if len(sys.argv) != 2:
         print("usage: make_demo_images.py OUTDIR", file=sys.stderr)
@@ -453,6 +537,7 @@ def main() -> int:
     write_png(path("bg_sky.png"), W, H, 2, sky())
     write_png(path("bg_room.png"), W, H, 2, room())
     write_png(path("bg_street.png"), W, H, 2, street())
+    write_png(path("bg_01.png"), W, H, 2, room())
     rows, palette = palette_picture()
     write_png(path("bg_sunset.png"), W, H, 3, rows, palette)
 
@@ -483,6 +568,7 @@ def main() -> int:
     write_png(path("mask_wipe_lr.png"), W, H, 0, mask_left_right())
     write_png(path("mask_radial.png"), W, H, 0, mask_radial())
     write_png(path("mask_blinds.png"), W, H, 0, mask_blinds())
+    write_choice_pictures(path)
     return 0
 
 

@@ -162,5 +162,33 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
     return shown;
 }
 
+bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes)
+{
+    *yes = false;
+    if (!gStarted) return false;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_YES_NO, "%s", textUtf8 ? textUtf8 : "");
+    gtk_window_set_title(GTK_WINDOW(dialog), titleUtf8 ? titleUtf8 : "");
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    gtk_widget_realize(dialog);
+    // Over the game's window, which is not a GTK window: its X11 window is the parent.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* parent = nullptr;
+    if (xwindow != 0 && display && GDK_IS_X11_DISPLAY(display))
+        parent = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xwindow));
+    if (parent) gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+    // Ask the window manager for the keyboard too, so Return and Escape answer at once.
+    gtk_window_present(GTK_WINDOW(dialog));
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+    if (parent) g_object_unref(parent);
+    *yes = response == GTK_RESPONSE_YES;
+    return true;
+}
+
 } // namespace mGtk
 } // namespace mPlatform

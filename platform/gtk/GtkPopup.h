@@ -1,4 +1,5 @@
-// The popup menu on GTK 3, shown over the SDL window on the same X11 display.
+// The popup menu and the Yes/No question on GTK 3, shown over the SDL window on the same X11
+// display.
 #pragma once
 
 #include "platform/Platform.h"
@@ -18,6 +19,10 @@ bool StartGtk();
 // runs it until it closes. *chosen receives the identifier of the activated item, 0 when the
 // menu closed without a choice. False when the menu could not be shown at all.
 bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, int x, int y, int32_t* chosen);
+
+// A modal question with Yes and No buttons over the X11 window xwindow (texts UTF-8), run until
+// it is answered or closed; closing it answers No. False when it could not be shown.
+bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes);
 
 } // namespace mGtk
 } // namespace mPlatform

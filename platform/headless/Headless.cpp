@@ -133,6 +133,30 @@ bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
     return true;
 }
 
+bool cHeadlessBackend::WarpPointer(int32_t x, int32_t y)
+{
+    if (!windowOpen) return false;
+    pointerX = x;
+    pointerY = y;
+    ++warps;
+    return true;
+}
+
+bool cHeadlessBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes)
+{
+    if (!windowOpen || !yesNoAvailable) return false;
+    ++yesNoShown;
+    lastYesNoText = textUtf8 ? textUtf8 : "";
+    lastYesNoTitle = titleUtf8 ? titleUtf8 : "";
+    yes = false;
+    if (!yesNoAnswers.empty())
+    {
+        yes = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+    }
+    return true;
+}
+
 bool cHeadlessBackend::ReadJoystick(sJoystickState& state)
 {
     if (!joystickPresent) return false;

@@ -45,6 +45,7 @@ class cHeadlessBackend : public cBackend
     uint32_t ModifierState() override { return modifiers; }
 
     bool SamplePointer(int32_t& x, int32_t& y, bool& leftDown) override;
+    bool WarpPointer(int32_t x, int32_t y) override;
     bool ReadJoystick(sJoystickState& state) override;
 
     bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) override;
@@ -64,6 +65,8 @@ class cHeadlessBackend : public cBackend
     // Time passes until the next timed event (or 10 ms when none is due).
     void WaitEvent() override;
 
+    // Records the question; the answer is the front of yesNoAnswers (No when it is empty).
+    bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     // Sound output: a mixer pulled by the virtual clock. Every advance of the clock mixes the
     // output up to the new time; with captureAudio the mixed stereo samples are kept.
     bool OpenAudio() override;
@@ -112,6 +115,15 @@ class cHeadlessBackend : public cBackend
     std::vector<uint8_t> surface;    // the exclusive mode's back surface, 800 x 600 at that depth
     int surfacePitch = 0;
     uint64_t surfacesPresented = 0;
+
+    // Pointer moves asked for by the program.
+    int warps = 0;
+
+    // Yes/No message boxes.
+    std::deque<bool> yesNoAnswers;
+    bool yesNoAvailable = true;
+    int yesNoShown = 0;
+    std::string lastYesNoText, lastYesNoTitle;
 
     // Popup menu.
     int32_t popupChoice = 0;

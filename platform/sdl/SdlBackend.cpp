@@ -185,6 +185,18 @@ class cSdlBackend : public cBackend
         return true;
     }
 
+    bool WarpPointer(int32_t x, int32_t y) override
+    {
+        if (!window) return false;
+        // The frame may be scaled into the window (full screen over the desktop): the frame
+        // position goes through the renderer's logical mapping to a window position.
+        int wx = x, wy = y;
+        if (renderer)
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
+        return true;
+    }
+
     bool ReadJoystick(sJoystickState& state) override
     {
         if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
@@ -338,6 +350,32 @@ class cSdlBackend : public cBackend
             e.user.code = chosen;
             SDL_PushEvent(&e);
         }
+        return true;
+    }
+
+    bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override
+    {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
+        };
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_INFORMATION;
+        box.window = window;
+        box.title = titleUtf8 ? titleUtf8 : "";
+        box.message = textUtf8 ? textUtf8 : "";
+        box.numbuttons = 2;
+        box.buttons = buttons;
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) == 0)
+        {
+            yes = chosen == 1;
+            return true;
+        }
+        // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
+        bool answer = false;
+        if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
+        yes = answer;
         return true;
     }
 

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Input.h"
+#include "gfx/PngTestFiles.h"
 #include "res/Log.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
@@ -11,6 +12,7 @@
 #include "res/SaveFolder.h"
 #include "script/Script.h"
 #include "script/Variables.h"
+#include "spots/SpotTable.h"
 #include "support/GameFolder.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
@@ -32,7 +34,10 @@ class cScriptFixture : public cGameFolderTest
     {
         cGameFolderTest::SetUp();
         backend.CreateMainWindow("test", 800, 600);
+        // A choice that nobody picks must not hang the suite.
+        backend.frameLimit = 20000;
         mPlatform::SetBackend(&backend);
+        InstallSpotHooks();
         SetTextLineObserver(
             [](const char* line)
             {
@@ -58,6 +63,44 @@ class cScriptFixture : public cGameFolderTest
     }
 
     void Flags(const std::string& text) { temp.Write("data/flags.txt", text); }
+
+    // The choice list's button picture: three opaque frames of 440 x 30.
+    void WriteChoiceButton()
+    {
+        mPngTest::sPngPlan plan;
+        plan.width = 440;
+        plan.height = 90;
+        plan.colourType = 2;
+        plan.samples.assign(size_t(440) * 90 * 3, 0x80);
+        temp.Write("data/img/sys_select_item.png", mPngTest::Build(plan));
+    }
+
+    // The reader's next pick in a choice list: the pointer moves onto the row-th button shown
+    // (from 0) and clicks it. Each pick comes a while after the one before; row -1 returns
+    // to the title instead.
+    void PickRow(int row)
+    {
+        const uint32_t at = nextPickAt;
+        nextPickAt += 300;
+        mPlatform::sEvent ev;
+        if (row < 0)
+        {
+            ev.type = mPlatform::eEventType::MenuItem;
+            ev.value = ActionTitle;
+            backend.InjectAt(at, ev);
+            return;
+        }
+        ev.type = mPlatform::eEventType::MouseMove;
+        ev.x = 120;
+        ev.y = 160 + 30 * row + 15;
+        backend.InjectAt(at, ev);
+        ev.type = mPlatform::eEventType::MouseDown;
+        ev.button = mPlatform::MouseLeft;
+        backend.InjectAt(at + 40, ev);
+        ev.type = mPlatform::eEventType::MouseUp;
+        backend.InjectAt(at + 40, ev);
+    }
+    uint32_t nextPickAt = 100;
 
     std::vector<std::string> Shown() const { return RecordedTextLines(); }
 

@@ -123,22 +123,21 @@ TEST_F(cStatements, PageBreakMarksTheReplayPoint)
 TEST_F(cStatements, SelectNumbersItemLinesAndCaseBranches)
 {
     ASSERT_TRUE(Define("F1=F1\r"));
+    WriteChoiceButton();
     const tLines script = {".SELECT", "A",       ";comment", "",        "B F1", ".CASE 1",
                            "chose A", ".CASE 2", "chose B",  ".ENDSEL", "end"};
     Script("start.txt", script);
-    QueueChoicePick(1);
+    // B's condition is 0: A is the only button, and it carries the number 1.
+    PickRow(1); // nothing there: no pick
+    PickRow(0);
     EXPECT_TRUE(RunScenario());
-    ASSERT_EQ(ShownChoiceItems().size(), 1u); // B's condition is 0
-    EXPECT_EQ(ShownChoiceItems()[0].number, 1);
-    EXPECT_EQ(ShownChoiceItems()[0].text, "A");
     EXPECT_EQ(Shown(), (tLines{"chose A", "end"}));
 
     gVariables.fileFlags.values[1] = 1;
     ClearRecordedTextLines();
-    QueueChoicePick(2);
+    nextPickAt = backend.GetTicks() + 100;
+    PickRow(1);
     EXPECT_TRUE(RunScenario());
-    ASSERT_EQ(ShownChoiceItems().size(), 2u);
-    EXPECT_EQ(ShownChoiceItems()[1].number, 2);
     EXPECT_EQ(Shown(), (tLines{"chose B", "end"}));
 }
 
@@ -148,12 +147,17 @@ TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
                            "hit",     ".case 3", "three", ".ENDSEL", "end"};
     Script("start.txt", script);
     const std::pair<int, tLines> cases[] = {
-        {1, {"hit", "end"}}, {2, {"hit", "end"}}, {3, {"three", "end"}}, {0, {"end"}}, // interrupted wait
+        {1, {"hit", "end"}},
+        {2, {"hit", "end"}},
+        {3, {"three", "end"}},
+        {0, {}}, // back to the title: no pick, the run is abandoned
     };
+    WriteChoiceButton();
     for (const auto& [pick, shown] : cases)
     {
         ClearRecordedTextLines();
-        if (pick) QueueChoicePick(pick);
+        nextPickAt = backend.GetTicks() + 100;
+        PickRow(pick - 1);
         EXPECT_TRUE(RunScenario());
         EXPECT_EQ(Shown(), shown) << "pick " << pick;
     }
@@ -165,13 +169,15 @@ TEST_F(cStatements, CaseSkipsBlocksWholeAndStopsAtEndsel)
     const tLines script = {".SELECT", "x",       "y", ".CASE 1", "{",         ".SELECT", "p",  ".CASE 1",
                            "inner",   ".ENDSEL", "}", ".CASE 2", "outer two", ".ENDSEL", "end"};
     Script("start.txt", script);
-    QueueChoicePick(2);
+    WriteChoiceButton();
+    PickRow(1);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"outer two", "end"}));
 
     ClearRecordedTextLines();
-    QueueChoicePick(1);
-    QueueChoicePick(1);
+    nextPickAt = backend.GetTicks() + 100;
+    PickRow(0);
+    PickRow(0);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"inner", "end"}));
 
@@ -190,7 +196,9 @@ TEST_F(cStatements, ChoicesCutShortByTheFileEndFail)
     EXPECT_NE(Log().find(ErrorEntry("start.txt", 4)), std::string::npos) << Log();
 
     Script("start.txt", {".SELECT", "a", ".CASE 2", "x", "{", "open"});
-    QueueChoicePick(1);
+    WriteChoiceButton();
+    nextPickAt = backend.GetTicks() + 100;
+    PickRow(0);
     EXPECT_TRUE(RunScenario());
     EXPECT_NE(Log().find(ErrorEntry("start.txt", 6)), std::string::npos) << Log();
 }
@@ -217,7 +225,8 @@ TEST_F(cStatements, ChoiceIsSavedWithItsContext)
     {
         if (line == "two") SaveScriptState(saved);
     };
-    QueueChoicePick(2);
+    WriteChoiceButton();
+    PickRow(1);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(saved.contexts[0].selectValue, 2);
     EXPECT_EQ(saved.contexts[0].selectPending, 0);
@@ -227,4 +236,38 @@ TEST_F(cStatements, ChoiceIsSavedWithItsContext)
     LoadScriptState(saved);
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"two", "two more"}));
+}
+
+TEST_F(cStatements, SelectOnAMapTurnsItemLinesIntoIconsWithGaps)
+{
+    ASSERT_TRUE(Define("F1=F1\rF2=F2\r"));
+    mPngTest::sPngPlan icon;
+    icon.width = 40;
+    icon.height = 40;
+    icon.samples.assign(size_t(40) * 40 * 3, 0x80);
+    temp.Write("data/img/icon.png", mPngTest::Build(icon));
+    temp.Write("data/map/town.txt",
+               "ICON:i 1 icon.png\r\nPLACE:a 100 100\r\nPLACE:b 200 100\r\nPLACE:c 300 100\r\n");
+    // The second option is hidden by F1 = 0, the third is unavailable (F2 = 0) but can be chosen.
+    Script("start.txt", {".SELECT town.txt", "i a", "i b F1", "i c 1 F2", ".CASE 1", "went a", ".CASE 2",
+                         "went b", ".CASE 3", "went c", ".ENDSEL"});
+    mPlatform::sEvent ev;
+    ev.type = mPlatform::eEventType::MouseMove;
+    ev.x = 220; // where option 2 would be: nothing there
+    ev.y = 120;
+    backend.InjectAt(100, ev);
+    ev.type = mPlatform::eEventType::MouseDown;
+    ev.button = mPlatform::MouseLeft;
+    backend.InjectAt(140, ev);
+    ev.type = mPlatform::eEventType::MouseUp;
+    backend.InjectAt(140, ev);
+    ev.type = mPlatform::eEventType::MouseMove;
+    ev.x = 320;
+    backend.InjectAt(300, ev);
+    ev.type = mPlatform::eEventType::MouseDown;
+    backend.InjectAt(340, ev);
+    ev.type = mPlatform::eEventType::MouseUp;
+    backend.InjectAt(340, ev);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"went c"}));
 }

@@ -12,6 +12,8 @@
 #include "script/ExecPath.h"
 #include "script/Script.h"
 #include "sound/Sound.h"
+#include "spots/Quiz.h"
+#include "spots/SpotTable.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
@@ -30,6 +32,8 @@ void ResetEngineState()
     SeedAnimeRandom(1);
     SetVoiceQueryForTests(nullptr);
     ResetChoices();
+    gQuiz.Reset();
+    ResetSpotTables();
     ResetScriptEngine();
     ResetAppState();
     ResetInputState();

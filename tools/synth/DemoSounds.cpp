@@ -1,5 +1,5 @@
-// Writes the demo game's sounds, all synthesised: two pieces of music (one with loop points),
-// a rain loop, two effects and the voices of the demo's named lines.
+// Writes the demo game's sounds, all synthesised: three pieces of music (one with loop points),
+// a rain loop, four effects and the voices of the demo's named lines.
 //   kestrune_demo_sounds <game folder>
 #include "tools/synth/OggEncode.h"
 
@@ -148,6 +148,43 @@ std::vector<int16_t> Flash()
     return pcm;
 }
 
+// The quiz: a quick four-second figure that loops as a whole.
+std::vector<int16_t> QuizMusic()
+{
+    std::vector<double> mix(static_cast<size_t>(4 * kRate) * 2, 0.0);
+    const int figure[] = {0, 7, 12, 7, 3, 10, 15, 10, 5, 12, 17, 12, 7, 14, 19, 14};
+    for (int i = 0; i < 16; ++i)
+        Pluck(mix, i * 0.25, 0.3, Note(figure[i]), 3500, (i % 2) ? 0.4 : -0.4);
+    for (int bar = 0; bar < 4; ++bar)
+        Pluck(mix, bar * 1.0, 0.9, Note(figure[bar * 4] - 24), 5000, 0.0);
+    return ToPcm(mix);
+}
+
+// A right answer: two notes rising a fifth.
+std::vector<int16_t> RightAnswer()
+{
+    std::vector<double> mix(static_cast<size_t>(kRate * 6 / 10) * 2, 0.0);
+    Pluck(mix, 0.0, 0.4, Note(12), 8000, 0.0);
+    Pluck(mix, 0.12, 0.45, Note(19), 8000, 0.0);
+    return ToPcm(mix);
+}
+
+// A wrong answer: a low buzz that falls.
+std::vector<int16_t> WrongAnswer()
+{
+    const int64_t frames = kRate / 2;
+    std::vector<int16_t> pcm(static_cast<size_t>(frames));
+    double phase = 0;
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        phase += 2 * M_PI * (180.0 - 80.0 * t) / kRate;
+        const double square = std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5;
+        pcm[i] = Clip(7000 * std::exp(-3 * t) * square);
+    }
+    return pcm;
+}
+
 // A voice-like murmur: a glottal buzz at the speaker's pitch through two vowel resonances
 // that change with every syllable, mono at 22050 Hz.
 std::vector<int16_t> Voice(double pitch, int syllables, unsigned seed)
@@ -202,6 +239,9 @@ int main(int argc, char** argv)
     ok &= WriteFile(root / "env/env_rain.ogg", mSynth::EncodeOgg(Rain(), 2, kRate));
     ok &= WriteFile(root / "se/se_chime.ogg", mSynth::EncodeOgg(Chime(), 2, kRate));
     ok &= WriteFile(root / "se/se_flash.ogg", mSynth::EncodeOgg(Flash(), 1, kRate));
+    ok &= WriteFile(root / "bgm/quiz.ogg", mSynth::EncodeOgg(QuizMusic(), 2, kRate));
+    ok &= WriteFile(root / "se/maru.ogg", mSynth::EncodeOgg(RightAnswer(), 2, kRate));
+    ok &= WriteFile(root / "se/batu.ogg", mSynth::EncodeOgg(WrongAnswer(), 1, kRate));
     const struct
     {
         const char* name;
