@@ -162,11 +162,13 @@ bool PumpMessages(eAccelSet set, bool idle)
 {
     if (gInput.quit) return false;
     cBackend& backend = Backend();
-    if (idle || !gInput.active) backend.SleepMs(1);
+    PaceFrame(idle);
 
     sEvent ev;
     while (backend.PollEvent(ev))
     {
+        // Input may change what is shown (a pressed button, a hidden window, a state icon).
+        InvalidateFrame();
         if (ev.type == eEventType::Quit)
         {
             gInput.quit = true;

@@ -14,9 +14,11 @@ constexpr int32_t kSystemWindowMode = 7;
 // The stage alone, without the message window, until the next action (which it consumes).
 void RunHiddenWindow()
 {
+    InvalidateFrame();
     while (PumpMessages(AccelScreen, true))
     {
         if (gInput.action != 0) break;
+        if (!FrameDue(!gSystemHooks.stageChanging || gSystemHooks.stageChanging())) continue;
         if (gSystemHooks.updateStageWithoutWindow) gSystemHooks.updateStageWithoutWindow();
         Present();
     }

@@ -25,6 +25,8 @@ struct sSystemHooks
     int32_t (*messageWindowMode)() = nullptr;
     // One stage step onto the screen canvas without the message window (hidden window).
     void (*updateStageWithoutWindow)() = nullptr;
+    // Whether the stage's picture can change by itself (empty: it may, so every frame is drawn).
+    bool (*stageChanging)() = nullptr;
 
     // System screens. runLoadScreen returns true when a game was loaded; quickSave saves to
     // slot 0.

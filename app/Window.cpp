@@ -6,6 +6,7 @@
 #include "gfx/Frame.h"
 #include "res/Config.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,16 @@ cDisplayState gDisplay;
 
 namespace
 {
+
+struct sPacing
+{
+    bool frameEnded = false; // a frame ended since the last rest
+    bool invalid = true;     // the next frame must be drawn
+    bool started = false;
+    uint32_t lastDeadline = 0;
+    uint32_t periodMs = 0; // from the display's refresh rate, fixed at the first rest
+};
+sPacing gPacing;
 
 constexpr int32_t kFramePitch = kFrameWidth * 3;
 
@@ -119,13 +130,70 @@ bool SetDisplayMode(bool fullScreen)
         backend.LeaveFullScreen(&gDisplay.windowRect);
     }
     gConfig.displayMode = gDisplay.fullScreen ? 1 : 0;
+    InvalidateFrame();
     return true;
 }
 
 void Present()
 {
+    gPacing.frameEnded = true;
+    gPacing.invalid = false;
     if (!Backend().HasMainWindow() || MoviePlaying()) return;
     PresentNow();
+}
+
+void PaceFrame(bool idle)
+{
+    cBackend& backend = Backend();
+    if (!backend.PacedFrames())
+    {
+        if (idle || !gInput.active) backend.SleepMs(1);
+        return;
+    }
+    if (!gPacing.frameEnded) return;
+    gPacing.frameEnded = false;
+    if (gPacing.periodMs == 0)
+    {
+        const int32_t hz = std::clamp(backend.RefreshRate(), 24, 240);
+        gPacing.periodMs = static_cast<uint32_t>(1000 / hz);
+    }
+    uint32_t now = backend.GetTicks();
+    if (!gPacing.started)
+    {
+        gPacing.started = true;
+        gPacing.lastDeadline = now;
+    }
+    const uint32_t deadline = gPacing.lastDeadline + gPacing.periodMs;
+    if (static_cast<int32_t>(deadline - now) > 0)
+    {
+        backend.WaitEventUntil(deadline);
+        now = backend.GetTicks();
+    }
+    // Woken early by input: the deadline stays for the next rest. A frame that ran late by a
+    // whole period or more starts the count afresh instead of hurrying to catch up.
+    const int32_t late = static_cast<int32_t>(now - deadline);
+    if (late >= 0) gPacing.lastDeadline = late >= static_cast<int32_t>(gPacing.periodMs) ? now : deadline;
+}
+
+bool FrameDue(bool changing)
+{
+    if (!Backend().PacedFrames() || changing || gPacing.invalid) return true;
+    gPacing.frameEnded = true;
+    return false;
+}
+
+void InvalidateFrame()
+{
+    gPacing.invalid = true;
+}
+
+void RestFor(uint32_t ms)
+{
+    cBackend& backend = Backend();
+    if (backend.PacedFrames())
+        backend.WaitEventUntil(backend.GetTicks() + ms);
+    else
+        backend.SleepMs(ms);
 }
 
 namespace
@@ -254,4 +322,5 @@ void WindowProc(const sEvent& ev)
 void ResetDisplayState()
 {
     gDisplay = cDisplayState{};
+    gPacing = sPacing{};
 }

@@ -40,8 +40,27 @@ bool FullScreenAvailable();
 // Switches between windowed and full screen; false when the switch is refused. Every switch
 // that is not refused copies the mode into the configuration's displayMode.
 bool SetDisplayMode(bool fullScreen);
-// Shows the screen canvas in the window.
+// Shows the screen canvas in the window. Ends a frame of the calling loop (see PaceFrame).
 void Present();
+
+// Frame pacing. Every frame loop pumps (PumpMessages calls PaceFrame first), advances its
+// state, and then either draws and presents or, when FrameDue says the picture cannot have
+// changed, does neither. Where the platform paces frames (the desktop) PaceFrame rests in the
+// operating system until the next frame deadline of the display's refresh, waking at once on
+// input, but only once per frame ended since the last rest: a pump between script lines does
+// not wait. Elsewhere (the headless tests' virtual clock) loops run free as they always have,
+// an idle loop yielding 1 ms per pump, and FrameDue is always true.
+void PaceFrame(bool idle);
+// True when the frame a loop is about to draw can differ from the one shown: changing says
+// the loop's own picture moves (typing, a cross-fade, an animated layer...), or the picture
+// was invalidated (input, a display mode switch, a loop that starts). False ends the frame
+// for pacing without drawing it.
+bool FrameDue(bool changing);
+// The next FrameDue is true whatever changes: the picture must be drawn again.
+void InvalidateFrame();
+// For loops that keep their own time (a movie draws itself): rests up to ms, waking at once
+// on input where the platform paces frames; elsewhere sleeps ms as before.
+void RestFor(uint32_t ms);
 // The full-screen transfer: converts the 800 x 600 blue-green-red frame into the exclusive
 // mode's surface and shows it. False when there is no surface or it cannot be locked.
 bool PresentFullScreenFrame(const uint8_t* frame);
@@ -56,5 +75,5 @@ uint32_t VideoMemorySize();
 // destruction, exposure, Alt+Return, the maximise request, and the close request.
 void WindowProc(const mPlatform::sEvent& ev);
 
-// Forgets the display state (tests).
+// Forgets the display state and the pacing state (tests).
 void ResetDisplayState();

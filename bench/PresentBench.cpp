@@ -2,7 +2,8 @@
 // vertical sync off) against a memcpy of the frame's 1,440,000 bytes, and the conversion of a
 // frame into a 16- or 32-bit exclusive-mode surface against the same memcpy. Each benchmark
 // times its reference in the same run and reports the ratio as a counter ("x_memcpy").
-// Without a display the window comes from SDL's dummy video driver; nothing here fails.
+// Without a display the window comes from SDL's dummy video driver; the label names the driver
+// and renderer used. Nothing here fails.
 #include "app/Window.h"
 #include "platform/Platform.h"
 
@@ -83,6 +84,8 @@ void PresentWindowed(benchmark::State& state)
     {
     }
     ReportAgainstMemcpy(state, t1 - t0, runs);
+    // Which way the frame really went: driver, renderer, software or accelerated, vsync.
+    state.SetLabel(backend->PresentationInfo());
 }
 BENCHMARK(PresentWindowed)->Unit(benchmark::kMicrosecond);
 

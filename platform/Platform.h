@@ -55,9 +55,18 @@ bool ListDirectory(const char* path, std::vector<sDirEntry>& out);
 bool IsDirectory(const char* path);
 bool IsRegularFile(const char* path);
 bool MakeDirectory(const char* path);
+// How far a replacing write goes before it returns.
+enum class eFileWrite
+{
+    // Flushed to the disk (fsync) before the rename: survives a power cut.
+    Durable,
+    // Renamed without a flush: survives the program being killed, costs no disk wait.
+    Replaced,
+};
 // Writes a whole file through a temporary file in the same folder renamed over the old
 // one, so a crash or a full disk never leaves a half-written file in its place.
-bool WriteFileReplacing(const char* path, const void* data, size_t length);
+bool WriteFileReplacing(const char* path, const void* data, size_t length,
+                        eFileWrite mode = eFileWrite::Durable);
 // Appends bytes to a file, creating it when missing.
 bool AppendToFile(const char* path, const void* data, size_t length);
 bool RemoveFile(const char* path);
@@ -412,6 +421,23 @@ class cBackend
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;
+
+    // Frame pacing. True when the frame loops rest until the next frame deadline through
+    // WaitEventUntil and present only frames that changed (the desktop); false leaves them
+    // free-running, an idle loop yielding 1 ms per pump (the headless platform's default,
+    // whose virtual clock the tests' timings are written against).
+    virtual bool PacedFrames() const { return false; }
+    // Sleeps in the operating system until an event is queued or GetTicks reaches deadline
+    // (compared wrap-around safe); returns at once when one is queued already.
+    virtual void WaitEventUntil(uint32_t deadline)
+    {
+        const int32_t left = static_cast<int32_t>(deadline - GetTicks());
+        if (left > 0) SleepMs(static_cast<uint32_t>(left));
+    }
+    // The display's refresh rate in Hz; 60 when it is not known.
+    virtual int32_t RefreshRate() { return 60; }
+    // The video driver and renderer presentation goes through, for reports and benchmarks.
+    virtual std::string PresentationInfo() { return "none"; }
 
     // A modal system message box over the main window with Yes and No buttons; texts are
     // UTF-8. yes receives the answer. False when no box could be shown.

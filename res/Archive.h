@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,28 @@ namespace mPlatform
 class cReadFile;
 }
 
+// The file name of the archive an entry comes from, without folder: one string per archive,
+// shared by all of its entries.
+class cArchiveName
+{
+  public:
+    cArchiveName() = default;
+    explicit cArchiveName(const std::string* name_) : name(name_) {}
+    const std::string& Name() const { return name ? *name : Empty(); }
+    operator const std::string&() const { return Name(); }
+    const char* c_str() const { return Name().c_str(); }
+    friend bool operator==(const cArchiveName& a, const char* b) { return a.Name() == b; }
+    friend bool operator==(const cArchiveName& a, const std::string& b) { return a.Name() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const cArchiveName& a);
+
+  private:
+    static const std::string& Empty();
+    const std::string* name = nullptr;
+};
+
 struct cPathNode
 {
-    std::string archive; // file name of the archive, without folder
+    cArchiveName archive; // file name of the archive, without folder
     uint32_t priority = 0;
     uint32_t offset = 0;
     uint32_t size = 0;

@@ -180,7 +180,7 @@ bool cFile::Open(const char* folder, const char* name)
 
     if (const cPathNode* node = FindEntry(path))
     {
-        std::string archive = dataFolder + node->archive;
+        std::string archive = dataFolder + node->archive.Name();
         if (archive.size() > kMaxPath || !handle.Open(archive.c_str()))
         {
             LogFileError(kCannotOpenArchive, path, size);

@@ -77,7 +77,7 @@ void ScrambleBlock(void* data, uint32_t length)
     }
 }
 
-bool WriteSaveFolderFile(const char* name, void* data, uint32_t length)
+bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlush flush)
 {
     if (!IsPlainName(name) || (!data && length > 0)) return false;
     std::string path = saveFolder + name;
@@ -88,7 +88,9 @@ bool WriteSaveFolderFile(const char* name, void* data, uint32_t length)
     // The new content goes to a temporary file renamed over the old one, so a failed write
     // leaves the previous file whole. The caller's bytes are restored whatever happens.
     ScrambleBlock(data, length);
-    bool ok = mPlatform::WriteFileReplacing(path.c_str(), data, length);
+    bool ok = mPlatform::WriteFileReplacing(path.c_str(), data, length,
+                                            flush == eSaveFlush::Yes ? mPlatform::eFileWrite::Durable
+                                                                     : mPlatform::eFileWrite::Replaced);
     ScrambleBlock(data, length);
     return ok;
 }

@@ -17,7 +17,14 @@ void ScrambleBlock(void* data, uint32_t length);
 
 // Writes a whole file of the save folder, scrambled, creating the folder when missing; the
 // caller's data is unchanged after. The file is replaced through a temporary file, so a
-// failed write keeps the previous content and returns false.
-bool WriteSaveFolderFile(const char* name, void* data, uint32_t length);
+// failed write keeps the previous content and returns false. Save slots and the configuration
+// are flushed to the disk before the rename (the reader's explicit save survives a power cut);
+// files rewritten at every step of a game, like the flag files, ask for eSaveFlush::No.
+enum class eSaveFlush
+{
+    Yes,
+    No,
+};
+bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlush flush = eSaveFlush::Yes);
 // Reads up to length bytes of a save-folder file, unscrambled. False when it does not exist.
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length);

@@ -76,8 +76,31 @@ bool cTextBuf::GetLine(uint32_t index, char* dest, uint32_t capacity) const
     return true;
 }
 
+void cTextBuf::IndexMarkedLines(char marker, uint32_t keyBytes)
+{
+    marked.clear();
+    size_t count = 0;
+    for (const char* line : lines)
+        if (line[0] == marker) ++count;
+    marked.reserve(count);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const char* line = lines[i];
+        if (line[0] != marker) continue;
+        const std::string_view key(line + 1, strnlen(line + 1, keyBytes));
+        marked.emplace(key, static_cast<int32_t>(i)); // an earlier line of the same key stays
+    }
+}
+
+int32_t cTextBuf::FindMarkedLine(std::string_view key) const
+{
+    auto it = marked.find(key);
+    return it != marked.end() ? it->second : -1;
+}
+
 void cTextBuf::Clear()
 {
+    marked.clear();
     delete[] text;
     text = nullptr;
     lines.clear();

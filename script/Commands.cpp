@@ -2,6 +2,7 @@
 
 #include "app/Input.h"
 #include "app/Movie.h"
+#include "app/Window.h"
 #include "gfx/Frame.h"
 #include "platform/Platform.h"
 #include "res/Bytes.h"
@@ -305,7 +306,7 @@ bool CmdMovie()
     while (MovieIsPlaying() && PumpMessages(AccelScreen, false))
     {
         if (gInput.action == ActionCancel) break;
-        mPlatform::SleepMs(MovieWaitMs());
+        RestFor(MovieWaitMs());
     }
     StopMovie();
     ClearInput();

@@ -50,6 +50,8 @@ bool LoadScript(cScript& context, const char* fileName)
     // context keeps the name as the file layer looked it up, in small letters.
     if (!fileName || strlen(fileName) >= sizeof(context.name)) return false;
     if (!context.lines.Load("script", fileName)) return false;
+    // Labels are looked up as GOTO sees them: the text after "#" of a line fetched whole.
+    context.lines.IndexMarkedLines('#', kScriptLineCapacity - 2);
     CopyBounded(context.name, sizeof(context.name), fileName);
     LowerAsciiInPlace(context.name);
     return true;

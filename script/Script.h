@@ -97,6 +97,12 @@ bool CallScript(cScript& context, const char* fileName);
 bool ExecuteLine(cScript& context, char* text);
 // Copies line index of the context's file into dest (kScriptLineCapacity bytes).
 bool FetchScriptLine(const cScript& context, int32_t index, char* dest);
+// Line index of the context's file in place, uncut; null past the end. For the statements
+// that only look at a line's first bytes or compare it whole with a short keyword.
+inline const char* ScriptLine(const cScript& context, int32_t index)
+{
+    return index < 0 ? nullptr : context.lines.Line(static_cast<uint32_t>(index));
+}
 
 // Fills a zeroed record from the live contexts (saving a game).
 void SaveScriptState(sScriptState& record);

@@ -47,25 +47,22 @@ bool StatementIf(cScript& context, const char* arguments)
 {
     if (EvaluateExpression(arguments) != 0) return true;
     if (!SkipStatement(context)) return false;
-    if (!FetchScriptLine(context, context.line, context.lookahead)) return false;
+    const char* next = ScriptLine(context, context.line);
+    if (!next) return false;
     // Only the exact line ".ELSE" marks the else-part; it is stepped over so that part runs.
-    if (IsNoCase(context.lookahead, ".ELSE")) ++context.line;
+    if (IsNoCase(next, ".ELSE")) ++context.line;
     return true;
 }
 
 bool StatementGoto(cScript& context, const char* label)
 {
     if (*label == '#') ++label;
-    for (int32_t i = 0; FetchScriptLine(context, i, context.lookahead); ++i)
-    {
-        if (context.lookahead[0] == '#' && strcmp(context.lookahead + 1, label) == 0)
-        {
-            context.line = i + 1;
-            context.resumeLine = i + 1;
-            return true;
-        }
-    }
-    return false;
+    // The first label line of that name, from the index the file was given when it loaded.
+    const int32_t i = context.lines.FindMarkedLine(label);
+    if (i < 0) return false;
+    context.line = i + 1;
+    context.resumeLine = i + 1;
+    return true;
 }
 
 bool IsCaseLine(const char* line)
@@ -148,14 +145,14 @@ bool StatementCase(cScript& context, const char* arguments)
     }
     // Skip the body up to the next CASE or the ENDSEL; blocks are skipped whole, so a
     // nested SELECT inside brackets cannot stop the skip early.
-    while (FetchScriptLine(context, context.line, context.lookahead))
+    while (const char* line = ScriptLine(context, context.line))
     {
-        if (context.lookahead[0] == '{')
+        if (line[0] == '{')
         {
             if (!SkipStatement(context)) return false;
             continue;
         }
-        if (IsCaseLine(context.lookahead) || IsNoCase(context.lookahead, ".ENDSEL")) return true;
+        if (IsCaseLine(line) || IsNoCase(line, ".ENDSEL")) return true;
         ++context.line;
     }
     return false;
@@ -169,11 +166,12 @@ bool SkipStatement(cScript& context)
     for (;;)
     {
         const int32_t n = context.line;
-        if (!FetchScriptLine(context, n, context.lookahead)) return false;
+        const char* line = ScriptLine(context, n);
+        if (!line) return false;
         context.line = n + 1;
-        if (context.lookahead[0] == '{')
+        if (line[0] == '{')
             ++depth;
-        else if (context.lookahead[0] == '}')
+        else if (line[0] == '}')
             --depth;
         if (depth <= 0) return true;
     }

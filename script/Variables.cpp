@@ -37,11 +37,13 @@ void DecodeValues(const uint8_t* src, int32_t* values)
 }
 
 // Writing is best effort: a flag file that cannot be written leaves the values in memory.
+// It is replaced at once (a killed program keeps every assignment made) but not flushed to
+// the disk: scripts assign G variables in loops, and a disk wait per assignment stalls them.
 void WriteFlagFile(const char* name, const sVariableTable& table)
 {
     uint8_t block[kVariableBlockBytes];
     EncodeValues(table.values, block);
-    WriteSaveFolderFile(name, block, sizeof(block));
+    WriteSaveFolderFile(name, block, sizeof(block), eSaveFlush::No);
 }
 
 // A missing file leaves the values 0, a short one fills the first slots only.

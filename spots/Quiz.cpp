@@ -355,7 +355,8 @@ bool cQuiz::ShowResult(int32_t answer)
     while (mPlatform::GetTicks() - shownAt < kResultMs)
     {
         if (!PumpMessages(AccelScreen, false)) return false;
-        Present();
+        // The picture stands still: it goes out again only when input asks for a redraw.
+        if (FrameDue(false)) Present();
     }
     return true;
 }

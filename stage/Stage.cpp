@@ -265,11 +265,38 @@ bool IsCrossfading()
     return gStage.fadeDuration != 0;
 }
 
+namespace
+{
+bool LayersAnimate()
+{
+    for (int32_t i = 0; i < kLayerCount; ++i)
+    {
+        const mAnime::cAnimeData& data = gStage.layers[i];
+        if (data.HasProgram() || data.rainFlag || data.eyes.header.pixels) return true;
+        if (data.mouth.header.pixels && gStage.speakerLayer == i + 1) return true;
+    }
+    return false;
+}
+
+bool Animating()
+{
+    return !gConfig.noAnimation || gStage.systemWindow;
+}
+} // namespace
+
+bool StageChanging()
+{
+    return gStage.dirty || gStage.fadeDuration != 0 || (Animating() && LayersAnimate());
+}
+
 void UpdateStage(bool keepDisplay)
 {
     TickTimers();
     const bool system = gStage.systemWindow;
-    if (!gConfig.noAnimation || gStage.dirty || system) ComposeStage();
+    // With paced frames a stage that neither changed nor animates is not composed again: the
+    // stage canvas still holds it (nothing else draws there).
+    const bool animate = Animating() && (!mPlatform::Backend().PacedFrames() || LayersAnimate());
+    if (animate || gStage.dirty) ComposeStage();
     if (keepDisplay) return;
 
     cCanvas& screen = gScreenCanvas;

@@ -61,6 +61,12 @@ void SetStageSystemWindow(bool system);
 void StartCrossfade(uint32_t ms);
 bool IsCrossfading();
 
+// True while the stage's picture can change from one frame to the next without a command: a
+// layer changed and is not composed yet, a cross-fade runs, or a layer animates (a program,
+// rain, blinking eyes, a speaking mouth) while animation is on. Frame loops that only show
+// the stage draw a frame only then (FrameDue).
+bool StageChanging();
+
 // The per-frame stage step every frame loop calls. With keepDisplay the stage canvas is
 // brought up to date and the screen canvas is left alone.
 void UpdateStage(bool keepDisplay);

@@ -180,12 +180,18 @@ int32_t WaitChoice()
     ActivateSpotTables(mode);
     while (PumpMessages(AccelChoosing, true))
     {
+        // A system screen may have drawn over the choice: the first frame draws it anew.
+        InvalidateFrame();
         while (PumpMessages(AccelChoosing, true))
         {
-            UpdateStage(false);
-            if (!gChoice.map) DrawQuestionBoxes();
-            DrawLiveSpotTables();
-            Present();
+            // Redrawn when the stage moves or input came in (the pointer over an item).
+            if (FrameDue(StageChanging()))
+            {
+                UpdateStage(false);
+                if (!gChoice.map) DrawQuestionBoxes();
+                DrawLiveSpotTables();
+                Present();
+            }
             if (gInput.action != 0) break;
         }
         if (gInput.quit) break;

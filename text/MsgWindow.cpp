@@ -62,6 +62,12 @@ void ActivateSpots(int32_t mode)
     if (gSystemHooks.activateSpotTables) gSystemHooks.activateSpotTables(mode);
 }
 
+// Which state icons are shown: bit 0 skip, bit 1 automatic advance.
+uint8_t StateIcons()
+{
+    return uint8_t((Skipping() ? 1 : 0) | (AutoMode() ? 2 : 0));
+}
+
 void DrawBoxStateIcons()
 {
     if (Skipping()) Draw(gScreenCanvas, gWindowArt.skipIcon, 0, 0);
@@ -85,6 +91,9 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
     ActivateSpots(1);
     while (PumpMessages(AccelReading, true) && !Skipping())
     {
+        // Whatever ran before (typing, a system screen) drew its own picture: draw ours anew.
+        InvalidateFrame();
+        uint8_t iconsShown = 0xFF;
         while (PumpMessages(AccelReading, true))
         {
             if (Skipping()) return;
@@ -92,10 +101,15 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
             {
                 if (voiceAtStart ? !IsVoicePlaying() : Now() - waitStart > autoLimit) return;
             }
-            UpdateStage(false);
-            drawSurfaces();
-            DrawLiveSpotTables();
-            Present();
+            const uint8_t icons = StateIcons();
+            if (FrameDue(StageChanging() || icons != iconsShown))
+            {
+                iconsShown = icons;
+                UpdateStage(false);
+                drawSurfaces();
+                DrawLiveSpotTables();
+                Present();
+            }
             if (gInput.action != 0) break;
         }
         if (gInput.quit) return;
@@ -263,6 +277,7 @@ bool InitTextWindow()
     gSystemHooks.messageWindowMode = HookWindowMode;
     if (!gSystemHooks.updateStageWithoutWindow)
         gSystemHooks.updateStageWithoutWindow = HookStageWithoutWindow;
+    if (!gSystemHooks.stageChanging) gSystemHooks.stageChanging = StageChanging;
     SetWindowStyle(1);
     gTextWindow.mode = kWindowNovel;
     SetWindowMode(kWindowAdv);
@@ -274,6 +289,7 @@ void ShutdownTextWindow()
     if (gSystemHooks.messageWindowMode == HookWindowMode) gSystemHooks.messageWindowMode = nullptr;
     if (gSystemHooks.updateStageWithoutWindow == HookStageWithoutWindow)
         gSystemHooks.updateStageWithoutWindow = nullptr;
+    if (gSystemHooks.stageChanging == StageChanging) gSystemHooks.stageChanging = nullptr;
     delete gBoxA;
     delete gBoxB;
     delete gPage;
@@ -441,6 +457,7 @@ void TimedWait(int32_t ms)
             }
             else if (gInput.action != 0)
                 break;
+            if (!FrameDue(StageChanging())) continue;
             UpdateStage(false);
             Present();
         }
@@ -459,6 +476,7 @@ void TimedWait(int32_t ms)
         {
             if (!system && (Skipping() || gInput.action != 0)) break;
             if (Now() - start > uint32_t(ms)) break;
+            if (!FrameDue(StageChanging())) continue;
             UpdateStage(false);
             Present();
         }

@@ -124,6 +124,29 @@ void cHeadlessBackend::WaitEvent()
     PullAudio();
 }
 
+void cHeadlessBackend::WaitEventUntil(uint32_t deadline)
+{
+    if (!queue.empty()) return;
+    uint32_t until = deadline;
+    uint32_t at = 0;
+    if (NextTimedEvent(at) && static_cast<int32_t>(at - until) < 0) until = at;
+    if (static_cast<int32_t>(until - now) <= 0) return;
+    ++eventWaits;
+    now = until;
+    PullAudio();
+}
+
+bool cHeadlessBackend::NextTimedEvent(uint32_t& at) const
+{
+    bool any = false;
+    for (const sTimedEvent& t : timed)
+    {
+        if (!any || static_cast<int32_t>(t.at - at) < 0) at = t.at;
+        any = true;
+    }
+    return any;
+}
+
 bool cHeadlessBackend::SamplePointer(int32_t& x, int32_t& y, bool& down)
 {
     if (!windowOpen) return false;
@@ -221,7 +244,7 @@ bool cHeadlessBackend::PresentSurface()
     if (fullScreenDepth <= 0) return false;
     ++surfacesPresented;
     ++framesPresented;
-    now += frameMs;
+    if (!pacedFrames) now += frameMs;
     PullAudio();
     CheckFrameLimit();
     return true;
@@ -269,7 +292,7 @@ void cHeadlessBackend::InjectAt(uint32_t atMs, const sEvent& ev)
 void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, int pitch)
 {
     ++framesPresented;
-    now += frameMs;
+    if (!pacedFrames) now += frameMs;
     PullAudio();
     if (bgr && width > 0 && height > 0)
     {

@@ -65,6 +65,16 @@ class cHeadlessBackend : public cBackend
     // Time passes until the next timed event (or 10 ms when none is due).
     void WaitEvent() override;
 
+    // Paced frames (off by default): WaitEventUntil moves the clock to the deadline or to the
+    // next timed event, whichever comes first, and presenting no longer moves it.
+    bool pacedFrames = false;
+    bool PacedFrames() const override { return pacedFrames; }
+    void WaitEventUntil(uint32_t deadline) override;
+    uint64_t eventWaits = 0; // WaitEventUntil calls that had to wait
+    // The moment of the earliest timed event not yet delivered; false when none.
+    bool NextTimedEvent(uint32_t& at) const;
+    std::string PresentationInfo() override { return "headless"; }
+
     // Records the question; the answer is the front of yesNoAnswers (No when it is empty).
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     // Sound output: a mixer pulled by the virtual clock. Every advance of the clock mixes the

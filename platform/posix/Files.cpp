@@ -129,15 +129,30 @@ static bool WriteAll(int fd, const void* data, size_t length)
     return true;
 }
 
-bool WriteFileReplacing(const char* path, const void* data, size_t length)
+bool WriteFileReplacing(const char* path, const void* data, size_t length, eFileWrite mode)
 {
     if (!path || !*path) return false;
     std::string temp = std::string(path) + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     ::fchmod(fd, 0644);
-    bool ok = (length == 0 || WriteAll(fd, data, length)) && ::fsync(fd) == 0;
+    bool ok =
+        (length == 0 || WriteAll(fd, data, length)) && (mode != eFileWrite::Durable || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
+    if (ok && mode == eFileWrite::Replaced)
+    {
+        // Swapping the two names is as atomic as the rename and much cheaper where the file
+        // system starts writing a renamed-over file's replacement out (ext4 does); the old
+        // content then goes with the temporary name. A missing target or a file system without
+        // the exchange falls back to the rename.
+        struct stat target;
+        if (::lstat(path, &target) == 0 && S_ISREG(target.st_mode) &&
+            ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path, RENAME_EXCHANGE) == 0)
+        {
+            ::unlink(temp.c_str());
+            return true;
+        }
+    }
     if (ok) ok = ::rename(temp.c_str(), path) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;

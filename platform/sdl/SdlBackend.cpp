@@ -9,6 +9,13 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <atomic>
 #include <memory>
 
@@ -47,6 +54,82 @@ int ModeDepth(uint32_t format)
         return 24;
     if (bytes == 4 && r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF) return 32;
     return 0;
+}
+
+// One row of blue-green-red bytes into blue-green-red-zero words (SDL's RGB888, 0x00RRGGBB).
+void BgrRowToXrgbScalar(const uint8_t* __restrict src, uint8_t* __restrict dst, int width, int from)
+{
+    for (int x = from; x < width; ++x)
+    {
+        const uint32_t pixel =
+            uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
+        std::memcpy(dst + 4 * x, &pixel, 4);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels at a time: three loads of 48 bytes spread by byte shuffles into four stores.
+__attribute__((target("ssse3"))) void BgrRowToXrgbSsse3(const uint8_t* src, uint8_t* dst, int width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 32));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+        _mm_storeu_si128(out, _mm_shuffle_epi8(a, spread));
+        _mm_storeu_si128(out + 1, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
+        _mm_storeu_si128(out + 2, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
+        _mm_storeu_si128(out + 3, _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
+    }
+    BgrRowToXrgbScalar(src, dst, width, x);
+}
+#endif
+
+void BgrToXrgb(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int width, int height)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+#else
+    constexpr bool ssse3 = false;
+#endif
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* s = src + static_cast<size_t>(y) * srcPitch;
+        uint8_t* d = dst + static_cast<size_t>(y) * dstPitch;
+#if defined(__x86_64__) || defined(__i386__)
+        if (ssse3)
+        {
+            BgrRowToXrgbSsse3(s, d, width);
+            continue;
+        }
+#endif
+        BgrRowToXrgbScalar(s, d, width, 0);
+    }
+}
+
+// True when the only OpenGL the display can give is a software rasteriser: an X server that
+// offers no direct rendering (no DRI2 or DRI3, nor NVIDIA's own GLX), as Xvfb and many virtual
+// machines, or a driver without any window system. Then SDL's software renderer is faster than
+// GL, and skips creating a GL context and compiling its shaders at start-up.
+bool OnlySoftwareGl(SDL_Window* window)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    {
+        int opcode = 0, event = 0, error = 0;
+        for (const char* extension : {"DRI3", "DRI2", "NV-GLX"})
+            if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return false;
+        return true;
+    }
+#endif
+    return false;
 }
 
 class cSdlBackend : public cBackend
@@ -88,15 +171,28 @@ class cSdlBackend : public cBackend
         window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, width, height, SDL_WINDOW_SHOWN);
         if (!window) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        // Hardware rendering with vertical sync where there is hardware; otherwise the frame
+        // goes straight onto the window's own surface (no GL behind it, no renderer between).
+        softwareGl = OnlySoftwareGl(window);
+        if (!softwareGl)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        rendererInfo = SDL_RendererInfo{};
         if (renderer)
         {
+            SDL_GetRendererInfo(renderer, &rendererInfo);
             // The frame keeps its size and aspect whatever the window's size: scaled, with black bars.
             SDL_RenderSetLogicalSize(renderer, width, height);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width,
+            // 32-bit pixels are what every renderer takes without a conversion of its own; the
+            // frame's 24-bit pixels are spread into them by BgrToXrgb.
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
                                         height);
         }
+        else
+        {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            windowSurface = SDL_GetWindowSurface(window) != nullptr;
+        }
+        view = {0, 0, width, height};
         frameWidth = width;
         frameHeight = height;
         active = true;
@@ -106,11 +202,11 @@ class cSdlBackend : public cBackend
 
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
+        // GTK comes up with the first popup menu, not here: most sessions never open one.
         if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        {
             xwindow = static_cast<unsigned long>(info.info.x11.window);
-            mGtk::StartGtk();
-        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        waitableEvents = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
         return true;
     }
 
@@ -150,6 +246,43 @@ class cSdlBackend : public cBackend
 
     void WaitEvent() override { SDL_WaitEventTimeout(nullptr, 10); }
 
+    bool PacedFrames() const override { return true; }
+
+    void WaitEventUntil(uint32_t deadline) override
+    {
+        const int32_t left = static_cast<int32_t>(deadline - SDL_GetTicks());
+        if (left <= 0) return;
+        // Drivers with a window system block on their connection and wake at the first event;
+        // the others (dummy, offscreen) have no events worth waking for but pushed ones.
+        if (waitableEvents)
+            SDL_WaitEventTimeout(nullptr, left);
+        else
+            SDL_Delay(static_cast<uint32_t>(left));
+    }
+
+    int32_t RefreshRate() override
+    {
+        SDL_DisplayMode mode;
+        if (window && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return 60;
+    }
+
+    std::string PresentationInfo() override
+    {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string out = std::string("driver ") + (driver ? driver : "none") + ", renderer ";
+        if (windowSurface) out += "none: the window surface (software)";
+        if (!renderer)
+            return out + (windowSurface ? "" : "none") +
+                   (softwareGl ? ", GL would be a software rasteriser" : "");
+        out += rendererInfo.name ? rendererInfo.name : "?";
+        out += (rendererInfo.flags & SDL_RENDERER_SOFTWARE) ? " (software" : " (accelerated";
+        out += (rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync)" : ", no vsync)";
+        if (softwareGl) out += ", GL would be a software rasteriser";
+        return out;
+    }
+
     void PostCloseRequest() override
     {
         if (!window) return;
@@ -162,10 +295,27 @@ class cSdlBackend : public cBackend
 
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override
     {
-        if (!renderer || !texture || !bgr || width != frameWidth || height != frameHeight) return;
-        SDL_UpdateTexture(texture, nullptr, bgr, pitch);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        if (!bgr || width != frameWidth || height != frameHeight) return;
+        if (windowSurface)
+        {
+            PresentToWindowSurface(bgr, pitch);
+            return;
+        }
+        if (!renderer || !texture) return;
+        void* pixels = nullptr;
+        int texturePitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &texturePitch) != 0 || !pixels) return;
+        BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(pixels), texturePitch, width, height);
+        SDL_UnlockTexture(texture);
+        // Black bars only where the output is larger than the frame; a frame that covers the
+        // whole output leaves nothing to clear.
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW != frameWidth ||
+            outH != frameHeight)
+        {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
@@ -178,10 +328,7 @@ class cSdlBackend : public cBackend
         int wx = 0, wy = 0;
         uint32_t buttons = SDL_GetMouseState(&wx, &wy);
         leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
-        float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
-        if (renderer) SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
-        x = static_cast<int32_t>(lx);
-        y = static_cast<int32_t>(ly);
+        WindowToFrame(wx, wy, x, y);
         return true;
     }
 
@@ -191,8 +338,7 @@ class cSdlBackend : public cBackend
         // The frame may be scaled into the window (full screen over the desktop): the frame
         // position goes through the renderer's logical mapping to a window position.
         int wx = x, wy = y;
-        if (renderer)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        FrameToWindow(x, y, wx, wy);
         SDL_WarpMouseInWindow(window, wx, wy);
         return true;
     }
@@ -241,6 +387,8 @@ class cSdlBackend : public cBackend
     {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
         uint32_t modes = FullScreenDesktop;
+        // The exclusive modes' surfaces are renderer textures; the window surface only scales.
+        if (!renderer) return modes;
         int display = DisplayIndex();
         int count = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < count; ++i)
@@ -267,10 +415,11 @@ class cSdlBackend : public cBackend
 
     bool EnterFullScreen(int depth) override
     {
-        if (!window || !renderer || fullScreenDepth >= 0) return false;
+        if (!window || (!renderer && !windowSurface) || fullScreenDepth >= 0) return false;
         // A maximised window is put back first so the window manager lets it be moved and sized.
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
         if (depth == 0) return CoverDesktop();
+        if (!renderer) return false;
         uint32_t format = SurfaceFormat(depth);
         if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
         SDL_DisplayMode mode = {format, frameWidth, frameHeight, 0, nullptr};
@@ -337,10 +486,9 @@ class cSdlBackend : public cBackend
 
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override
     {
-        if (!window || xwindow == 0) return false;
+        if (!window || xwindow == 0 || !mGtk::StartGtk()) return false;
         int wx = x, wy = y;
-        if (renderer)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        FrameToWindow(x, y, wx, wy);
         int32_t chosen = 0;
         if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
@@ -423,6 +571,76 @@ class cSdlBackend : public cBackend
     cMixer* AudioMixer() override { return mixerShared.load(); }
 
   private:
+    // Window pixels to frame pixels and back. The renderer maps its logical size itself (and
+    // its mouse events arrive mapped); the window surface maps through where the frame lies.
+    void WindowToFrame(int wx, int wy, int32_t& x, int32_t& y)
+    {
+        float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
+        if (renderer)
+            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        else if (view.w > 0 && view.h > 0)
+        {
+            lx =
+                static_cast<float>(wx - view.x) * static_cast<float>(frameWidth) / static_cast<float>(view.w);
+            ly = static_cast<float>(wy - view.y) * static_cast<float>(frameHeight) /
+                 static_cast<float>(view.h);
+        }
+        x = static_cast<int32_t>(lx);
+        y = static_cast<int32_t>(ly);
+    }
+
+    void FrameToWindow(int32_t x, int32_t y, int& wx, int& wy)
+    {
+        wx = x;
+        wy = y;
+        if (renderer)
+            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        else if (frameWidth > 0 && frameHeight > 0)
+        {
+            wx = view.x + x * view.w / frameWidth;
+            wy = view.y + y * view.h / frameHeight;
+        }
+    }
+
+    // The frame onto the window's own surface: converted straight into it when the window is
+    // the frame's size and 32-bit, else converted aside and scaled into it, aspect kept.
+    void PresentToWindowSurface(const uint8_t* bgr, int pitch)
+    {
+        SDL_Surface* out = SDL_GetWindowSurface(window);
+        if (!out) return;
+        const SDL_PixelFormat* f = out->format;
+        const bool direct = out->w == frameWidth && out->h == frameHeight && f->BytesPerPixel == 4 &&
+                            f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+        if (direct)
+        {
+            if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
+            BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight);
+            if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+            view = {0, 0, frameWidth, frameHeight};
+        }
+        else
+        {
+            if (!frameSurface)
+                frameSurface =
+                    SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, 32, SDL_PIXELFORMAT_RGB888);
+            if (!frameSurface) return;
+            BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(frameSurface->pixels), frameSurface->pitch,
+                      frameWidth, frameHeight);
+            // The largest frame of the same aspect that fits, centred; black around it.
+            int w = out->w, h = out->w * frameHeight / frameWidth;
+            if (h > out->h)
+            {
+                h = out->h;
+                w = out->h * frameWidth / frameHeight;
+            }
+            view = {(out->w - w) / 2, (out->h - h) / 2, w, h};
+            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+            SDL_Rect dst = view;
+            SDL_BlitScaled(frameSurface, nullptr, out, &dst);
+        }
+        SDL_UpdateWindowSurface(window);
+    }
+
     static void AudioCallback(void* userdata, Uint8* stream, int length)
     {
         static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
@@ -504,12 +722,14 @@ class cSdlBackend : public cBackend
                                                               : MouseMiddle;
             ev.x = e.button.x;
             ev.y = e.button.y;
+            if (!renderer) WindowToFrame(e.button.x, e.button.y, ev.x, ev.y);
             ev.mods = TranslateSdlMods(SDL_GetModState());
             return true;
         case SDL_MOUSEMOTION:
             ev.type = eEventType::MouseMove;
             ev.x = e.motion.x;
             ev.y = e.motion.y;
+            if (!renderer) WindowToFrame(e.motion.x, e.motion.y, ev.x, ev.y);
             return true;
         case SDL_MOUSEWHEEL:
             if (e.wheel.y == 0) return false;
@@ -530,6 +750,9 @@ class cSdlBackend : public cBackend
     void DestroyWindowObjects()
     {
         DestroySurface();
+        if (frameSurface) SDL_FreeSurface(frameSurface);
+        frameSurface = nullptr;
+        windowSurface = false;
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         // Destroying a window in an exclusive mode gives the desktop its own mode back.
@@ -552,6 +775,12 @@ class cSdlBackend : public cBackend
     SDL_Joystick* joystick = nullptr;
     unsigned long xwindow = 0;
     uint32_t menuEvent = static_cast<uint32_t>(-1);
+    SDL_RendererInfo rendererInfo{};
+    bool windowSurface = false;          // frames go onto the window's own surface
+    SDL_Surface* frameSurface = nullptr; // the frame in 32 bits, when it must be scaled
+    SDL_Rect view = {0, 0, 0, 0};        // where the frame lies in the window
+    bool softwareGl = false;
+    bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;
     int fullScreenDepth = -1; // -1 windowed, 0 covering the desktop, else the exclusive depth
     bool active = true;

@@ -216,6 +216,54 @@ TEST_F(ArchiveIndex, ScanReadsOnlyArchivesOfTheDataFolder)
     EXPECT_EQ(FindEntry("a\\four"), nullptr);
 }
 
+TEST_F(ArchiveIndex, ScanTakesEqualPrioritiesInByteOrderOfFileNames)
+{
+    // Byte order: "B.dat" < "a.dat" < "a2.dat"; the last one taken wins among equals, and a
+    // higher priority still wins wherever its file name falls.
+    WriteArchive("a2.dat", cArchiveWriter(1).Add("script\\start.txt", "a2").Add("img\\bg.png", "a2"));
+    WriteArchive("B.dat", cArchiveWriter(1).Add("script\\start.txt", "B").Add("se\\x.ogg", "B"));
+    WriteArchive("a.dat", cArchiveWriter(1).Add("script\\start.txt", "a").Add("se\\x.ogg", "a"));
+    WriteArchive("0.dat", cArchiveWriter(2).Add("img\\bg.png", "zero"));
+    ASSERT_TRUE(ScanArchives());
+    EXPECT_EQ(Owner("script\\start.txt"), "a2.dat");
+    EXPECT_EQ(Owner("se\\x.ogg"), "a.dat");
+    EXPECT_EQ(Owner("img\\bg.png"), "0.dat");
+}
+
+TEST_F(ArchiveIndex, ManyEntriesOverSeveralArchivesKeepTheirOwners)
+{
+    // Enough entries to make the table grow while later archives are read into it.
+    constexpr int kCount = 6000;
+    cArchiveWriter first(1), second(1), low(0);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const std::string name = "img\\p" + std::to_string(i) + ".png";
+        first.Add(name, "1", uint8_t(i));
+        if (i % 2 == 0) second.Add(name, "22");
+        if (i % 3 == 0) low.Add(name, "333");
+        if (i % 5 == 0) low.Add("se\\only_low" + std::to_string(i) + ".ogg", "4444");
+    }
+    WriteArchive("first.dat", first);
+    WriteArchive("second.dat", second);
+    WriteArchive("low.dat", low);
+    for (const char* name : {"first.dat", "second.dat", "low.dat"})
+        ASSERT_TRUE(Index(name));
+    for (int i = 0; i < kCount; ++i)
+    {
+        const std::string name = "img\\p" + std::to_string(i) + ".png";
+        const cPathNode* node = FindEntry(name.c_str());
+        ASSERT_NE(node, nullptr) << name;
+        EXPECT_EQ(node->archive, i % 2 == 0 ? "second.dat" : "first.dat") << name;
+        EXPECT_EQ(node->size, i % 2 == 0 ? 2u : 1u) << name;
+        EXPECT_EQ(node->key, i % 2 == 0 ? 0 : uint8_t(i)) << name;
+        if (i % 5 == 0)
+        {
+            EXPECT_EQ(Owner(("se\\only_low" + std::to_string(i) + ".ogg").c_str()), "low.dat");
+        }
+    }
+    EXPECT_EQ(FindEntry("img\\p6000.png"), nullptr);
+}
+
 TEST_F(ArchiveIndex, ScanWithoutArchivesIsFalseAndEmptiesTheIndex)
 {
     WriteArchive("one.dat", cArchiveWriter(1).Add("a\\one", "1"));

@@ -213,6 +213,32 @@ TEST_F(SaveFolderStore, ShorterRewriteLeavesNoOldTail)
     EXPECT_EQ(FileBytes("flagdata.000").size(), 20u);
 }
 
+// The unflushed write (flag files) replaces the file exactly as the flushed one does: whole,
+// with nothing left beside it, refusing a name held by a folder, and creating a missing file.
+TEST_F(SaveFolderStore, UnflushedWriteReplacesLikeTheFlushedOne)
+{
+    for (eSaveFlush flush : {eSaveFlush::Yes, eSaveFlush::No})
+    {
+        std::filesystem::remove_all(dir / "save");
+        std::vector<uint8_t> first = Pattern(4000, 5), second = Pattern(300, 6);
+        ASSERT_TRUE(WriteSaveFolderFile("flagdata.001", first.data(), 4000, flush));
+        ASSERT_TRUE(WriteSaveFolderFile("flagdata.001", second.data(), 300, flush));
+        std::vector<uint8_t> back(300, 0);
+        ASSERT_TRUE(ReadSaveFolderFile("flagdata.001", back.data(), 300));
+        EXPECT_EQ(back, second);
+        EXPECT_EQ(FileBytes("flagdata.001").size(), 300u);
+
+        std::filesystem::create_directories(dir / "save/flagdata.000");
+        EXPECT_FALSE(WriteSaveFolderFile("flagdata.000", first.data(), 4000, flush));
+        EXPECT_TRUE(mPlatform::IsDirectory((dir / "save/flagdata.000").c_str()));
+
+        size_t entries = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir / "save"))
+            entries += e.exists() ? 1 : 0;
+        EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+    }
+}
+
 TEST_F(SaveFolderStore, NamesThatLeaveTheFolderAreRefused)
 {
     uint8_t data[4] = {1, 2, 3, 4};

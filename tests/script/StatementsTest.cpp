@@ -96,6 +96,20 @@ TEST_F(cStatements, GotoFindsTheFirstExactLabel)
     }
 }
 
+TEST_F(cStatements, GotoUsesTheLabelsOfTheFileNowLoaded)
+{
+    // LOAD and CALL give the new file its own labels; a label that is only a prefix of a
+    // longer label line does not match it.
+    const std::string longLabel(1200, 'k');
+    Script("start.txt",
+           {".GOTO " + longLabel.substr(0, 900), "not a prefix", "#" + longLabel, ".CALL sub.txt",
+            ".GOTO here", "#here", "back", ".LOAD next.txt", "#there", "not reached"});
+    Script("sub.txt", {".GOTO here", "skipped in sub", "#here", "in sub"});
+    Script("next.txt", {".GOTO there", "#here", "wrong file", ".EXIT", "#there", "next"});
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"not a prefix", "in sub", "back", "next"}));
+}
+
 TEST_F(cStatements, GotoToAMissingLabelReportsAndGoesOn)
 {
     Script("start.txt", {"a", ".GOTO nowhere", "b"});

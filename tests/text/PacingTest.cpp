@@ -1,0 +1,94 @@
+// Frame pacing on a platform that paces frames (the headless one switched to it): the loops
+// rest until the next frame deadline instead of spinning, wake at the moment input arrives,
+// and present only frames whose picture can have changed.
+#include "app/Window.h"
+#include "text/TextWindowFixture.h"
+
+#include <vector>
+
+namespace
+{
+
+class Pacing : public cTextWindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        cTextWindowFixture::SetUp();
+        backend.pacedFrames = true;
+        gConfig.textSpeed = 10;
+        backend.probe = [this](const uint8_t*, uint32_t now) { presentedAt.push_back(now); };
+    }
+
+    // Frames presented at or after a moment.
+    size_t FramesFrom(uint32_t at) const
+    {
+        size_t n = 0;
+        for (uint32_t t : presentedAt)
+            n += static_cast<int32_t>(t - at) >= 0 ? 1 : 0;
+        return n;
+    }
+
+    std::vector<uint32_t> presentedAt;
+};
+
+} // namespace
+
+TEST_F(Pacing, StillTextWaitRestsFramePerFrameAndWakesAtTheClick)
+{
+    const uint32_t start = Now();
+    ClickAt(start + 10000);
+    mPlatform::sEvent move;
+    move.type = mPlatform::eEventType::MouseMove;
+    move.x = 300;
+    move.y = 200;
+    backend.InjectAt(start + 5000, move);
+    ShowTextLine("a");
+
+    EXPECT_EQ(Now() - start, 10000u) << "the click ends the wait the moment it arrives";
+    // About one rest per 16 ms frame over the 10 s, not one pump per millisecond.
+    EXPECT_GE(backend.eventWaits, 560u);
+    EXPECT_LE(backend.eventWaits, 700u);
+    // Once the line is out: the wait's first frame, one for the pointer moving, one for the click.
+    ASSERT_FALSE(presentedAt.empty());
+    EXPECT_EQ(FramesFrom(start + 1000), 2u);
+    EXPECT_LT(presentedAt.size(), 12u);
+}
+
+TEST_F(Pacing, CrossfadeIsPresentedEveryFrameUntilItEnds)
+{
+    const uint32_t start = Now();
+    StartCrossfade(1000);
+    ClickAt(start + 3000);
+    ShowTextLine("a");
+    const size_t during = presentedAt.size() - FramesFrom(start + 1100);
+    EXPECT_GE(during, 55u) << "a changing picture goes out at the frame rate";
+    EXPECT_LE(during, 70u);
+    EXPECT_LE(FramesFrom(start + 1100), 1u) << "after the fade only the click's frame";
+    EXPECT_FALSE(IsCrossfading());
+}
+
+TEST_F(Pacing, OnlyAPumpAfterAFrameRests)
+{
+    const uint32_t start = Now();
+    // No frame ended yet: pumps between script lines never wait.
+    EXPECT_TRUE(PumpMessages(AccelReading, false));
+    EXPECT_TRUE(PumpMessages(AccelReading, true));
+    EXPECT_EQ(Now(), start);
+
+    Present();
+    EXPECT_TRUE(PumpMessages(AccelReading, false));
+    const uint32_t firstRest = Now() - start;
+    EXPECT_GE(firstRest, 15u);
+    EXPECT_LE(firstRest, 17u);
+    EXPECT_TRUE(PumpMessages(AccelReading, false));
+    EXPECT_EQ(Now() - start, firstRest) << "one rest per frame";
+
+    // A frame that is not due still counts as a frame for pacing; invalidating makes it due.
+    EXPECT_FALSE(FrameDue(false));
+    EXPECT_TRUE(PumpMessages(AccelReading, false));
+    EXPECT_GE(Now() - start, 2 * firstRest - 1);
+    InvalidateFrame();
+    EXPECT_TRUE(FrameDue(false));
+    EXPECT_TRUE(FrameDue(true));
+}
