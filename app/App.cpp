@@ -1,31 +1,52 @@
 #include "app/App.h"
 
+#include "app/CommandLine.h"
 #include "app/Cpu.h"
-#include "app/Input.h"
+#include "app/GameFolders.h"
 #include "app/Movie.h"
+#include "app/Input.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
+#include "res/File.h"
+#include "res/Log.h"
+#include "res/SaveFolder.h"
+#include "text/Backlog.h"
 #include "res/Config.h"
 #include "screens/SaveSlots.h"
+#include "sound/Sound.h"
+#include "script/ExecPath.h"
 #include "script/Script.h"
 #include "script/Variables.h"
-#include "sound/Sound.h"
 #include "spots/Quiz.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
-#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
 {
-// The single-instance guard's name.
-const char* const kInstanceLockName = "TAMBERLY";
+
+// Says on standard error, and in a message box when there is a display, why no game runs.
+void ReportNoGame(eGameSearch found, const sGameFolders& folders)
+{
+    std::string text;
+    if (found == eGameSearch::MissingFolder)
+        text = "The game folder \"" + folders.gameFolder + "\" does not exist or is not a folder.";
+    else if (!mPlatform::IsDirectory(folders.dataFolder.c_str()))
+        text = "No game was found in \"" + folders.gameFolder +
+               "\": it has no folder \"data\", and holds no archive (*.dat) or script/start.txt itself.";
+    else
+        text = "No game was found in \"" + folders.dataFolder +
+               "\": it holds neither an archive (*.dat) nor script/start.txt.";
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
+}
 
 // The configured switches and volumes, voice, se, env and bgm in that order.
 void ApplySoundConfig()
@@ -62,6 +83,8 @@ bool InitSystem()
 
 void ShutdownSystem()
 {
+    // A window still open (the scenario could not start) remembers its placement too.
+    StoreWindowSettings();
     StopMovie();
     ShutdownSound();
     gSystemHooks.moviePlaying = nullptr;
@@ -77,17 +100,53 @@ void ShutdownSystem()
     ShutdownStage();
 }
 
-int RunProgram()
+int RunProgram(int argc, const char* const* argv)
 {
-    // A second instance leaves at once, touching nothing of the running one. When the lock
-    // cannot be had at all the program goes on without the guard.
-    mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(kInstanceLockName);
+    sCommandLine line = ParseCommandLine(argc, argv);
+    switch (line.command)
+    {
+    case eCommand::Help:
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    case eCommand::Version:
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    case eCommand::Misuse:
+        std::fprintf(stderr, "kestrune: %s\n", line.error.c_str());
+        std::fputs(UsageText().c_str(), stderr);
+        return kExitUsage;
+    case eCommand::Run:
+        break;
+    }
+
+    // Where the game is read from and where its files go, fixed before anything is read or
+    // written (the log included).
+    sGameFolders folders;
+    eGameSearch found = FindGame(line.gameFolder, folders);
+    if (found != eGameSearch::Found)
+    {
+        ReportNoGame(found, folders);
+        return kExitNoGame;
+    }
+    ChooseWritableFolders(folders);
+    SetLogPath(folders.logPath.c_str());
+    SetDataFolder(folders.dataFolder.c_str());
+    SetSaveFolder(folders.saveFolder.c_str());
+    // Movies and files a script opens lie in the game's folder (beside the program when the
+    // game is there).
+    SetProgramFolder(folders.gameFolder.c_str());
+
+    // A second instance of the same game leaves at once, touching nothing of the running one.
+    // When the lock cannot be had at all the program goes on without the guard.
+    mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(
+        folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
     if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
 
     ScanArchives();
     ReadProductInfo();
     InitSaveSlots();
     LoadConfig();
+    LoadWindowSettings();
 
     if (InitSystem())
     {

@@ -5,8 +5,10 @@
 
 #include "app/RunState.h"
 
-// The whole program: single-instance guard, start-up, main loop, shutdown. Returns 0.
-int RunProgram();
+// The whole program: the command line, the game's folders, single-instance guard, start-up,
+// main loop, shutdown. Returns the exit code: 0 once a game ran (or a second start of it
+// left), kExitNoGame when there is no game to run, kExitUsage for a wrong command line.
+int RunProgram(int argc, const char* const* argv);
 
 bool InitSystem();
 void ShutdownSystem();

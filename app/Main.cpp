@@ -2,11 +2,11 @@
 #include "app/App.h"
 #include "platform/Platform.h"
 
-int main()
+int main(int argc, char** argv)
 {
     mPlatform::cBackend* desktop = mPlatform::CreateDesktopBackend();
     mPlatform::SetBackend(desktop);
-    int code = RunProgram();
+    int code = RunProgram(argc, argv);
     mPlatform::SetBackend(nullptr);
     delete desktop;
     return code;

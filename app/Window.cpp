@@ -53,6 +53,7 @@ void PresentNow()
 // and the quit message.
 void OnDestroy()
 {
+    StoreWindowSettings();
     if (gSystemHooks.stopMovie) gSystemHooks.stopMovie();
     if (gSystemHooks.releaseSoundDevice) gSystemHooks.releaseSoundDevice();
     cBackend& backend = Backend();
@@ -68,11 +69,21 @@ bool CreateMainWindow()
     cBackend& backend = Backend();
     std::string title;
     if (!SjisToUtf8(gProductTitle[0] ? gProductTitle : "----", title)) title = "----";
-    if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight)) return false;
+    const sWindowSettings& stored = gDisplay.storedSettings;
+    const sWindowRect* placement = gDisplay.settingsKept && stored.hasPlacement ? &stored.placement : nullptr;
+    if (!backend.CreateMainWindow(title.c_str(), kFrameWidth, kFrameHeight, placement)) return false;
     int32_t bytes = 0;
     if (!backend.GetDesktopMode(gDisplay.screenWidth, gDisplay.screenHeight, bytes))
         gDisplay.screenWidth = gDisplay.screenHeight = 0;
     if (!backend.GetWindowRect(gDisplay.windowRect)) gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
+    backend.SetSharpScaling(gDisplay.sharpScaling);
+    // Without a file, the first placement is what the file would hold: nothing to write until
+    // the player moves or sizes the window.
+    if (gDisplay.settingsKept && !stored.hasPlacement)
+    {
+        gDisplay.storedSettings.hasPlacement = true;
+        gDisplay.storedSettings.placement = gDisplay.windowRect;
+    }
     gDisplay.fullScreen = false;
     gInput.active = backend.IsActive();
     PresentNow();
@@ -118,9 +129,11 @@ bool SetDisplayMode(bool fullScreen)
         return false;
     if (fullScreen)
     {
-        // A window created without CreateMainWindow has no kept placement yet: keep where it is.
-        if (gDisplay.windowRect.width <= 0 && !backend.GetWindowRect(gDisplay.windowRect))
-            gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
+        // The placement to return to is where the window is now: the player may have moved or
+        // sized it since it was created.
+        sWindowRect now;
+        if (backend.GetWindowRect(now) && now.width > 0 && now.height > 0) gDisplay.windowRect = now;
+        if (gDisplay.windowRect.width <= 0) gDisplay.windowRect = {0, 0, kFrameWidth, kFrameHeight};
         // A failure to enter leaves the window as it was, windowed.
         if (backend.EnterFullScreen(gDisplay.fullScreenDepth)) gDisplay.fullScreen = true;
     }
@@ -132,6 +145,40 @@ bool SetDisplayMode(bool fullScreen)
     gConfig.displayMode = gDisplay.fullScreen ? 1 : 0;
     InvalidateFrame();
     return true;
+}
+
+void LoadWindowSettings()
+{
+    gDisplay.settingsKept = true;
+    ReadWindowSettingsFile(gDisplay.storedSettings);
+    gDisplay.sharpScaling = gDisplay.storedSettings.sharp;
+}
+
+void StoreWindowSettings()
+{
+    cBackend& backend = Backend();
+    if (!gDisplay.settingsKept || !backend.HasMainWindow()) return;
+    sWindowSettings now;
+    now.sharp = gDisplay.sharpScaling;
+    // In full screen the windowed placement is the kept one.
+    sWindowRect rect = gDisplay.windowRect;
+    if (!gDisplay.fullScreen) backend.GetWindowRect(rect);
+    if (rect.width >= kRememberedMinimumWidth && rect.height >= kRememberedMinimumHeight)
+    {
+        now.hasPlacement = true;
+        now.placement = rect;
+    }
+    if (now == gDisplay.storedSettings) return;
+    if (WriteWindowSettingsFile(now)) gDisplay.storedSettings = now;
+}
+
+void SetSharpScaling(bool sharp)
+{
+    gDisplay.sharpScaling = sharp;
+    Backend().SetSharpScaling(sharp);
+    InvalidateFrame();
+    StoreWindowSettings();
+    if (Backend().HasMainWindow() && !MoviePlaying()) PresentNow();
 }
 
 void Present()
@@ -309,6 +356,9 @@ void WindowProc(const sEvent& ev)
         // The window system's own shortcut for closing the window.
         else if (altOnly && !ev.repeat && ev.key == KeyF1 + 3)
             PostCloseRequest();
+        // Smooth or sharp scaling of the picture.
+        else if (altOnly && !ev.repeat && ev.key == 'S')
+            SetSharpScaling(!gDisplay.sharpScaling);
         break;
     }
     case eEventType::MaximizeRequest:

@@ -1,11 +1,15 @@
-// The main window, its two display modes (a fixed 800 x 600 window, or full screen) and the
-// presentation of the screen canvas in whichever is active.
+// The main window, its two display modes (a window, or full screen) and the presentation of
+// the screen canvas in whichever is active.
+//
+// The window opens at 800 x 600 (or as the player last left it) and can be sized freely; the
+// platform scales the 800 x 600 frame into it, aspect kept, black bars, smoothly or sharply.
 //
 // Full screen is the exclusive 800 x 600 mode of the display where it has one (24, then 32,
 // then 16 bits; the frame is converted into that mode's surface), and otherwise the window
 // covering the desktop with the frame scaled up, aspect kept, black bars.
 #pragma once
 
+#include "app/WindowSettings.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -23,6 +27,12 @@ struct cDisplayState
     bool driverOpen = false;
     // OpenDisplayDriver has run (a switch before start-up did it opens the driver itself).
     bool driverChecked = false;
+    // Frames are scaled with nearest pixels in whole steps instead of smoothly.
+    bool sharpScaling = false;
+    // The window's own settings are kept in the save folder (the program, not the tests).
+    bool settingsKept = false;
+    // What the settings file holds (or would hold at the window's first placement).
+    sWindowSettings storedSettings;
 };
 
 extern cDisplayState gDisplay;
@@ -30,8 +40,17 @@ extern cDisplayState gDisplay;
 constexpr int32_t kFrameWidth = 800;
 constexpr int32_t kFrameHeight = 600;
 
-// Creates and shows the centred 800 x 600 window titled with the product title.
+// Creates and shows the window titled with the product title: centred 800 x 600, or where
+// the remembered settings put it.
 bool CreateMainWindow();
+// Reads the window's remembered placement and scaling from the save folder, for the window
+// about to be created, and keeps them there from now on. Start-up calls it once the save
+// folder is fixed.
+void LoadWindowSettings();
+// Writes the window's placement and scaling to the save folder when they changed.
+void StoreWindowSettings();
+// Switches between smooth and sharp scaling (Alt+S) and remembers the choice.
+void SetSharpScaling(bool sharp);
 // Looks for the full-screen presentation and chooses the depth; false leaves full screen
 // unavailable.
 bool OpenDisplayDriver();

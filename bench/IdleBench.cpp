@@ -80,6 +80,9 @@ void TextWaitIdle(benchmark::State& state, bool paced, bool crossfading)
     SetDataFolder(data.c_str());
     ScanArchives();
     cRealClockBackend backend;
+    // Each case has a clock of its own that starts afresh: a frame deadline kept from the case
+    // before would lie up to ten seconds ahead of it.
+    ResetDisplayState();
     backend.pacedFrames = paced;
     mPlatform::SetBackend(&backend);
     backend.CreateMainWindow("idle", 800, 600);

@@ -73,6 +73,24 @@ bool RemoveFile(const char* path);
 
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
+// The absolute path of an existing file or folder with every symbolic link resolved.
+bool RealPath(const char* path, std::string& out);
+// True when the process may create and change files in the folder (or change the file):
+// permissions, a read-only mount and an immutable folder all count.
+bool IsWritable(const char* path);
+// Creates a folder and any missing folders above it (new ones readable by the user only).
+bool MakeDirectories(const char* path);
+
+// The user's folders of the XDG base directory rules: $XDG_DATA_HOME (else ~/.local/share),
+// $XDG_STATE_HOME (else ~/.local/state) and $XDG_RUNTIME_DIR (no default). A variable that
+// holds a relative path is ignored, as the rules say. No trailing '/'.
+enum class eUserFolder
+{
+    Data,
+    State,
+    Runtime,
+};
+bool GetUserFolder(eUserFolder which, std::string& out);
 
 // ---------------------------------------------------------------------------------------
 // The processor's identification instruction (CPUID). Both answer false off x86.
@@ -81,15 +99,16 @@ bool CpuidSupported();
 bool Cpuid(uint32_t leaf, uint32_t regs[4]);
 
 // ---------------------------------------------------------------------------------------
-// The single-instance guard: a lock file held with flock in the user's runtime directory
-// (or the temp directory). Released by ReleaseNamedLock or at process exit.
+// The single-instance guard: a lock file "<name>.lock" held with flock in the given folder,
+// or without one in the user's runtime directory (or the temp directory). Released by
+// ReleaseNamedLock or at process exit.
 enum class eLockResult
 {
     Acquired,
     AlreadyHeld,
     Unavailable,
 };
-eLockResult AcquireNamedLock(const char* name);
+eLockResult AcquireNamedLock(const char* name, const char* folder = nullptr);
 void ReleaseNamedLock();
 
 // ---------------------------------------------------------------------------------------
@@ -318,7 +337,7 @@ struct sEvent
     uint32_t mods = 0;     // eModifier bits held at the time of the event
     bool repeat = false;   // key auto-repeat
     int32_t button = 0;    // mouse or pad button
-    int32_t x = 0, y = 0;  // pointer position in frame pixels (0..799, 0..599)
+    int32_t x = 0, y = 0;  // pointer position in frame pixels (outside 0..799, 0..599 over the bars)
     int32_t wheel = 0;     // wheel steps, positive away from the user
     int32_t axis = 0;      // PadAxis: 0 = x, 1 = y
     int32_t value = 0;     // PadAxis position 0..65535, MenuItem identifier
@@ -369,8 +388,11 @@ class cBackend
     virtual uint32_t GetTicks() = 0;
     virtual void SleepMs(uint32_t ms) = 0;
 
-    // Main window with a client area of width x height; the title is UTF-8.
-    virtual bool CreateMainWindow(const char* titleUtf8, int width, int height) = 0;
+    // Main window for frames of width x height; the title is UTF-8. Its client area is the
+    // frame's size, centred on the desktop, unless a placement (client area on the desktop) is
+    // given. The window can be resized; frames are scaled into it with their aspect kept.
+    virtual bool CreateMainWindow(const char* titleUtf8, int width, int height,
+                                  const sWindowRect* placement = nullptr) = 0;
     virtual void DestroyMainWindow() = 0;
     virtual bool HasMainWindow() const = 0;
     virtual bool IsActive() const = 0;
@@ -414,6 +436,9 @@ class cBackend
     virtual uint32_t VideoMemoryBytes() = 0;
     // Waits for the display's vertical blank at each present (on by default).
     virtual void SetVerticalSync(bool on) = 0;
+    // How frames are scaled to the window: smooth (the default), or sharp: nearest pixels, in
+    // whole steps where the window is large enough.
+    virtual void SetSharpScaling(bool on) {}
 
     // Shows a popup menu at (x, y) in frame pixels and returns after it closes; a chosen item
     // arrives later as a MenuItem event. False when no menu can be shown.
@@ -421,6 +446,10 @@ class cBackend
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;
+
+    // Tells the user of a fault that keeps the program from running, in a message box of its
+    // own (no main window needed). False when there is no display to show it on.
+    virtual bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) = 0;
 
     // Frame pacing. True when the frame loops rest until the next frame deadline through
     // WaitEventUntil and present only frames that changed (the desktop); false leaves them

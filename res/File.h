@@ -8,9 +8,9 @@
 // Sets the data folder: the folder "data" beside the running program, or "./data/" when
 // the program's path cannot be had. A folder chosen with SetDataFolder is kept instead.
 void LocateDataFolder();
-// Points the data folder somewhere else (tests); a '/' is added when missing. The choice
-// survives LocateDataFolder (so start-up code run by a test stays in the test's folder)
-// until SetDataFolder(nullptr) or "" goes back to the folder beside the program.
+// Points the data folder somewhere else (the game given on the command line, tests); a '/'
+// is added when missing. The choice survives LocateDataFolder (so the start-up order keeps
+// it) until SetDataFolder(nullptr) or "" goes back to the folder beside the program.
 void SetDataFolder(const char* path);
 // The data folder path, always ending in '/'.
 const char* DataFolder();

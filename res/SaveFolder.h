@@ -5,9 +5,10 @@
 
 // Fixes the save folder: the folder "save" beside the running program, or "./save/".
 void LocateSaveFolder();
-// Points the save folder somewhere else (tests); a '/' is added when missing. The choice
-// survives LocateSaveFolder (so start-up code run by a test stays in the test's folder)
-// until SetSaveFolder(nullptr) or "" goes back to the folder beside the program.
+// Points the save folder somewhere else (a game given by its folder, a read-only game's
+// per-user folder, tests); a '/' is added when missing. The choice survives
+// LocateSaveFolder (so the start-up order keeps it) until SetSaveFolder(nullptr) or ""
+// goes back to the folder beside the program.
 void SetSaveFolder(const char* path);
 // The save folder path, always ending in '/'.
 const char* SaveFolder();

@@ -59,7 +59,8 @@ void cHeadlessBackend::PullAudio()
     }
 }
 
-bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int height)
+bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int height,
+                                        const sWindowRect* placement)
 {
     if (failWindowCreation) return false;
     windowOpen = true;
@@ -70,6 +71,11 @@ bool cHeadlessBackend::CreateMainWindow(const char* titleUtf8, int width, int he
     windowRect.height = height;
     windowRect.x = std::max(0, (desktopWidth - width) / 2);
     windowRect.y = std::max(0, (desktopHeight - height) / 2);
+    // A placement is kept only while the desktop shows all of it.
+    if (placement && placement->width > 0 && placement->height > 0 && placement->x >= 0 &&
+        placement->y >= 0 && placement->x + placement->width <= desktopWidth &&
+        placement->y + placement->height <= desktopHeight)
+        windowRect = *placement;
     fullScreenDepth = -1;
     return true;
 }

@@ -29,7 +29,8 @@ class cHeadlessBackend : public cBackend
     uint32_t frameMs = 16;
     uint32_t tickStep = 0;
 
-    bool CreateMainWindow(const char* titleUtf8, int width, int height) override;
+    bool CreateMainWindow(const char* titleUtf8, int width, int height,
+                          const sWindowRect* placement = nullptr) override;
     void DestroyMainWindow() override;
     bool HasMainWindow() const override { return windowOpen; }
     bool IsActive() const override { return active; }
@@ -57,6 +58,7 @@ class cHeadlessBackend : public cBackend
     bool PresentSurface() override;
     uint32_t VideoMemoryBytes() override { return videoMemory; }
     void SetVerticalSync(bool on) override { verticalSync = on; }
+    void SetSharpScaling(bool on) override { sharpScaling = on; }
 
     // Records the menu; then delivers popupChoice (0 = closed without a choice) as a
     // MenuItem event, unless that item is greyed or missing.
@@ -64,6 +66,14 @@ class cHeadlessBackend : public cBackend
 
     // Time passes until the next timed event (or 10 ms when none is due).
     void WaitEvent() override;
+
+    // Keeps the message instead of showing it; false when displayPresent is cleared.
+    bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override
+    {
+        if (!displayPresent) return false;
+        errorMessages.push_back(std::string(titleUtf8 ? titleUtf8 : "") + "\n" + (textUtf8 ? textUtf8 : ""));
+        return true;
+    }
 
     // Paced frames (off by default): WaitEventUntil moves the clock to the deadline or to the
     // next timed event, whichever comes first, and presenting no longer moves it.
@@ -119,12 +129,17 @@ class cHeadlessBackend : public cBackend
     bool failFullScreen = false;
     uint32_t videoMemory = 0;
     bool verticalSync = true;
+    bool sharpScaling = false;
     sWindowRect windowRect;
     int fullScreenDepth = -1;        // -1 windowed, 0 covering the desktop, else the exclusive depth
     bool displayModeChanged = false; // an exclusive mode is set and not yet restored
     std::vector<uint8_t> surface;    // the exclusive mode's back surface, 800 x 600 at that depth
     int surfacePitch = 0;
     uint64_t surfacesPresented = 0;
+
+    // Error messages shown, each its title, a line end and its text.
+    bool displayPresent = true;
+    std::vector<std::string> errorMessages;
 
     // Pointer moves asked for by the program.
     int warps = 0;

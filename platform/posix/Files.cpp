@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,64 @@ bool GetProgramPath(std::string& out)
         out = resolved;
     else
         out = buf;
+    return true;
+}
+
+bool RealPath(const char* path, std::string& out)
+{
+    if (!path || !*path) return false;
+    char resolved[PATH_MAX];
+    if (!::realpath(path, resolved)) return false;
+    out = resolved;
+    return true;
+}
+
+bool IsWritable(const char* path)
+{
+    // access() answers for the real user and sees read-only mounts and immutable folders
+    // even for root, whom the permission bits do not stop.
+    return path && *path && ::access(path, W_OK) == 0 && (!IsDirectory(path) || ::access(path, X_OK) == 0);
+}
+
+bool MakeDirectories(const char* path)
+{
+    if (!path || !*path) return false;
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    if (IsDirectory(p.c_str())) return true;
+    size_t slash = p.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(p.substr(0, slash).c_str())) return false;
+    if (::mkdir(p.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && IsDirectory(p.c_str());
+}
+
+bool GetUserFolder(eUserFolder which, std::string& out)
+{
+    const char* variable = which == eUserFolder::Data    ? "XDG_DATA_HOME"
+                           : which == eUserFolder::State ? "XDG_STATE_HOME"
+                                                         : "XDG_RUNTIME_DIR";
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+    {
+        out = value;
+        while (out.size() > 1 && out.back() == '/')
+            out.pop_back();
+        return true;
+    }
+    // The runtime folder has no default: the caller chooses another place.
+    if (which == eUserFolder::Runtime) return false;
+    std::string home;
+    const char* h = std::getenv("HOME");
+    if (h && h[0] == '/')
+        home = h;
+    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        home = pw->pw_dir;
+    else
+        return false;
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    out = home + (which == eUserFolder::Data ? "/.local/share" : "/.local/state");
     return true;
 }
 

@@ -19,12 +19,17 @@ namespace mPlatform
 
 static int lockFd = -1;
 
-eLockResult AcquireNamedLock(const char* name)
+eLockResult AcquireNamedLock(const char* name, const char* folder)
 {
     if (lockFd >= 0) return eLockResult::Acquired;
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir || !IsDirectory(dir)) dir = std::getenv("TMPDIR");
-    if (!dir || !*dir || !IsDirectory(dir)) dir = "/tmp";
+    if (!name || !*name || std::strchr(name, '/')) return eLockResult::Unavailable;
+    const char* dir = folder;
+    if (!dir || !*dir)
+    {
+        dir = std::getenv("XDG_RUNTIME_DIR");
+        if (!dir || !*dir || !IsDirectory(dir)) dir = std::getenv("TMPDIR");
+        if (!dir || !*dir || !IsDirectory(dir)) dir = "/tmp";
+    }
     std::string path = std::string(dir) + "/" + name + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return eLockResult::Unavailable;

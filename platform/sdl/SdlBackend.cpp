@@ -1,6 +1,8 @@
 // The desktop backend on SDL2: the main window, its events, the presented frame, full screen,
 // the joystick, and the popup menu through GTK on the same X11 display.
 #include "platform/Platform.h"
+#include "platform/Letterbox.h"
+#include "platform/gtk/GtkDialog.h"
 #include "platform/audio/Mixer.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
@@ -9,15 +11,14 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
-
-#include <atomic>
-#include <memory>
 
 namespace mPlatform
 {
@@ -152,24 +153,43 @@ class cSdlBackend : public cBackend
     uint32_t GetTicks() override { return SDL_GetTicks(); }
     void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
 
-    bool CreateMainWindow(const char* titleUtf8, int width, int height) override
+    bool CreateMainWindow(const char* titleUtf8, int width, int height,
+                          const sWindowRect* placement = nullptr) override
     {
         if (window) return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!InitVideo()) return false;
         // No display, no joystick: the program runs on without them.
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
-        // Centred on the desktop, never above or left of it; fixed size, so no sizing border
-        // and no maximise button.
+        // Where the caller asks, else centred on the desktop, never above or left of it. The
+        // window can be sized freely; the frame is scaled into it. HiDPI displays give the
+        // renderer their full pixel count, so the picture stays sharp.
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        int clientWidth = width, clientHeight = height;
         SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        const bool placed = placement && placement->width > 0 && placement->height > 0;
+        if (placed && OnSomeDisplay(*placement))
         {
-            x = std::max(0, (desktop.w - width) / 2);
-            y = std::max(0, (desktop.h - height) / 2);
+            x = placement->x;
+            y = placement->y;
+            clientWidth = placement->width;
+            clientHeight = placement->height;
         }
-        window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, width, height, SDL_WINDOW_SHOWN);
+        else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        {
+            // A remembered size that the desktop can still show comes back centred.
+            if (placed && placement->width <= desktop.w && placement->height <= desktop.h)
+            {
+                clientWidth = placement->width;
+                clientHeight = placement->height;
+            }
+            x = std::max(0, (desktop.w - clientWidth) / 2);
+            y = std::max(0, (desktop.h - clientHeight) / 2);
+        }
+        window = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, clientWidth, clientHeight,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return false;
+        SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         // Hardware rendering with vertical sync where there is hardware; otherwise the frame
         // goes straight onto the window's own surface (no GL behind it, no renderer between).
@@ -180,19 +200,17 @@ class cSdlBackend : public cBackend
         if (renderer)
         {
             SDL_GetRendererInfo(renderer, &rendererInfo);
-            // The frame keeps its size and aspect whatever the window's size: scaled, with black bars.
-            SDL_RenderSetLogicalSize(renderer, width, height);
             // 32-bit pixels are what every renderer takes without a conversion of its own; the
             // frame's 24-bit pixels are spread into them by BgrToXrgb.
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width,
                                         height);
+            if (texture) SDL_SetTextureScaleMode(texture, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         }
         else
         {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             windowSurface = SDL_GetWindowSurface(window) != nullptr;
         }
-        view = {0, 0, width, height};
         frameWidth = width;
         frameHeight = height;
         active = true;
@@ -307,16 +325,7 @@ class cSdlBackend : public cBackend
         if (SDL_LockTexture(texture, nullptr, &pixels, &texturePitch) != 0 || !pixels) return;
         BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(pixels), texturePitch, width, height);
         SDL_UnlockTexture(texture);
-        // Black bars only where the output is larger than the frame; a frame that covers the
-        // whole output leaves nothing to clear.
-        int outW = 0, outH = 0;
-        if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW != frameWidth ||
-            outH != frameHeight)
-        {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-        }
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        DrawScaled(texture);
         SDL_RenderPresent(renderer);
     }
 
@@ -328,17 +337,17 @@ class cSdlBackend : public cBackend
         int wx = 0, wy = 0;
         uint32_t buttons = SDL_GetMouseState(&wx, &wy);
         leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
-        WindowToFrame(wx, wy, x, y);
+        ToFrame(wx, wy, x, y);
         return true;
     }
 
     bool WarpPointer(int32_t x, int32_t y) override
     {
         if (!window) return false;
-        // The frame may be scaled into the window (full screen over the desktop): the frame
-        // position goes through the renderer's logical mapping to a window position.
-        int wx = x, wy = y;
-        FrameToWindow(x, y, wx, wy);
+        // The frame may be scaled into the window: the pointer goes to the window point that
+        // shows the frame position.
+        int32_t wx = x, wy = y;
+        ToWindow(x, y, wx, wy);
         SDL_WarpMouseInWindow(window, wx, wy);
         return true;
     }
@@ -424,6 +433,7 @@ class cSdlBackend : public cBackend
         if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
         SDL_DisplayMode mode = {format, frameWidth, frameHeight, 0, nullptr};
         surface = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
+        if (surface) SDL_SetTextureScaleMode(surface, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         if (!surface || SDL_SetWindowDisplayMode(window, &mode) != 0 ||
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
         {
@@ -469,9 +479,7 @@ class cSdlBackend : public cBackend
     {
         if (!surface || !renderer) return false;
         SDL_UnlockTexture(surface);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        bool ok = SDL_RenderCopy(renderer, surface, nullptr, nullptr) == 0;
+        bool ok = DrawScaled(surface);
         SDL_RenderPresent(renderer);
         return ok;
     }
@@ -487,8 +495,8 @@ class cSdlBackend : public cBackend
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override
     {
         if (!window || xwindow == 0 || !mGtk::StartGtk()) return false;
-        int wx = x, wy = y;
-        FrameToWindow(x, y, wx, wy);
+        int32_t wx = x, wy = y;
+        ToWindow(x, y, wx, wy);
         int32_t chosen = 0;
         if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
         if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
@@ -570,36 +578,126 @@ class cSdlBackend : public cBackend
 
     cMixer* AudioMixer() override { return mixerShared.load(); }
 
-  private:
-    // Window pixels to frame pixels and back. The renderer maps its logical size itself (and
-    // its mouse events arrive mapped); the window surface maps through where the frame lies.
-    void WindowToFrame(int wx, int wy, int32_t& x, int32_t& y)
+    bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override
     {
-        float lx = static_cast<float>(wx), ly = static_cast<float>(wy);
-        if (renderer)
-            SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
-        else if (view.w > 0 && view.h > 0)
-        {
-            lx =
-                static_cast<float>(wx - view.x) * static_cast<float>(frameWidth) / static_cast<float>(view.w);
-            ly = static_cast<float>(wy - view.y) * static_cast<float>(frameHeight) /
-                 static_cast<float>(view.h);
-        }
-        x = static_cast<int32_t>(lx);
-        y = static_cast<int32_t>(ly);
+        // Only a real display shows a box; the dummy and offscreen drivers have none to show.
+        if (!InitVideo()) return false;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        bool shown = false;
+        // GTK's dialog first: SDL's own box goes through zenity where it finds one, and fails
+        // where it does not.
+        if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
+            shown = mGtk::ShowErrorDialog(titleUtf8, textUtf8) ||
+                    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8 ? titleUtf8 : "",
+                                             textUtf8 ? textUtf8 : "", window) == 0;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return shown;
     }
 
-    void FrameToWindow(int32_t x, int32_t y, int& wx, int& wy)
+    void SetSharpScaling(bool on) override
     {
-        wx = x;
-        wy = y;
-        if (renderer)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-        else if (frameWidth > 0 && frameHeight > 0)
+        sharp = on;
+        const SDL_ScaleMode mode = on ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+        if (texture) SDL_SetTextureScaleMode(texture, mode);
+        if (surface) SDL_SetTextureScaleMode(surface, mode);
+    }
+
+  private:
+    // The window cannot be made smaller than this (window coordinates).
+    static constexpr int kMinimumWidth = 320;
+    static constexpr int kMinimumHeight = 240;
+
+    // A remembered placement is used only while a display still shows all of it: the
+    // monitor it was on may be gone, or smaller now.
+    static bool OnSomeDisplay(const sWindowRect& r)
+    {
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i)
         {
-            wx = view.x + x * view.w / frameWidth;
-            wy = view.y + y * view.h / frameHeight;
+            SDL_Rect b;
+            if (SDL_GetDisplayUsableBounds(i, &b) != 0 && SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (r.x >= b.x && r.y >= b.y && r.x + r.width <= b.x + b.w && r.y + r.height <= b.y + b.h)
+                return true;
         }
+        return false;
+    }
+
+    // The window's size as the pointer reports it, and the pixels frames are drawn into: the
+    // renderer's output, or the window surface's.
+    bool OutputSizes(int& windowWidth, int& windowHeight, int& outWidth, int& outHeight) const
+    {
+        if (!window || (!renderer && !windowSurface)) return false;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        if (renderer)
+        {
+            if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return false;
+        }
+        else
+            SDL_GetWindowSizeInPixels(window, &outWidth, &outHeight);
+        return windowWidth > 0 && windowHeight > 0 && outWidth > 0 && outHeight > 0;
+    }
+
+    sLetterbox Box(int outWidth, int outHeight) const
+    {
+        return FitFrame(outWidth, outHeight, frameWidth, frameHeight, sharp);
+    }
+
+    // A window point to frame pixels; unchanged while there is nothing to map through.
+    void ToFrame(int wx, int wy, int32_t& fx, int32_t& fy) const
+    {
+        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+        fx = wx;
+        fy = wy;
+        if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
+            WindowToFrame(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
+                          frameWidth, frameHeight, wx, wy, fx, fy);
+    }
+
+    // A frame pixel to the window point that shows it; unchanged while there is nothing to map
+    // through.
+    void ToWindow(int32_t fx, int32_t fy, int32_t& wx, int32_t& wy) const
+    {
+        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+        wx = fx;
+        wy = fy;
+        if (OutputSizes(windowWidth, windowHeight, outWidth, outHeight))
+            FrameToWindow(Box(outWidth, outHeight), outWidth, outHeight, windowWidth, windowHeight,
+                          frameWidth, frameHeight, fx, fy, wx, wy);
+    }
+
+    // Draws a frame-sized texture letterboxed into the whole output: black bars only where the
+    // frame does not cover it.
+    bool DrawScaled(SDL_Texture* source)
+    {
+        int outWidth = 0, outHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return false;
+        const sLetterbox box = Box(outWidth, outHeight);
+        if (box.x != 0 || box.y != 0 || box.width != outWidth || box.height != outHeight)
+        {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        const SDL_Rect dest = {box.x, box.y, box.width, box.height};
+        return SDL_RenderCopy(renderer, source, nullptr, &dest) == 0;
+    }
+
+    // In a Wayland session the window goes through XWayland where there is one: the GTK popup
+    // menu is placed on an X11 window. A driver the user names in SDL_VIDEODRIVER wins.
+    static bool InitVideo()
+    {
+        if (!SDL_getenv("SDL_VIDEODRIVER") && SDL_getenv("WAYLAND_DISPLAY") && SDL_getenv("DISPLAY"))
+        {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        }
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+
+    static void AudioCallback(void* userdata, Uint8* stream, int length)
+    {
+        static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
+                                            static_cast<uint32_t>(length) / 4);
     }
 
     // The frame onto the window's own surface: converted straight into it when the window is
@@ -609,14 +707,14 @@ class cSdlBackend : public cBackend
         SDL_Surface* out = SDL_GetWindowSurface(window);
         if (!out) return;
         const SDL_PixelFormat* f = out->format;
-        const bool direct = out->w == frameWidth && out->h == frameHeight && f->BytesPerPixel == 4 &&
-                            f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+        const bool xrgb =
+            f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+        const bool direct = out->w == frameWidth && out->h == frameHeight && xrgb;
         if (direct)
         {
             if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
             BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight);
             if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-            view = {0, 0, frameWidth, frameHeight};
         }
         else
         {
@@ -626,25 +724,18 @@ class cSdlBackend : public cBackend
             if (!frameSurface) return;
             BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(frameSurface->pixels), frameSurface->pitch,
                       frameWidth, frameHeight);
-            // The largest frame of the same aspect that fits, centred; black around it.
-            int w = out->w, h = out->w * frameHeight / frameWidth;
-            if (h > out->h)
-            {
-                h = out->h;
-                w = out->h * frameWidth / frameHeight;
-            }
-            view = {(out->w - w) / 2, (out->h - h) / 2, w, h};
+            // Letterboxed as the renderer path does it: black around the frame.
+            const sLetterbox box = Box(out->w, out->h);
             SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-            SDL_Rect dst = view;
-            SDL_BlitScaled(frameSurface, nullptr, out, &dst);
+            SDL_Rect dst = {box.x, box.y, box.width, box.height};
+            // Smooth is a linear stretch, which needs both surfaces in one format; sharp (and a
+            // window surface of another format) takes nearest pixels.
+            if (!sharp && out->format->format == frameSurface->format->format)
+                SDL_SoftStretchLinear(frameSurface, nullptr, out, &dst);
+            else
+                SDL_BlitScaled(frameSurface, nullptr, out, &dst);
         }
         SDL_UpdateWindowSurface(window);
-    }
-
-    static void AudioCallback(void* userdata, Uint8* stream, int length)
-    {
-        static_cast<cMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
-                                            static_cast<uint32_t>(length) / 4);
     }
 
     int DisplayIndex() const
@@ -698,6 +789,8 @@ class cSdlBackend : public cBackend
                 active = false;
                 ev.type = eEventType::FocusLost;
                 return true;
+            // A new size needs the picture scaled afresh.
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_EXPOSED:
                 ev.type = eEventType::Exposed;
                 return true;
@@ -720,16 +813,12 @@ class cSdlBackend : public cBackend
             ev.button = e.button.button == SDL_BUTTON_LEFT    ? MouseLeft
                         : e.button.button == SDL_BUTTON_RIGHT ? MouseRight
                                                               : MouseMiddle;
-            ev.x = e.button.x;
-            ev.y = e.button.y;
-            if (!renderer) WindowToFrame(e.button.x, e.button.y, ev.x, ev.y);
+            ToFrame(e.button.x, e.button.y, ev.x, ev.y);
             ev.mods = TranslateSdlMods(SDL_GetModState());
             return true;
         case SDL_MOUSEMOTION:
             ev.type = eEventType::MouseMove;
-            ev.x = e.motion.x;
-            ev.y = e.motion.y;
-            if (!renderer) WindowToFrame(e.motion.x, e.motion.y, ev.x, ev.y);
+            ToFrame(e.motion.x, e.motion.y, ev.x, ev.y);
             return true;
         case SDL_MOUSEWHEEL:
             if (e.wheel.y == 0) return false;
@@ -778,12 +867,12 @@ class cSdlBackend : public cBackend
     SDL_RendererInfo rendererInfo{};
     bool windowSurface = false;          // frames go onto the window's own surface
     SDL_Surface* frameSurface = nullptr; // the frame in 32 bits, when it must be scaled
-    SDL_Rect view = {0, 0, 0, 0};        // where the frame lies in the window
     bool softwareGl = false;
     bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;
     int fullScreenDepth = -1; // -1 windowed, 0 covering the desktop, else the exclusive depth
     bool active = true;
+    bool sharp = false; // nearest pixels in whole steps instead of a smooth scale
 };
 
 } // namespace

@@ -51,7 +51,10 @@ TEST(ProgramRun, RunsAnArchivedGameAndKeepsGlobalFlagsAcrossRuns)
 TEST(ProgramRun, MissingStartScriptEndsTheProgramWithALogEntry)
 {
     cProgramRun run;
-    run.Loose("flags.txt", kFlags);
+    // An archive makes it a game, but one without its first script.
+    cArchiveWriter pack(1);
+    pack.Add("flags.txt", kFlags);
+    run.Pack(pack);
     ASSERT_EQ(run.Start(), 0);
     std::string log = run.DebugLog();
     EXPECT_NE(log.find("script\\start.txt"), std::string::npos) << log;

@@ -1,9 +1,11 @@
 // The real window under Xvfb: display modes switched by real keys, the popup menu opened by a
 // real right click, and the presented frame read back from the X server.
 #include "e2e/XSession.h"
+#include "platform/Letterbox.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -196,4 +198,127 @@ TEST(WindowE2EExclusive, ExclusiveModeShowsTheConvertedFrame)
     session.Run("xdotool key alt+Return");
     EXPECT_TRUE(session.WaitForGeometry({0, 0, 800, 600})) << session.Geometry();
     EXPECT_TRUE(session.ProgramRunning());
+}
+
+// The window sized by the window system (as a user drags its border): the frame is scaled
+// with black bars where the aspect differs, a right click at a frame point opens the popup
+// menu at the window point that shows that frame point, and the last size comes back on the
+// next start.
+TEST(WindowE2EScaling, ClicksReachTheSameFramePointAtEverySizeAndTheSizeComesBack)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1920, 1200);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    session.Loose("img/bg.png", SolidPng(kBackground));
+    session.Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(session.Start()) << "the program's window never appeared; stderr: " << session.Stderr();
+    const std::string w = session.Window();
+
+    auto visible = [&]
+    {
+        std::string out = session.Run("xdotool search --onlyvisible --name '' 2>/dev/null");
+        std::vector<std::string> ids;
+        for (size_t at = 0; at < out.size();)
+        {
+            size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            if (end > at) ids.push_back(out.substr(at, end - at));
+            at = end + 1;
+        }
+        return ids;
+    };
+    auto pixelIs = [&](int x, int y, uint32_t want)
+    {
+        uint32_t seen = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            if (session.ScreenPixel(x, y, &seen) && seen == want) return true;
+            cXSession::Sleep(50);
+        }
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << seen << ", not " << want;
+        return false;
+    };
+
+    // Frame point (200, 150) at every size; the windows stand at the screen's corner.
+    const int32_t fx = 200, fy = 150;
+    const sXGeometry sizes[] = {{0, 0, 800, 600}, {0, 0, 1600, 1200}, {0, 0, 1000, 600}, {0, 0, 1920, 1080}};
+    for (const sXGeometry& size : sizes)
+    {
+        SCOPED_TRACE(testing::Message() << size);
+        session.Run("xdotool windowmove --sync " + w + " 0 0 windowsize --sync " + w + " " +
+                    std::to_string(size.width) + " " + std::to_string(size.height));
+        ASSERT_TRUE(session.WaitForGeometry(size)) << session.Geometry();
+        const mPlatform::sLetterbox box = mPlatform::FitFrame(size.width, size.height, 800, 600, false);
+        // The frame inside, black bars outside it where the aspect differs.
+        pixelIs(box.x + box.width / 2, box.y + box.height / 2, kBackground);
+        if (box.x > 0) pixelIs(box.x / 2, size.height / 2, 0x000000);
+        if (box.y > 0) pixelIs(size.width / 2, box.y / 2, 0x000000);
+
+        // The window point in the middle of the frame point, and where a menu opened at that
+        // frame point goes.
+        const int32_t wx = box.x + (2 * fx + 1) * box.width / 1600;
+        const int32_t wy = box.y + (2 * fy + 1) * box.height / 1200;
+        int32_t mx = 0, my = 0;
+        mPlatform::FrameToWindow(box, size.width, size.height, size.width, size.height, 800, 600, fx, fy, mx,
+                                 my);
+
+        session.Run("xdotool windowfocus --sync " + w);
+        const std::vector<std::string> before = visible();
+        sXGeometry menu;
+        // A click while the text is still being typed only completes the text: try a few times.
+        for (int attempt = 0; attempt < 4 && menu.width == 0; ++attempt)
+        {
+            session.Run("xdotool mousemove --window " + w + " " + std::to_string(wx) + " " +
+                        std::to_string(wy) + " click 3");
+            for (int i = 0; i < 20 && menu.width == 0; ++i)
+            {
+                for (const std::string& id : visible())
+                {
+                    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+                    sXGeometry g = session.GeometryOf(id);
+                    if (g.width > 50 && g.height > 50) menu = g; // not GTK's small helper windows
+                }
+                if (menu.width == 0) cXSession::Sleep(50);
+            }
+        }
+        ASSERT_GT(menu.width, 0) << "no menu appeared after a right click";
+        EXPECT_EQ(menu.x, mx);
+        EXPECT_EQ(menu.y, my);
+        session.Run("xdotool key Escape");
+        for (int i = 0; i < 40 && visible().size() > before.size(); ++i)
+            cXSession::Sleep(50);
+    }
+
+    // Closed with Alt+F4; the next start comes back at the last size.
+    session.Run("xdotool key alt+F4");
+    for (int i = 0; i < 100 && session.ProgramRunning(); ++i)
+        cXSession::Sleep(50);
+    ASSERT_FALSE(session.ProgramRunning());
+    ASSERT_TRUE(session.Temp().Exists("game/save/window.000"));
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    // Without a window manager the X server does not tell the program where it was moved, so
+    // only the size is checked: the remembered place is kept only while it is on a display.
+    sXGeometry again = session.Geometry();
+    EXPECT_EQ(again.width, 1920) << again;
+    EXPECT_EQ(again.height, 1080) << again;
+}
+
+// A game folder without a game: the program says so in a message box on the display and on
+// its standard error, and leaves once the box is closed, without a main window.
+TEST(WindowE2ENoGame, NoGameIsToldInAMessageBox)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1024, 768);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    // The session's game has only its info.txt: no archive, no script/start.txt.
+    ASSERT_TRUE(session.Launch("Kestrune")) << "no message box appeared; stderr: " << session.Stderr();
+    EXPECT_NE(session.Stderr().find("No game was found in \""), std::string::npos) << session.Stderr();
+    session.Run("xdotool windowfocus --sync " + session.Window() + " key Return");
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i)
+    {
+        ended = !session.ProgramRunning();
+        if (!ended) cXSession::Sleep(50);
+    }
+    EXPECT_TRUE(ended) << "closing the message box did not end the program";
 }

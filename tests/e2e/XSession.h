@@ -87,8 +87,12 @@ class cXSession
 
     // Starts the program and waits up to thirty seconds for its window to be mapped (a
     // sanitized build on a loaded machine can take a while to start GTK).
-    bool Start()
+    bool Start() { return Launch(title); }
+
+    // Starts the program and waits up to thirty seconds for a window of that title.
+    bool Launch(const std::string& windowTitle)
     {
+        window.clear();
         std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
                           " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" +
                           (temp / "run") + "' ASAN_OPTIONS=detect_leaks=0 '" + (temp / "game/kestrune") +
@@ -97,8 +101,8 @@ class cXSession
         programPid = ReadPid("program.pid");
         for (int i = 0; i < 600 && window.empty(); ++i)
         {
-            window =
-                Trim(FirstLine(Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null")));
+            window = Trim(
+                FirstLine(Run("xdotool search --onlyvisible --name '^" + windowTitle + "$' 2>/dev/null")));
             if (window.empty()) Sleep(50);
         }
         return !window.empty();
@@ -127,11 +131,14 @@ class cXSession
         return out;
     }
 
-    sXGeometry Geometry() const
+    // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
+    sXGeometry Geometry() const { return GeometryOf(window); }
+
+    // The geometry of any window by its id.
+    sXGeometry GeometryOf(const std::string& id) const
     {
         sXGeometry g;
-        // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH"
-        std::string info = Run("xdotool getwindowgeometry " + window + " 2>/dev/null");
+        std::string info = Run("xdotool getwindowgeometry " + id + " 2>/dev/null");
         size_t at = info.find("Position:");
         if (at != std::string::npos) std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
         at = info.find("Geometry:");

@@ -4,6 +4,7 @@
 //   run.Pack(pack);                  // data/game.dat from a cArchiveWriter
 //   run.Loose("script/x.txt", ...);  // or loose files under data/
 //   int code = run.Start();          // dummy SDL drivers, working directory = run.Cwd()
+//   run.Start(30, "", "'folder'");   // with arguments: a game given by its folder
 //   run.DebugLog();                  // "debug.txt" of that working directory
 #pragma once
 
@@ -22,6 +23,7 @@ class cProgramRun
     {
         std::filesystem::create_directories(temp / "game/data");
         std::filesystem::create_directories(temp / "cwd");
+        std::filesystem::create_directories(temp / "run");
         std::filesystem::copy_file(KESTRUNE_BIN, temp / "game/kestrune",
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -36,26 +38,29 @@ class cProgramRun
         temp.Write("game/save/" + name, bytes);
     }
 
-    // Starts the program and waits for it (killed after timeoutSeconds). Returns its exit code.
-    int Start(int timeoutSeconds = 30, const std::string& extraEnv = "")
+    // Starts the program with the arguments (already quoted for the shell) and waits for it
+    // (killed after timeoutSeconds). Returns its exit code. The user's folders (runtime, data,
+    // state, home) all lie in the test's folder, and no display is reachable.
+    // A wrapper command (such as one that changes the user) goes in front of the program.
+    int Start(int timeoutSeconds = 30, const std::string& extraEnv = "", const std::string& args = "",
+              const std::string& wrapper = "")
     {
-        std::string cmd = "cd '" + Cwd() + "' && timeout -s KILL " + std::to_string(timeoutSeconds) +
-                          " env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + Cwd() +
-                          "' " + extraEnv + " '" + Program() + "' >stdout.txt 2>stderr.txt";
+        std::string cmd = "cd '" + Cwd() + "' && timeout -s KILL " + std::to_string(timeoutSeconds) + " " +
+                          wrapper + " " + Environment() + " " + extraEnv + " '" + Program() + "' " + args +
+                          " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         if (status == -1) return -1;
         return WEXITSTATUS(status);
     }
 
     // Starts the program in the background; returns at once. Stop it with StopBackground.
-    void StartBackground(int timeoutSeconds = 20)
+    void StartBackground(int timeoutSeconds = 20, const std::string& args = "")
     {
         // The program itself is the background job, so its pid is the one to stop; a sleeper
         // kills it anyway after the timeout should the test never stop it.
-        std::string cmd =
-            "cd '" + Cwd() + "' && { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + Cwd() +
-            "' '" + Program() + "' >bg-stdout.txt 2>bg-stderr.txt & pid=$!; echo $pid > bg.pid; " +
-            "( sleep " + std::to_string(timeoutSeconds) + "; kill -KILL $pid ) >/dev/null 2>&1 & }";
+        std::string cmd = "cd '" + Cwd() + "' && { " + Environment() + " '" + Program() + "' " + args +
+                          " >bg-stdout.txt 2>bg-stderr.txt & pid=$!; echo $pid > bg.pid; " + "( sleep " +
+                          std::to_string(timeoutSeconds) + "; kill -KILL $pid ) >/dev/null 2>&1 & }";
         std::system(cmd.c_str());
     }
     void StopBackground()
@@ -67,11 +72,20 @@ class cProgramRun
     std::string Program() const { return temp / "game/kestrune"; }
     std::string Cwd() const { return temp / "cwd"; }
     std::string DebugLog() const { return temp.Read("cwd/debug.txt"); }
+    std::string Stdout() const { return temp.Read("cwd/stdout.txt"); }
     std::string Stderr() const { return temp.Read("cwd/stderr.txt"); }
     std::string SaveFolderFile(const std::string& name) const { return temp.Read("game/save/" + name); }
     bool HasSaveFile(const std::string& name) const { return temp.Exists("game/save/" + name); }
     const cTempDir& Temp() const { return temp; }
 
   private:
+    std::string Environment() const
+    {
+        return "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+               "XDG_RUNTIME_DIR='" +
+               Cwd() + "' HOME='" + (temp / "run") + "' XDG_DATA_HOME='" + (temp / "run/data") +
+               "' XDG_STATE_HOME='" + (temp / "run/state") + "'";
+    }
+
     cTempDir temp;
 };
