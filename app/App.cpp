@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Cpu.h"
 #include "app/GameFolders.h"
+#include "app/HeadlessPlay.h"
 #include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
@@ -15,9 +16,13 @@
 #include "res/SaveFolder.h"
 #include "text/Backlog.h"
 #include "res/Config.h"
+#include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
+#include "screens/Screens.h"
 #include "sound/Sound.h"
 #include "script/ExecPath.h"
+#include "script/Lint.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "spots/Quiz.h"
@@ -33,7 +38,8 @@ namespace
 {
 
 // Says on standard error, and in a message box when there is a display, why no game runs.
-void ReportNoGame(eGameSearch found, const sGameFolders& folders)
+// The makers' commands (lint, headless play) say it on standard error only.
+void ReportNoGame(eGameSearch found, const sGameFolders& folders, bool messageBox = true)
 {
     std::string text;
     if (found == eGameSearch::MissingFolder)
@@ -45,7 +51,7 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders)
         text = "No game was found in \"" + folders.dataFolder +
                "\": it holds neither an archive (*.dat) nor script/start.txt.";
     std::fprintf(stderr, "kestrune: %s\n", text.c_str());
-    mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
+    if (messageBox) mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
 }
 
 // The configured switches and volumes, voice, se, env and bgm in that order.
@@ -56,6 +62,137 @@ void ApplySoundConfig()
     SetChannel(kChannelEnv, gConfig.envOn != 0, gConfig.envVolume);
     SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
 }
+
+// Start-up after the game's folders are fixed, the main loop and shutdown.
+void RunGame()
+{
+    ScanArchives();
+    ReadProductInfo();
+    InitSaveSlots();
+    LoadConfig();
+    LoadWindowSettings();
+    LoadReadLines();
+
+    if (InitSystem())
+    {
+        RequestRestart();
+        while (IsRunning())
+        {
+            // A voice never outlives the run it belongs to; music and environment sound
+            // carry over into the next run until a script changes them.
+            StopSe();
+            StopVoice();
+            if (!RunScenario()) break;
+        }
+    }
+    ShutdownSystem();
+    // The last page read is kept too.
+    SaveReadLines();
+}
+
+// kestrune --lint [GAME_FOLDER]: the report on standard output.
+int LintCommand(const sCommandLine& line)
+{
+    sGameFolders folders;
+    const eGameSearch found = FindGame(line.gameFolder, folders);
+    if (found != eGameSearch::Found)
+    {
+        ReportNoGame(found, folders, false);
+        return kExitNoGame;
+    }
+    // The lint only reads: no save folder is chosen or made.
+    SetDataFolder(folders.dataFolder.c_str());
+    SetProgramFolder(folders.gameFolder.c_str());
+    std::vector<std::string> report;
+    const int code = LintGame(report);
+    for (const std::string& entry : report)
+        std::printf("%s\n", entry.c_str());
+    std::fflush(stdout);
+    return code;
+}
+
+cPlayBackend* gPlay = nullptr;
+
+void RecordShownLine(const char* line)
+{
+    if (gPlay) gPlay->AddShownLine(line);
+}
+
+// kestrune --headless --play EVENTS [--shots DIR] [GAME_FOLDER]: the game on the headless
+// platform from a fresh, temporary save folder, so that nothing of earlier plays (flags,
+// settings, saves) changes this one and nothing of this one stays behind.
+int PlayCommand(const sCommandLine& line)
+{
+    std::string text;
+    if (!ReadPlayFile(line.eventsFile, text))
+    {
+        std::fprintf(stderr, "kestrune: the events file \"%s\" cannot be read\n", line.eventsFile.c_str());
+        return kExitUsage;
+    }
+    std::vector<sPlayEvent> events;
+    std::string error;
+    if (!ParsePlayEvents(text, events, error))
+    {
+        std::fprintf(stderr, "kestrune: %s: %s\n", line.eventsFile.c_str(), error.c_str());
+        return kExitUsage;
+    }
+    sGameFolders folders;
+    const eGameSearch found = FindGame(line.gameFolder, folders);
+    if (found != eGameSearch::Found)
+    {
+        ReportNoGame(found, folders, false);
+        return kExitNoGame;
+    }
+    if (!line.shotFolder.empty() && !mPlatform::MakeDirectory(line.shotFolder.c_str()))
+    {
+        std::fprintf(stderr, "kestrune: the folder \"%s\" cannot be made\n", line.shotFolder.c_str());
+        return 1;
+    }
+    std::string saves;
+    if (!mPlatform::MakeTemporaryDirectory(saves))
+    {
+        std::fprintf(stderr, "kestrune: no temporary folder can be made for the play's saves\n");
+        return 1;
+    }
+    // The log lies beside the screenshots, where a CI job keeps them; nothing is written into
+    // the game's folder.
+    SetLogPath(line.shotFolder.empty() ? "debug.txt" : (line.shotFolder + "/debug.txt").c_str());
+    SetDataFolder(folders.dataFolder.c_str());
+    SetSaveFolder(saves.c_str());
+    SetProgramFolder(folders.gameFolder.c_str());
+
+    cPlayBackend play(events, line.shotFolder);
+    mPlatform::cBackend& previous = mPlatform::Backend();
+    mPlatform::SetBackend(&play);
+    gPlay = &play;
+    SetTextLineObserver(RecordShownLine);
+    RunGame();
+    SetTextLineObserver(nullptr);
+    gPlay = nullptr;
+    bool ok = play.Finish();
+    mPlatform::SetBackend(&previous);
+
+    std::string transcript;
+    for (const std::string& shown : play.Transcript())
+        transcript += shown + "\n";
+    std::fputs(transcript.c_str(), stdout);
+    std::fflush(stdout);
+    if (!line.shotFolder.empty())
+    {
+        const std::string path = line.shotFolder + "/transcript.txt";
+        if (!mPlatform::WriteFileReplacing(path.c_str(), transcript.data(), transcript.size()))
+        {
+            std::fprintf(stderr, "kestrune: %s: the file cannot be written\n", path.c_str());
+            ok = false;
+        }
+    }
+    for (const std::string& failure : play.Failures())
+        std::fprintf(stderr, "kestrune: %s\n", failure.c_str());
+    SetSaveFolder(nullptr);
+    mPlatform::RemoveDirectoryTree(saves.c_str());
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 bool InitSystem()
@@ -77,6 +214,8 @@ bool InitSystem()
     InitChoiceGraphics();
     InitStage();
     InitTextWindow();
+    InstallScreenHooks();
+    mRollback::Install();
     LoadVariableDefinitions("flags.txt");
     return true;
 }
@@ -115,6 +254,10 @@ int RunProgram(int argc, const char* const* argv)
         std::fprintf(stderr, "kestrune: %s\n", line.error.c_str());
         std::fputs(UsageText().c_str(), stderr);
         return kExitUsage;
+    case eCommand::Lint:
+        return LintCommand(line);
+    case eCommand::Play:
+        return PlayCommand(line);
     case eCommand::Run:
         break;
     }
@@ -142,25 +285,7 @@ int RunProgram(int argc, const char* const* argv)
         folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
     if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
 
-    ScanArchives();
-    ReadProductInfo();
-    InitSaveSlots();
-    LoadConfig();
-    LoadWindowSettings();
-
-    if (InitSystem())
-    {
-        RequestRestart();
-        while (IsRunning())
-        {
-            // A voice never outlives the run it belongs to; music and environment sound
-            // carry over into the next run until a script changes them.
-            StopSe();
-            StopVoice();
-            if (!RunScenario()) break;
-        }
-    }
-    ShutdownSystem();
+    RunGame();
 
     if (lock == mPlatform::eLockResult::Acquired) mPlatform::ReleaseNamedLock();
     return 0;

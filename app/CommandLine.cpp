@@ -11,6 +11,7 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
     sCommandLine line;
     bool optionsEnded = false;
     bool haveFolder = false;
+    bool lint = false, headless = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i] ? argv[i] : "";
@@ -31,6 +32,29 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
                 line.command = eCommand::Version;
                 return line;
             }
+            if (std::strcmp(arg, "--lint") == 0)
+            {
+                lint = true;
+                continue;
+            }
+            if (std::strcmp(arg, "--headless") == 0)
+            {
+                headless = true;
+                continue;
+            }
+            if (std::strcmp(arg, "--play") == 0 || std::strcmp(arg, "--shots") == 0)
+            {
+                const bool play = arg[2] == 'p';
+                if (i + 1 >= argc || !argv[i + 1] || !argv[i + 1][0])
+                {
+                    line.command = eCommand::Misuse;
+                    line.error =
+                        std::string("'") + arg + (play ? "' needs an events file" : "' needs a folder");
+                    return line;
+                }
+                (play ? line.eventsFile : line.shotFolder) = argv[++i];
+                continue;
+            }
             line.command = eCommand::Misuse;
             line.error = std::string("unknown option '") + arg + "'";
             return line;
@@ -48,13 +72,36 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
     {
         line.command = eCommand::Misuse;
         line.error = "the game folder is an empty name";
+        return line;
     }
+    const bool play = !line.eventsFile.empty();
+    if (lint && (headless || play || !line.shotFolder.empty()))
+    {
+        line.command = eCommand::Misuse;
+        line.error = "'--lint' takes only a game folder";
+    }
+    else if (lint)
+        line.command = eCommand::Lint;
+    else if (headless != play)
+    {
+        line.command = eCommand::Misuse;
+        line.error = headless ? "'--headless' needs '--play EVENTS'" : "'--play' needs '--headless'";
+    }
+    else if (!line.shotFolder.empty() && !play)
+    {
+        line.command = eCommand::Misuse;
+        line.error = "'--shots' belongs to '--headless --play'";
+    }
+    else if (play)
+        line.command = eCommand::Play;
     return line;
 }
 
 std::string UsageText()
 {
     return "Usage: kestrune [GAME_FOLDER]\n"
+           "       kestrune --lint [GAME_FOLDER]\n"
+           "       kestrune --headless --play EVENTS [--shots DIR] [GAME_FOLDER]\n"
            "Plays the visual novel in GAME_FOLDER: its archives (*.dat) and files are read from\n"
            "GAME_FOLDER/data, or from GAME_FOLDER itself when it holds them directly. Without a\n"
            "folder, the game in the folder \"data\" beside the program is played.\n"
@@ -65,6 +112,16 @@ std::string UsageText()
            "Options:\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
+           "\n"
+           "For game makers:\n"
+           "  kestrune --lint [GAME_FOLDER]\n"
+           "      check the game's scripts and the files they name; prints one line per fault\n"
+           "      as file:line: level: message and exits 1 when there is an error\n"
+           "  kestrune --headless --play EVENTS [--shots DIR] [GAME_FOLDER]\n"
+           "      play the game without a window on a virtual clock, from a file of timed\n"
+           "      events (\"1500 click\", \"2000 key Return\", \"3000 shot title.png\",\n"
+           "      \"9000 quit\"); writes the screenshots into DIR and prints the text lines\n"
+           "      shown. The same events give the same pictures on every run.\n"
            "\n"
            "Keys: Alt+Return switches between window and full screen, Alt+S between smooth\n"
            "and sharp scaling of the picture. See kestrune(6) for the rest.\n";

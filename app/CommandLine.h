@@ -1,4 +1,5 @@
-// The program's command line: "kestrune [GAME_FOLDER]", "--help" and "--version".
+// The program's command line: "kestrune [GAME_FOLDER]", "--help" and "--version"; for game
+// makers "--lint [GAME_FOLDER]" and "--headless --play EVENTS [--shots DIR] [GAME_FOLDER]".
 #pragma once
 
 #include <string>
@@ -9,13 +10,17 @@ enum class eCommand
     Help,    // print the usage on standard output, exit 0
     Version, // print the version on standard output, exit 0
     Misuse,  // print error and the usage on standard error, exit kExitUsage
+    Lint,    // check the game's scripts and print what is wrong, exit 1 on an error
+    Play,    // play the game headless from an events file
 };
 
 struct sCommandLine
 {
     eCommand command = eCommand::Run;
     std::string gameFolder;
-    std::string error; // Misuse: what was wrong, UTF-8
+    std::string eventsFile; // Play
+    std::string shotFolder; // Play: where screenshots go; empty: none are written
+    std::string error;      // Misuse: what was wrong, UTF-8
 };
 
 // Exit codes of the program: a game that ran (or a second start that left) exits 0.

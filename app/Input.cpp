@@ -85,6 +85,11 @@ bool InputHook(const sEvent& ev)
     case eEventType::MouseWheel:
         gInput.action = ev.wheel > 0 ? ActionPageUp : ActionPageDown;
         return true;
+    case eEventType::KeyDown:
+        // R steps back a page, F forward again; no accelerator table uses either key.
+        if (ev.mods != 0 || (ev.key != 'R' && ev.key != 'F')) return false;
+        gInput.action = ev.key == 'R' ? ActionPageBack : ActionPageForward;
+        return true;
     default:
         return false;
     }
@@ -153,8 +158,10 @@ void ApplyBindings(eAccelSet set)
         code = gConfig.padActions[code - kRawPadButton];
     else if (code >= kRawFunctionKey && code < kRawFunctionKey + 12)
         code = gConfig.functionKeyActions[code - kRawFunctionKey];
-    // Raw codes left over (Alt among them) and bindings out of range do nothing.
-    if (code >= kActionCount) code = 0;
+    // Raw codes left over (Alt among them) and bindings out of range do nothing; the page
+    // rollback keys work only while text is read.
+    const bool rollback = code == ActionPageBack || code == ActionPageForward;
+    if (code >= kActionCount && !(rollback && set == AccelReading)) code = 0;
     gInput.action = code;
 }
 
@@ -255,12 +262,19 @@ void ClearInput()
 
 bool Skipping()
 {
+    if (gInput.unreadLine) return false;
     if (gInput.active && (Backend().ModifierState() & ModControl))
     {
         gInput.readMode = ReadNormal;
         return true;
     }
     return gInput.readMode == ReadSkip;
+}
+
+void SetUnreadLine(bool unread)
+{
+    gInput.unreadLine = unread;
+    if (unread && gInput.readMode == ReadSkip) gInput.readMode = ReadNormal;
 }
 
 bool AutoMode()

@@ -34,6 +34,10 @@ enum eAction : uint8_t
     ActionQuit = 21,
     ActionWindowed = 22,
     ActionFullScreen = 23,
+    // Page rollback, this player's own (keys R and F): past the codes the bindings offer, and
+    // taken only while text is read (AccelReading); everywhere else they do nothing.
+    ActionPageBack = 48,
+    ActionPageForward = 49,
 };
 constexpr int32_t kActionCount = 24;
 
@@ -78,6 +82,9 @@ struct cInputState
     uint8_t readMode = ReadNormal;
     // The application is the active one (from the window's activation).
     bool active = true;
+    // The text line on show was never read and only read text is skipped: neither the skip
+    // mode nor the Ctrl key skips it.
+    bool unreadLine = false;
 };
 
 extern cInputState gInput;
@@ -99,6 +106,9 @@ void ClearInput();
 // True while text and effects are to be skipped: Ctrl held while active (which also returns
 // the read mode to Normal), or the read mode is Skip.
 bool Skipping();
+// The text line about to be shown is one the reader has never seen (unread true) or the line
+// is done (false). While unread is set Skipping is false; an unread line ends the skip mode.
+void SetUnreadLine(bool unread);
 // True while the read mode is Auto.
 bool AutoMode();
 // Performs the pending system action. True when the caller's wait must end because the

@@ -46,6 +46,14 @@ bool HandleSystemAction(eAccelSet set)
         case ActionPageUp:
         case ActionBacklog:
             if (gSystemHooks.runBacklog) gSystemHooks.runBacklog();
+            // A wheel turn down at the backlog's newest lines asks to step back a page.
+            if (gInput.action == ActionPageBack) continue;
+            break;
+        case ActionPageBack:
+        case ActionPageForward:
+            // Only while text is read: never in a choice, a movie or the quiz.
+            if (set == AccelReading && gSystemHooks.stepPage)
+                result = gSystemHooks.stepPage(action == ActionPageBack ? -1 : 1);
             break;
         case ActionHideWindow:
             RunHiddenWindow();

@@ -35,6 +35,13 @@ struct sSystemHooks
     void (*runSaveScreen)() = nullptr;
     bool (*runLoadScreen)() = nullptr;
     void (*runConfigDialog)() = nullptr;
+
+    // Page rollback. pageStarted: a page of text begins (its state is kept); choiceMade: a
+    // choice was taken (the pages stepped back from are forgotten); stepPage(-1 or +1): the
+    // page before or the one stepped back from is restored as a load does; false when none.
+    void (*pageStarted)() = nullptr;
+    void (*choiceMade)() = nullptr;
+    bool (*stepPage)(int32_t direction) = nullptr;
 };
 
 extern sSystemHooks gSystemHooks;

@@ -70,6 +70,10 @@ bool WriteFileReplacing(const char* path, const void* data, size_t length,
 // Appends bytes to a file, creating it when missing.
 bool AppendToFile(const char* path, const void* data, size_t length);
 bool RemoveFile(const char* path);
+// A new empty folder of the program's own under the temporary directory (its path, no
+// trailing '/'), and the removal of a folder with everything below it.
+bool MakeTemporaryDirectory(std::string& out);
+bool RemoveDirectoryTree(const char* path);
 
 // The real path of the running executable (symbolic links resolved).
 bool GetProgramPath(std::string& out);
@@ -91,6 +95,27 @@ enum class eUserFolder
     Runtime,
 };
 bool GetUserFolder(eUserFolder which, std::string& out);
+
+// The local wall-clock time: calendar fields, and the same moment as a count of 100 ns
+// intervals since 1601-01-01 00:00 local time.
+struct sLocalTime
+{
+    int32_t year = 0, month = 0, day = 0; // month 1..12, day 1..31
+    int32_t hour = 0, minute = 0, second = 0;
+    uint64_t intervals = 0;
+};
+bool GetLocalTime(sLocalTime& out);
+
+// The operating system for the system information page: the distribution's name and version
+// from os-release, and the kernel's version numbers.
+struct sOsVersion
+{
+    std::string name, edition;
+    int32_t major = 0, minor = 0, patch = 0;
+};
+bool GetOsVersion(sOsVersion& out);
+// Total physical memory in bytes; 0 when unknown.
+uint64_t TotalMemoryBytes();
 
 // ---------------------------------------------------------------------------------------
 // The processor's identification instruction (CPUID). Both answer false off x86.
@@ -159,6 +184,11 @@ void ReleaseGlyphService();
 bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
 // The same through zlib's streaming inflater alone: the reference of the fast path.
 bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+
+// Compresses bytes into one zlib stream at a fixed level (the same bytes always give the same
+// stream); false on failure. And the CRC-32 of PNG chunks, continued from crc.
+bool DeflateZlibStream(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size);
 
 // Hands a file to the desktop's opener (xdg-open), started directly without a shell.
 bool ShellOpen(const char* path);
@@ -374,6 +404,86 @@ struct sJoystickState
 {
     uint32_t x = 32768, y = 32768; // 0..65535, centre 32768
     uint32_t buttons = 0;          // bit i = button i + 1 is down
+    int32_t buttonCount = 0;       // buttons the pad has
+};
+
+// ---------------------------------------------------------------------------------------
+// Modal dialogs described by the engine and shown by the backend's toolkit. Texts are UTF-8;
+// positions are pixels of the page (or, for controls on no page, of the dialog's client area).
+
+enum class eDialogControl : int32_t
+{
+    Group, // a framed box with a title
+    Label, // text, left-aligned
+    LabelRight,
+    Button,
+    DefaultButton,
+    CheckBox, // value 0 / 1
+    Radio,    // value 0 / 1; radios with the same radioGroup exclude each other
+    Slider,   // value within minimum..maximum
+    DropDown, // value: index of the selected entry, -1 for none
+};
+
+struct sDialogControl
+{
+    int32_t id = 0;
+    eDialogControl kind = eDialogControl::Label;
+    int32_t page = -1; // index of its tab page; -1 outside the pages
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+    int32_t minimum = 0, maximum = 0, value = 0;
+    std::vector<std::string> entries;
+    int32_t radioGroup = 0;
+    bool enabled = true;
+};
+
+struct sDialogSpec
+{
+    std::string title;
+    std::string windowClass; // the window system's class name of the dialog
+    int32_t clientWidth = 0, clientHeight = 0;
+    // The tab control and the names of its pages.
+    int32_t tabX = 0, tabY = 0, tabWidth = 0, tabHeight = 0;
+    std::vector<std::string> tabs;
+    std::vector<sDialogControl> controls;
+    // The fonts' family names, tried in order, and the pixel size every control uses.
+    std::vector<std::string> fontFamilies;
+    int32_t fontPixels = 12;
+    uint32_t timerMs = 0; // 0: no timer
+};
+
+// The open dialog as the engine changes it.
+class cDialogHost
+{
+  public:
+    virtual ~cDialogHost() = default;
+    virtual void SetValue(int32_t id, int32_t value) = 0;
+    virtual void SetEnabled(int32_t id, bool enabled) = 0;
+    virtual void SetText(int32_t id, const std::string& text) = 0;
+};
+
+// What the engine does with the dialog's events; the backend runs the dialog until Finished.
+class cDialogClient
+{
+  public:
+    virtual ~cDialogClient() = default;
+    virtual void OnOpened(cDialogHost& host) = 0;
+    // A button was pressed.
+    virtual void OnCommand(cDialogHost& host, int32_t id) = 0;
+    // A check box, radio button, slider or drop-down list took a new value from the user.
+    virtual void OnValueChanged(cDialogHost& host, int32_t id, int32_t value) = 0;
+    virtual void OnTimer(cDialogHost& host) = 0;
+    // Escape or the keypad's plus went down (not a repeat) while the dialog had the focus, or
+    // the window was closed by the window manager.
+    virtual void OnCancelKey(cDialogHost& host) = 0;
+    virtual bool Finished() const = 0;
+};
+
+enum class eDialogRun
+{
+    Closed,      // ran until the client finished
+    Quit,        // the program was asked to quit meanwhile
+    Unavailable, // no toolkit to show it with
 };
 
 // ---------------------------------------------------------------------------------------
@@ -471,6 +581,17 @@ class cBackend
     // A modal system message box over the main window with Yes and No buttons; texts are
     // UTF-8. yes receives the answer. False when no box could be shown.
     virtual bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) = 0;
+
+    // Runs a modal dialog owned by the main window, which takes no input meanwhile.
+    virtual eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client)
+    {
+        return eDialogRun::Unavailable;
+    }
+    // The media library's version and its display and sound drivers, "SDL 2.26 (x11, pulseaudio)";
+    // empty when there is none.
+    virtual std::string MediaLibraryText() { return std::string(); }
+    // The system swaps the left and right mouse buttons.
+    virtual bool MouseButtonsSwapped() { return false; }
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

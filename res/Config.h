@@ -24,7 +24,10 @@ struct sConfig
     uint8_t spaceAction;
     uint8_t padActions[8];
     uint8_t functionKeyActions[12];
-    uint8_t zero[2];
+    // "既読のみスキップ": 1 = skipping stops at the first text line never shown. 0 in files of
+    // earlier versions, which keep skipping as before.
+    uint8_t skipReadOnly;
+    uint8_t zero;
 };
 #pragma pack(pop)
 static_assert(sizeof(sConfig) == 56, "the configuration block is 56 bytes");

@@ -112,3 +112,22 @@ bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length)
     if (got > 0) std::memcpy(buffer, scratch.data(), got);
     return true;
 }
+
+bool WriteSaveFolderBytes(const char* name, const void* data, uint32_t length)
+{
+    if (!IsPlainName(name) || (!data && length > 0)) return false;
+    mPlatform::MakeDirectory(saveFolder.c_str());
+    return mPlatform::WriteFileReplacing((saveFolder + name).c_str(), data, length);
+}
+
+bool ReadSaveFolderBytes(const char* name, void* buffer, uint32_t length, uint32_t* got)
+{
+    if (got) *got = 0;
+    if (!IsPlainName(name) || (!buffer && length > 0)) return false;
+    mPlatform::cReadFile file;
+    if (!file.Open((saveFolder + name).c_str())) return false;
+    size_t total = 0;
+    if (!file.Read(buffer, length, &total)) return false;
+    if (got) *got = static_cast<uint32_t>(total);
+    return true;
+}

@@ -29,3 +29,10 @@ enum class eSaveFlush
 bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlush flush = eSaveFlush::Yes);
 // Reads up to length bytes of a save-folder file, unscrambled. False when it does not exist.
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length);
+
+// The slot files' own layout scrambles its parts separately: these move bytes as they are.
+// Write replaces the file through a temporary file (creating the folder when missing) and
+// reports any failure; Read answers false when the file cannot be opened or read, and gives
+// the count of bytes read in *got.
+bool WriteSaveFolderBytes(const char* name, const void* data, uint32_t length);
+bool ReadSaveFolderBytes(const char* name, void* buffer, uint32_t length, uint32_t* got);

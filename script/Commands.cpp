@@ -1,6 +1,7 @@
 #include "script/Commands.h"
 
 #include "app/Input.h"
+#include "app/SystemHooks.h"
 #include "app/Movie.h"
 #include "app/Window.h"
 #include "gfx/Frame.h"
@@ -266,12 +267,18 @@ bool CmdWater()
     return true;
 }
 
+// files: the load screen. A game loaded there requests the restart that rebuilds the
+// scenario.
 bool CmdFiles()
 {
+    if (gSystemHooks.runLoadScreen) gSystemHooks.runLoadScreen();
+    ClearInput();
     return true;
 }
 bool CmdConfig()
 {
+    if (gSystemHooks.runConfigDialog) gSystemHooks.runConfigDialog();
+    ClearInput();
     return true;
 }
 // A file inside the program's folder, as exec and movie name it; false when the name would reach

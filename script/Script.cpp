@@ -2,10 +2,13 @@
 
 #include "app/RunState.h"
 #include "app/Input.h"
+#include "app/SystemHooks.h"
 #include "res/Bytes.h"
+#include "res/Config.h"
 #include "res/Log.h"
 #include "text/Backlog.h"
 #include "script/Commands.h"
+#include "script/ReadLines.h"
 #include "script/Statements.h"
 #include "script/Variables.h"
 #include "text/MsgWindow.h"
@@ -137,8 +140,16 @@ bool ExecuteLine(cScript& context, char* text)
         context.resumeLine = context.line - 1;
         mLogBox::MarkPageStart();
         SetPageStartMode(GetWindowMode());
+        // The page before has ended: what was read on it is kept.
+        SaveReadLines();
+        if (gSystemHooks.pageStarted) gSystemHooks.pageStarted();
     }
+    // With "skip only read text" a line never shown before is not skipped.
+    const uint32_t index = static_cast<uint32_t>(context.line - 1);
+    SetUnreadLine(gConfig.skipReadOnly == 1 && !IsLineRead(context.name, index));
     ShowTextLine(text);
+    SetUnreadLine(false);
+    MarkLineRead(context.name, index);
     // The second halves of the two-line modes are transient and never a replay mode.
     const uint8_t mode = GetWindowMode();
     if (mode != kWindowDualSecond && mode != kWindowMultiSecond) SetPageStartMode(mode);
@@ -173,7 +184,10 @@ bool RestoreScenario()
             LoadScript(*context, entry.name);
         else
             ResetContext(*context);
-        context->line = entry.resumeLine;
+        // A resume line the file does not have (negative, or past its end as the file is
+        // now) starts the context at its beginning; the end itself is a context that ended.
+        const int64_t resume = entry.resumeLine;
+        context->line = resume < 0 || resume > int64_t(context->lines.LineCount()) ? 0 : entry.resumeLine;
         context->selectValue = entry.selectValue;
         context->selectPending = entry.selectPending != 0;
         context->child = std::make_unique<cScript>();

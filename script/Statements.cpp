@@ -1,5 +1,6 @@
 #include "script/Statements.h"
 
+#include "app/SystemHooks.h"
 #include "app/Window.h"
 
 #include "platform/Platform.h"
@@ -7,6 +8,7 @@
 #include "res/Params.h"
 #include "script/Commands.h"
 #include "script/Expression.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
 #include "spots/Map.h"
 #include "text/Backlog.h"
@@ -39,7 +41,11 @@ bool PageBreak(cScript& context)
 {
     context.resumeLine = context.line;
     mLogBox::MarkPageStart();
+    SaveReadLines();
     ClearText();
+    // In the modes that gather a page of lines the page break starts the page (the other modes
+    // start one at every text line).
+    if (!IsPageStart() && gSystemHooks.pageStarted) gSystemHooks.pageStarted();
     return true;
 }
 
@@ -108,6 +114,7 @@ bool StatementSelect(cScript& context, const char* arguments)
         if (IsCaseLine(context.lookahead))
         {
             context.selectValue = WaitChoice();
+            if (context.selectValue != 0 && gSystemHooks.choiceMade) gSystemHooks.choiceMade();
             context.selectPending = true;
             return true;
         }

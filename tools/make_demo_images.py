@@ -399,6 +399,79 @@ def button_strip(base):
     return fw * 3, fh, rows
 
 
+# --- system screens -----------------------------------------------------------------------------
+
+def plate(w, h, colour, border=None, radius=0):
+    """A w x h RGBA rectangle of one colour, with rounded corners and a one-pixel border."""
+    rows = []
+    for y in range(h):
+        px = rgba_row(w)
+        x0, x1 = rounded_span(y, w, h, radius) if radius else (0, w)
+        fill_rgba(px, x0, x1, colour)
+        if border:
+            if y == 0 or y == h - 1:
+                fill_rgba(px, x0, x1, border)
+            else:
+                fill_rgba(px, x0, x0 + 1, border)
+                fill_rgba(px, x1 - 1, x1, border)
+        rows.append(bytes(px))
+    return rows
+
+
+def spot_frames(w, fh, colour):
+    """Three frames of w x fh stacked top to bottom: normal, hovered, pressed. The normal frame
+    is faint but not clear, so the whole row answers to the pointer."""
+    rows = []
+    for alpha, shade in ((40, colour), (150, lerp(colour, (255, 255, 255), 0.3)), (200, lerp(colour, (0, 0, 0), 0.3))):
+        rows += plate(w, fh, shade + (alpha,), border=(255, 255, 255, 120))
+    return rows
+
+
+def arrow_frames(w, fh, up, colour):
+    """Three frames of a triangle pointing up or down on a plate."""
+    rows = []
+    for shade in (colour, lerp(colour, (255, 255, 255), 0.4), lerp(colour, (0, 0, 0), 0.3)):
+        for y in range(fh):
+            px = rgba_row(w)
+            fill_rgba(px, 0, w, shade + (220,))
+            t = (y + 0.5) / fh if up else 1.0 - (y + 0.5) / fh
+            half = int(t * (w // 2 - 3))
+            if 2 <= y < fh - 2:
+                fill_rgba(px, w // 2 - half, w // 2 + half, (255, 255, 255, 255))
+            rows.append(bytes(px))
+    return rows
+
+
+def system_screens(path):
+    # The backlog: a frame over the darkened scene, five rows, a bar with its handle and arrows.
+    blue = (40, 60, 120)
+    write_png(path("sys_log_top.png"), 440, 24, 6, plate(440, 24, (30, 45, 100, 220), (220, 230, 255, 255)))
+    write_png(path("sys_log_bottom.png"), 440, 24, 6, plate(440, 24, (30, 45, 100, 220), (220, 230, 255, 255)))
+    write_png(path("sys_log_bar.png"), 20, 428, 6, plate(20, 428, (20, 30, 60, 200), (200, 210, 240, 255)))
+    write_png(path("sys_log_handle.png"), 20, 50, 6, plate(20, 50, (200, 210, 250, 255), radius=4))
+    write_png(path("sys_log_item.png"), 440, 240, 6, spot_frames(440, 80, blue))
+    write_png(path("sys_log_icon_up.png"), 20, 60, 6, arrow_frames(20, 20, True, blue))
+    write_png(path("sys_log_icon_down.png"), 20, 60, 6, arrow_frames(20, 20, False, blue))
+    # The save and load screens: the same layout, green for saving and red for loading.
+    for mode, colour in (("save", (40, 110, 80)), ("load", (120, 50, 60))):
+        def name(part):
+            return path("sys_%s_%s.png" % (mode, part))
+
+        dark = lerp(colour, (0, 0, 0), 0.6)
+        rows = [bytes(lerp(dark, (0, 0, 0), y / H)) * W for y in range(H)]
+        write_png(name("base"), W, H, 2, rows)
+        for part, h in (("quick_t", 20), ("normal_t", 20)):
+            write_png(name(part), 585, h, 6, plate(585, h, colour + (230,), (230, 240, 255, 255)))
+        for part in ("quick_b", "normal_b"):
+            write_png(name(part), 585, 8, 6, plate(585, 8, colour + (230,), (230, 240, 255, 255)))
+        write_png(name("bar"), 20, 280, 6, plate(20, 280, dark + (220,), (200, 210, 240, 255)))
+        write_png(name("handle"), 20, 30, 6, plate(20, 30, (220, 230, 250, 255), radius=4))
+        write_png(name("normal_sel"), 585, 78, 6, spot_frames(585, 26, colour))
+        write_png(name("quick_sel"), 585, 78, 6, spot_frames(585, 26, colour))
+        write_png(name("icon_up"), 20, 36, 6, arrow_frames(20, 12, True, colour))
+        write_png(name("icon_down"), 20, 36, 6, arrow_frames(20, 12, False, colour))
+
+
 # --- wipe masks ---------------------------------------------------------------------------------
 
 def mask_left_right():
@@ -569,6 +642,7 @@ def main() -> int:
     write_png(path("mask_radial.png"), W, H, 0, mask_radial())
     write_png(path("mask_blinds.png"), W, H, 0, mask_blinds())
     write_choice_pictures(path)
+    system_screens(path)
     return 0
 
 

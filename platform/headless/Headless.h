@@ -140,7 +140,6 @@ class cHeadlessBackend : public cBackend
     // Error messages shown, each its title, a line end and its text.
     bool displayPresent = true;
     std::vector<std::string> errorMessages;
-
     // Pointer moves asked for by the program.
     int warps = 0;
 

@@ -173,6 +173,36 @@ bool RemoveFile(const char* path)
     return path && ::unlink(path) == 0;
 }
 
+bool MakeTemporaryDirectory(std::string& out)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kestrune-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return false;
+    out = buf.data();
+    return true;
+}
+
+bool RemoveDirectoryTree(const char* path)
+{
+    if (!path || !*path) return false;
+    std::vector<sDirEntry> items;
+    if (!ListDirectory(path, items)) return false;
+    bool ok = true;
+    for (const sDirEntry& item : items)
+    {
+        const std::string child = std::string(path) + "/" + item.name;
+        // A link is removed itself, never followed.
+        struct stat st;
+        if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            ok = RemoveDirectoryTree(child.c_str()) && ok;
+        else
+            ok = RemoveFile(child.c_str()) && ok;
+    }
+    return ::rmdir(path) == 0 && ok;
+}
+
 bool GetProgramPath(std::string& out)
 {
     char buf[PATH_MAX];

@@ -1,5 +1,5 @@
 // Inflating zlib streams whole (the image data of PNG pictures): libdeflate in one call, zlib
-// for what libdeflate will not take.
+// for what libdeflate will not take; and deflating the screenshots of headless play with zlib.
 #include "platform/Platform.h"
 
 #include <cstdint>
@@ -88,6 +88,20 @@ bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t ou
             return produced == outBytes;
     }
     return InflateZlibStreamWithZlib(data, size, out, outBytes);
+}
+
+bool DeflateZlibStream(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
+{
+    uLongf packed = compressBound(static_cast<uLong>(size));
+    out.resize(packed);
+    if (compress2(out.data(), &packed, data, static_cast<uLong>(size), 6) != Z_OK) return false;
+    out.resize(packed);
+    return true;
+}
+
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size)
+{
+    return static_cast<uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
 }
 
 } // namespace mPlatform

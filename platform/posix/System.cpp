@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <sys/utsname.h>
+#include <time.h>
+
+#include <fstream>
 #include <unistd.h>
 
 extern char** environ;
@@ -81,6 +86,78 @@ static bool Convert(const char* to, const char* from, const char* in, std::strin
     ::iconv_close(cd);
     out = std::move(result);
     return ok;
+}
+
+bool GetLocalTime(sLocalTime& out)
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    tm local{};
+    if (!::localtime_r(&now.tv_sec, &local)) return false;
+    out.year = local.tm_year + 1900;
+    out.month = local.tm_mon + 1;
+    out.day = local.tm_mday;
+    out.hour = local.tm_hour;
+    out.minute = local.tm_min;
+    out.second = local.tm_sec;
+    // Seconds from 1601-01-01 to 1970-01-01, then the local offset from UTC.
+    constexpr int64_t kEpochGapSeconds = 11644473600LL;
+    const int64_t seconds = int64_t(now.tv_sec) + local.tm_gmtoff + kEpochGapSeconds;
+    out.intervals = uint64_t(seconds) * 10000000u + uint64_t(now.tv_nsec) / 100u;
+    return true;
+}
+
+namespace
+{
+
+// A value of os-release: KEY=value or KEY="value".
+std::string OsReleaseValue(const std::string& text, const char* key)
+{
+    const std::string prefix = std::string(key) + "=";
+    size_t at = 0;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, prefix.size(), prefix) == 0)
+        {
+            std::string value = text.substr(at + prefix.size(), end - at - prefix.size());
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
+
+} // namespace
+
+bool GetOsVersion(sOsVersion& out)
+{
+    out = sOsVersion{};
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"})
+    {
+        std::ifstream file(path);
+        if (!file) continue;
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        out.name = OsReleaseValue(text, "NAME");
+        out.edition = OsReleaseValue(text, "VERSION_ID");
+        break;
+    }
+    utsname names{};
+    if (::uname(&names) != 0) return !out.name.empty();
+    if (out.name.empty()) out.name = names.sysname;
+    std::sscanf(names.release, "%d.%d.%d", &out.major, &out.minor, &out.patch);
+    return true;
+}
+
+uint64_t TotalMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
 }
 
 bool SjisToUtf8(const char* sjis, std::string& out)

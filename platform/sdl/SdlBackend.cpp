@@ -4,6 +4,7 @@
 #include "platform/Letterbox.h"
 #include "platform/gtk/GtkDialog.h"
 #include "platform/audio/Mixer.h"
+#include "platform/gtk/GtkFormDialog.h"
 #include "platform/gtk/GtkPopup.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -11,6 +12,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -367,6 +369,7 @@ class cSdlBackend : public cBackend
         state.x = axes > 0 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 0) + 32768) : 32768;
         state.y = axes > 1 ? static_cast<uint32_t>(SDL_JoystickGetAxis(joystick, 1) + 32768) : 32768;
         state.buttons = 0;
+        state.buttonCount = std::max(SDL_JoystickNumButtons(joystick), 0);
         int count = std::min(SDL_JoystickNumButtons(joystick), 32);
         for (int i = 0; i < count; ++i)
             if (SDL_JoystickGetButton(joystick, i)) state.buttons |= 1u << i;
@@ -507,6 +510,34 @@ class cSdlBackend : public cBackend
             SDL_PushEvent(&e);
         }
         return true;
+    }
+
+    // The main window takes no input while the dialog is open: its input events are dropped,
+    // a quit is left in the queue for the main loop and ends the dialog.
+    static bool PumpWhileDialog(void*)
+    {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+        SDL_Event e;
+        return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
+    }
+
+    eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override
+    {
+        if (!window) return eDialogRun::Unavailable;
+        return mGtk::RunDialog(xwindow, spec, client, &cSdlBackend::PumpWhileDialog, this);
+    }
+
+    std::string MediaLibraryText() override
+    {
+        SDL_version version;
+        SDL_GetVersion(&version);
+        const char* video = SDL_GetCurrentVideoDriver();
+        const char* audio = SDL_GetCurrentAudioDriver();
+        char text[160];
+        std::snprintf(text, sizeof text, "SDL %d.%d (%s, %s)", version.major, version.minor,
+                      video ? video : "-", audio ? audio : "-");
+        return text;
     }
 
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override

@@ -66,6 +66,13 @@ TEST(CommandLineRun, EachFormOfTheCommandLine)
         {"--version", "--version", 0, "kestrune ", "", "", 0},
         {"an unknown option", "--fast '" + t + "with-data'", 2, "", "Usage: kestrune [GAME_FOLDER]", "", 0},
         {"two folders", "'" + t + "disc' '" + t + "with-data'", 2, "", "only one game folder", "", 0},
+        {"lint of a clean game", "--lint '" + t + "with-data'", 0, "", "", "", 0},
+        {"lint of a missing folder", "--lint '" + t + "nowhere'", 1, "", "nowhere\" does not exist", "", 0},
+        {"--headless alone", "--headless", 2, "", "'--headless' needs '--play EVENTS'", "", 0},
+        {"--play alone", "--play x.events", 2, "", "'--play' needs '--headless'", "", 0},
+        {"--play without its file", "--headless --play", 2, "", "'--play' needs an events file", "", 0},
+        {"--lint with --shots", "--lint --shots out", 2, "", "'--lint' takes only a game folder", "", 0},
+        {"--shots without play", "--shots out", 2, "", "'--shots' belongs to '--headless --play'", "", 0},
     };
     for (const sLineCase& c : cases)
     {

@@ -13,48 +13,6 @@ namespace
 
 constexpr uint32_t kBackground = 0xC08020; // red, green, blue of the test background
 
-// An 800 x 600 PNG of one colour.
-std::string SolidPng(uint32_t rgb)
-{
-    auto be32 = [](std::string& s, uint32_t v)
-    {
-        for (int i = 3; i >= 0; --i)
-            s += char((v >> (8 * i)) & 0xFF);
-    };
-    auto chunk = [&](std::string& png, const char* type, const std::string& data)
-    {
-        be32(png, uint32_t(data.size()));
-        std::string body = std::string(type, 4) + data;
-        png += body;
-        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-    std::string header;
-    be32(header, 800);
-    be32(header, 600);
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB
-    std::string raw;
-    for (int y = 0; y < 600; ++y)
-    {
-        raw += '\0';
-        for (int x = 0; x < 800; ++x)
-        {
-            raw += char(rgb >> 16);
-            raw += char(rgb >> 8);
-            raw += char(rgb);
-        }
-    }
-    uLongf size = compressBound(uLong(raw.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             uLong(raw.size()));
-    packed.resize(size);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
-}
-
 } // namespace
 
 class WindowE2E : public ::testing::Test

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <zlib.h>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,7 @@ class cXSession
     // Starts the program and waits up to thirty seconds for a window of that title.
     bool Launch(const std::string& windowTitle)
     {
+        // A restarted program has a window of its own.
         window.clear();
         std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
                           " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" +
@@ -228,3 +230,45 @@ class cXSession
     int xvfbPid = -1;
     int programPid = -1;
 };
+
+// A PNG of one colour (red, green, blue), 800 x 600 unless told.
+inline std::string SolidPng(uint32_t rgb, uint32_t width = 800, uint32_t height = 600)
+{
+    auto be32 = [](std::string& s, uint32_t v)
+    {
+        for (int i = 3; i >= 0; --i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    auto chunk = [&](std::string& png, const char* type, const std::string& data)
+    {
+        be32(png, uint32_t(data.size()));
+        std::string body = std::string(type, 4) + data;
+        png += body;
+        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header;
+    be32(header, width);
+    be32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB
+    std::string raw;
+    for (uint32_t y = 0; y < height; ++y)
+    {
+        raw += '\0';
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            raw += char(rgb >> 16);
+            raw += char(rgb >> 8);
+            raw += char(rgb);
+        }
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    packed.resize(size);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}

@@ -60,7 +60,7 @@ TEST_F(ConfigBlock, DefaultsMatchTheTable)
     EXPECT_EQ(std::memcmp(gConfig.padActions, pad, 8), 0);
     for (uint8_t key : gConfig.functionKeyActions)
         EXPECT_EQ(key, 0);
-    EXPECT_EQ(gConfig.zero[0] + gConfig.zero[1], 0);
+    EXPECT_EQ(gConfig.skipReadOnly + gConfig.zero, 0);
 }
 
 TEST_F(ConfigBlock, MissingFileLeavesTheDefaults)

@@ -270,7 +270,8 @@ TEST_F(cInterpreter, DamagedRestoreRecordsEndQuietly)
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(Shown(), (tLines{"after"}));
 
-    // Unterminated strings, lines out of range and an unknown window mode.
+    // Unterminated strings, lines out of range and an unknown window mode: a resume line the
+    // file does not have starts the context at its beginning.
     ClearRecordedTextLines();
     memset(&record, 'a', sizeof(record));
     strcpy(record.contexts[0].name, "start.txt");
@@ -279,7 +280,7 @@ TEST_F(cInterpreter, DamagedRestoreRecordsEndQuietly)
     record.windowMode = 200;
     LoadScriptState(record);
     EXPECT_TRUE(RunScenario());
-    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Shown(), (tLines{"s0", "s1", "sub0", "after"}));
     EXPECT_EQ(strlen(gScript.chapterTitle), 99u);
     EXPECT_EQ(GetWindowMode(), kWindowAdv);
 }

@@ -9,13 +9,17 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
-#include "script/ExecPath.h"
+#include "screens/Rollback.h"
+#include "screens/SaveSlots.h"
+#include "script/ReadLines.h"
 #include "script/Script.h"
+#include "script/ExecPath.h"
 #include "sound/Sound.h"
 #include "spots/Quiz.h"
 #include "spots/SpotTable.h"
 #include "stage/Anime.h"
 #include "stage/Stage.h"
+#include "text/Backlog.h"
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
@@ -35,6 +39,8 @@ void ResetEngineState()
     gQuiz.Reset();
     ResetSpotTables();
     ResetScriptEngine();
+    ClearReadLines();
+    mRollback::Clear();
     ResetAppState();
     ResetInputState();
     ResetDisplayState();
@@ -43,6 +49,8 @@ void ResetEngineState()
     ResetProductInfo();
     SetCpuidSource(nullptr);
     ClearArchiveIndex();
+    mLogBox::Reset();
+    ResetSaveSlots();
 }
 
 namespace

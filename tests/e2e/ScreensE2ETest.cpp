@@ -1,0 +1,173 @@
+// The system screens in the real program under Xvfb: the configuration dialog opened from the
+// popup menu and confirmed, and a quick save by its key loaded again after a restart.
+#include "e2e/XSession.h"
+
+#include "res/Config.h"
+#include "res/SaveFolder.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr uint32_t kRed = 0xC02020, kGreen = 0x20C020, kBlue = 0x2020C0;
+
+class ScreensE2E : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+        session = std::make_unique<cXSession>(1280, 800);
+        if (!session->DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    bool Start()
+    {
+        if (!session->Start()) return false;
+        session->Run("xdotool windowfocus --sync " + session->Window());
+        return true;
+    }
+
+    // Where a window lies on the screen.
+    sXGeometry GeometryOf(const std::string& id) const
+    {
+        sXGeometry g;
+        std::string info = session->Run("xdotool getwindowgeometry " + id + " 2>/dev/null");
+        size_t at = info.find("Position:");
+        if (at != std::string::npos) std::sscanf(info.c_str() + at, "Position: %d,%d", &g.x, &g.y);
+        at = info.find("Geometry:");
+        if (at != std::string::npos) std::sscanf(info.c_str() + at, "Geometry: %dx%d", &g.width, &g.height);
+        return g;
+    }
+
+    std::string WaitForWindowClass(const std::string& name, int timeoutMs = 10000) const
+    {
+        for (int i = 0; i < timeoutMs / 50; ++i)
+        {
+            std::string id =
+                session->Run("xdotool search --onlyvisible --classname '" + name + "' 2>/dev/null");
+            id = id.substr(0, id.find('\n'));
+            if (!id.empty()) return id;
+            cXSession::Sleep(50);
+        }
+        return std::string();
+    }
+
+    // The popup menu by a right click in the game window, then an item by its access key.
+    void MenuItem(const char* key)
+    {
+        auto mapped = [&] { return session->Run("xdotool search --onlyvisible --name '' 2>/dev/null"); };
+        const std::string before = mapped();
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt)
+        {
+            session->Run("xdotool mousemove --window " + session->Window() + " 100 100 click 3");
+            for (int i = 0; i < 20 && !shown; ++i)
+            {
+                shown = mapped().size() > before.size();
+                if (!shown) cXSession::Sleep(50);
+            }
+        }
+        ASSERT_TRUE(shown) << "no menu appeared";
+        session->Run(std::string("xdotool key ") + key);
+    }
+
+    // The game window's frame pixel (x, y) holds the colour, within a few seconds.
+    bool WaitForFrameColour(int x, int y, uint32_t want, uint32_t* seen, int timeoutMs = 5000)
+    {
+        const sXGeometry g = session->Geometry();
+        for (int i = 0; i < timeoutMs / 50; ++i)
+        {
+            if (session->ScreenPixel(g.x + x, g.y + y, seen) && *seen == want) return true;
+            cXSession::Sleep(50);
+        }
+        return false;
+    }
+
+    bool WaitForProgramEnd()
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (!session->ProgramRunning()) return true;
+            cXSession::Sleep(50);
+        }
+        return false;
+    }
+
+    std::unique_ptr<cXSession> session;
+};
+
+} // namespace
+
+TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
+{
+    session->Loose("img/bg.png", SolidPng(kRed));
+    session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    MenuItem("c"); // コンフィグ(&C)
+    const std::string dialog = WaitForWindowClass("NovelConfigDLG");
+    ASSERT_FALSE(dialog.empty()) << "the dialog did not open; stderr: " << session->Stderr();
+    const sXGeometry g = GeometryOf(dialog);
+    // Near the fast end of the two speed sliders, wherever the tab row ends: each click lands
+    // on one of them (moving it up) or on the empty page.
+    for (int y = 40; y <= 100; y += 6)
+        session->Run("xdotool mousemove " + std::to_string(g.x + 216 + 170) + " " + std::to_string(g.y + y) +
+                     " click 1");
+    session->Run("xdotool mousemove " + std::to_string(g.x + 264 + 52) + " " +
+                 std::to_string(g.y + 388 + 12) + " click 1");
+    std::string stored;
+    for (int i = 0; i < 100 && stored.size() < sizeof(sConfig); ++i)
+    {
+        stored = session->Temp().Read("game/save/confdata.000");
+        if (stored.size() < sizeof(sConfig)) cXSession::Sleep(50);
+    }
+    ASSERT_EQ(stored.size(), sizeof(sConfig)) << "OK wrote no configuration";
+    ScrambleBlock(stored.data(), uint32_t(stored.size()));
+    sConfig block;
+    std::memcpy(&block, stored.data(), sizeof block);
+    EXPECT_TRUE(block.textSpeed > 5 || block.autoSpeed > 5) << block.textSpeed << " " << block.autoSpeed;
+    EXPECT_TRUE(session->ProgramRunning());
+}
+
+TEST_F(ScreensE2E, QuickSaveByItsKeyIsLoadedAfterARestartAtItsPage)
+{
+    session->Loose("img/red.png", SolidPng(kRed));
+    session->Loose("img/green.png", SolidPng(kGreen));
+    session->Loose("img/blue.png", SolidPng(kBlue));
+    session->Loose("img/sys_load_quick_sel.png", SolidPng(0x808080, 585, 78));
+    session->Loose("img/sys_load_base.png", SolidPng(0x000000));
+    session->Loose("script/start.txt", ".img 0 red.png\r\nfirst\r\n.img 0 green.png\r\nsecond\r\n"
+                                       ".img 0 blue.png\r\nthird\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    uint32_t seen = 0;
+    ASSERT_TRUE(WaitForFrameColour(10, 10, kRed, &seen)) << std::hex << seen;
+    // On to "second" (a click while typing only completes the line: click until it shows).
+    for (int i = 0; i < 10 && !WaitForFrameColour(10, 10, kGreen, &seen, 800); ++i)
+        session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
+    ASSERT_EQ(seen, kGreen);
+    session->Run("xdotool key Insert");
+    std::string slot;
+    for (int i = 0; i < 100 && slot.size() != 42388; ++i)
+    {
+        slot = session->Temp().Read("game/save/savedata.000");
+        if (slot.size() != 42388) cXSession::Sleep(50);
+    }
+    ASSERT_EQ(slot.size(), 42388u) << "the quick save wrote no slot";
+    session->Run("xdotool key alt+F4");
+    ASSERT_TRUE(WaitForProgramEnd());
+
+    ASSERT_TRUE(Start()) << session->Stderr();
+    ASSERT_TRUE(WaitForFrameColour(10, 10, kRed, &seen)) << std::hex << seen;
+    session->Run("xdotool key End"); // the load screen
+    cXSession::Sleep(300);
+    session->Run("xdotool mousemove --window " + session->Window() + " 300 123");
+    cXSession::Sleep(200);
+    session->Run("xdotool click 1");
+    // The saved page again: its picture, and its text waiting for a click before the next page.
+    ASSERT_TRUE(WaitForFrameColour(10, 10, kGreen, &seen)) << std::hex << seen << "\n"
+                                                           << session->Temp().Read("cwd/debug.txt");
+    for (int i = 0; i < 10 && !WaitForFrameColour(10, 10, kBlue, &seen, 800); ++i)
+        session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
+    EXPECT_EQ(seen, kBlue);
+}

@@ -1,0 +1,265 @@
+#include "screens/ConfigDialog.h"
+
+#include "platform/headless/Headless.h"
+#include "res/Config.h"
+#include "res/SaveFolder.h"
+#include "support/GameFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The open dialog as a test sees it: what the dialog changed.
+class cFakeHost : public mPlatform::cDialogHost
+{
+  public:
+    void SetValue(int32_t id, int32_t value) override { values[id] = value; }
+    void SetEnabled(int32_t id, bool enabled) override { this->enabled[id] = enabled; }
+    void SetText(int32_t id, const std::string& text) override { texts[id] = text; }
+    std::map<int32_t, int32_t> values;
+    std::map<int32_t, bool> enabled;
+    std::map<int32_t, std::string> texts;
+};
+
+// Sound channels that record what the dialog asks of them.
+struct sFakeSound
+{
+    std::vector<std::string> calls;
+    std::string bgm, env;
+    bool bgmOn = false;
+};
+sFakeSound gSound;
+
+void InstallFakeSound()
+{
+    gSound = sFakeSound{};
+    gConfigSound.available = [] { return true; };
+    gConfigSound.setChannel = [](int32_t channel, bool on, int32_t volume)
+    {
+        gSound.calls.push_back("channel " + std::to_string(channel) + (on ? " on " : " off ") +
+                               std::to_string(volume));
+    };
+    gConfigSound.bgmPlaying = [] { return gSound.bgmOn; };
+    gConfigSound.envPlaying = [] { return false; };
+    gConfigSound.playBgm = [](const char* name, bool)
+    {
+        gSound.calls.push_back(std::string("play bgm ") + name);
+        gSound.bgmOn = true;
+        return true;
+    };
+    gConfigSound.stopBgm = []
+    {
+        gSound.calls.push_back("stop bgm");
+        gSound.bgmOn = false;
+    };
+    gConfigSound.saveNames = [](uint8_t* block)
+    {
+        std::memset(block, 0, 784);
+        std::memcpy(block, gSound.env.c_str(), gSound.env.size());
+        std::memcpy(block + 260, gSound.bgm.c_str(), gSound.bgm.size());
+    };
+    gConfigSound.setNames = [](const uint8_t* block)
+    { gSound.calls.push_back(std::string("names bgm ") + reinterpret_cast<const char*>(block + 260)); };
+}
+
+class cConfigDialogTest : public cGameFolderTest
+{
+  protected:
+    void SetUp() override
+    {
+        cGameFolderTest::SetUp();
+        mPlatform::SetBackend(&backend);
+        backend.CreateMainWindow("test", 800, 600);
+        InstallFakeSound();
+    }
+    void TearDown() override
+    {
+        gConfigSound = kChannelConfigSound;
+        mPlatform::SetBackend(nullptr);
+        cGameFolderTest::TearDown();
+    }
+    sConfig Stored() const
+    {
+        sConfig block{};
+        const std::string bytes = temp.Read("save/confdata.000");
+        std::string plain = bytes;
+        ScrambleBlock(plain.data(), uint32_t(plain.size()));
+        std::memcpy(&block, plain.data(), std::min(plain.size(), sizeof block));
+        return block;
+    }
+
+    mPlatform::cHeadlessBackend backend;
+    cFakeHost host;
+};
+
+} // namespace
+
+TEST(ConfigDialogDate, BuildDateBecomesYearMonthDay)
+{
+    EXPECT_EQ(BuildDateText("Aug 25 2003"), "2003/08/25");
+    EXPECT_EQ(BuildDateText("dec 01 1999"), "1999/12/01");
+    EXPECT_EQ(BuildDateText("Augustus 9 2010"), "2010/08/9");
+    EXPECT_EQ(BuildDateText("Foo 25 2003"), "?");
+    EXPECT_EQ(BuildDateText("Au 25 2003"), "?");
+    EXPECT_EQ(BuildDateText(""), "?");
+}
+
+TEST_F(cConfigDialogTest, SliderIsHeardAtOnceAndCancelRestoresTheStoredVolume)
+{
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_EQ(dialog.Value(kIdBgmVolume), 50);
+    dialog.OnValueChanged(host, kIdBgmVolume, 80);
+    EXPECT_EQ(gSound.calls.back(), "channel 3 on 80");
+    dialog.OnCancelKey(host);
+    EXPECT_EQ(dialog.result, 2);
+    dialog.Close();
+    EXPECT_EQ(gConfig.bgmVolume, 50);
+    EXPECT_EQ(gSound.calls.back(), "channel 3 on 50");
+    EXPECT_FALSE(temp.Exists("save/confdata.000"));
+}
+
+TEST_F(cConfigDialogTest, ResetThenCancelKeepsTheDefaultsInForceAndInTheFile)
+{
+    gConfig.textSpeed = 9;
+    gConfig.bgmVolume = 10;
+    cConfigDialog dialog;
+    dialog.Build();
+    dialog.OnCommand(host, kIdReset);
+    EXPECT_EQ(host.values[kIdTextSpeed], 5);
+    EXPECT_EQ(host.values[kIdBgmVolume], 50);
+    dialog.OnCommand(host, kIdCancel);
+    dialog.Close();
+    EXPECT_EQ(gConfig.textSpeed, 5);
+    EXPECT_EQ(Stored().textSpeed, 5);
+    EXPECT_EQ(Stored().bgmVolume, 50);
+}
+
+TEST_F(cConfigDialogTest, OkWritesTheSettingsAndTheBindings)
+{
+    gConfig.rightButtonAction = 2; // not offered by its list: the first entry shows
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_EQ(dialog.Value(kIdRightButton), 0);
+    EXPECT_EQ(dialog.Value(kIdSpace), 0);
+    dialog.OnValueChanged(host, kIdTextSpeed, 9);
+    dialog.OnValueChanged(host, kIdFunctionKey + 2, 3); // F3: backlog
+    dialog.OnCommand(host, kIdOk);
+    EXPECT_EQ(dialog.result, 1);
+    EXPECT_EQ(Stored().textSpeed, 9);
+    EXPECT_EQ(Stored().rightButtonAction, 10);
+    EXPECT_EQ(Stored().functionKeyActions[2], 12);
+    EXPECT_EQ(Stored().spaceAction, 2);
+}
+
+TEST_F(cConfigDialogTest, SkipOnlyReadTextIsTheFourthOptionAndWorks)
+{
+    cConfigDialog dialog;
+    const mPlatform::sDialogSpec spec = dialog.Build();
+    EXPECT_TRUE(dialog.Enabled(kIdSkipReadOnly));
+    EXPECT_EQ(dialog.Value(kIdSkipReadOnly), 0);
+    bool found = false;
+    for (const mPlatform::sDialogControl& c : spec.controls)
+        if (c.id == kIdSkipReadOnly) found = c.text == "既読のみスキップ";
+    EXPECT_TRUE(found);
+    dialog.OnValueChanged(host, kIdSkipReadOnly, 1);
+    dialog.OnCommand(host, kIdOk);
+    EXPECT_EQ(Stored().skipReadOnly, 1);
+}
+
+TEST_F(cConfigDialogTest, MusicTestPlaysDefaultWhenNothingPlaysAndStopsAfterwards)
+{
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_EQ(dialog.Text(kIdBgmTest), "再生");
+    dialog.OnCommand(host, kIdBgmTest);
+    EXPECT_EQ(gSound.calls.back(), "play bgm default.ogg");
+    EXPECT_EQ(host.texts[kIdBgmTest], "停止");
+    dialog.OnCommand(host, kIdCancel);
+    dialog.Close();
+    // No music was current at opening: the channel is set again with no name.
+    EXPECT_EQ(gSound.calls[gSound.calls.size() - 5], "names bgm ");
+    EXPECT_EQ(gSound.calls.back(), "channel 3 on 50");
+}
+
+TEST_F(cConfigDialogTest, MusicTestReplacesThePlayingPieceUntilTheDialogCloses)
+{
+    gSound.bgm = "theme.ogg";
+    gSound.bgmOn = true;
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_EQ(dialog.Text(kIdBgmTest), "停止");
+    dialog.OnCommand(host, kIdBgmTest);
+    EXPECT_EQ(gSound.calls.back(), "stop bgm");
+    dialog.OnCommand(host, kIdBgmTest);
+    EXPECT_EQ(gSound.calls.back(), "play bgm theme.ogg");
+    dialog.OnCommand(host, kIdCancel);
+    dialog.Close();
+    EXPECT_EQ(gSound.calls[gSound.calls.size() - 5], "names bgm theme.ogg");
+}
+
+TEST_F(cConfigDialogTest, PadRowsFollowTheButtonsOfTheConnectedPad)
+{
+    backend.joystickPresent = true;
+    backend.joystick.buttonCount = 4;
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_TRUE(dialog.Enabled(kIdPadGroup));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(dialog.Enabled(kIdPadButton + k), k < 4) << k;
+    EXPECT_EQ(dialog.Text(kIdSystemValue + 5), "接続済み （4 ボタン）");
+
+    backend.joystickPresent = false;
+    dialog.OnTimer(host);
+    EXPECT_FALSE(host.enabled[kIdPadGroup]);
+    EXPECT_FALSE(dialog.Enabled(kIdPadButton));
+    EXPECT_EQ(host.texts[kIdSystemValue + 5], "");
+}
+
+TEST_F(cConfigDialogTest, WithoutSoundTheGroupIsOffAndTheStoredValuesStay)
+{
+    gConfigSound = sConfigSoundHooks{};
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_FALSE(dialog.Enabled(kIdSoundGroup));
+    EXPECT_EQ(dialog.Value(kIdBgmOn), 0);
+    EXPECT_EQ(dialog.Value(kIdBgmVolume), 0);
+    EXPECT_NE(dialog.Text(kIdSystemValue + 6).find("音声が出力できません [DirectSound]"), std::string::npos);
+    dialog.OnCommand(host, kIdOk);
+    EXPECT_EQ(Stored().bgmVolume, 50);
+}
+
+TEST_F(cConfigDialogTest, FixedRowsAndTheVersionPage)
+{
+    cConfigDialog dialog;
+    const mPlatform::sDialogSpec spec = dialog.Build();
+    EXPECT_EQ(spec.title, "コンフィグ");
+    EXPECT_EQ(spec.tabs.size(), 4u);
+    EXPECT_EQ(spec.clientWidth, 490);
+    EXPECT_FALSE(dialog.Enabled(kIdBgmOn + kRowVoice));
+    EXPECT_FALSE(dialog.Enabled(kIdBgmVolume + kRowEnv));
+    EXPECT_FALSE(dialog.Enabled(kIdKeepVoice));
+    EXPECT_FALSE(dialog.Enabled(kIdTitle));
+    EXPECT_EQ(dialog.Text(kIdVersionValue + 4), "Kestrune");
+    EXPECT_EQ(dialog.Text(kIdVersionValue + 6), "2003/08/25");
+    // The eighth pad row: 24 x 7 + 4 x 1 below the first, inside the group at y 116.
+    for (const mPlatform::sDialogControl& c : spec.controls)
+    {
+        if (c.id == kIdPadButton + 7)
+        {
+            EXPECT_EQ(c.y, 116 + 22 + 172);
+        }
+    }
+}
+
+TEST_F(cConfigDialogTest, WithoutAToolkitTheActionDoesNothing)
+{
+    EXPECT_TRUE(RunConfigDialog());
+    EXPECT_FALSE(temp.Exists("save/confdata.000"));
+}

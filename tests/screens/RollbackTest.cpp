@@ -1,0 +1,207 @@
+// Page rollback: ten pages read and three stepped back restore each page exactly as it was;
+// global flags stay; reading on keeps the pages stepped back from until a new choice; the R key
+// and a wheel turn down at the backlog's newest lines step back while text is read.
+#include "screens/Rollback.h"
+
+#include "ScreensFixture.h"
+#include "app/SystemHooks.h"
+#include "screens/Screens.h"
+#include "stage/Stage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+using tLines = std::vector<std::string>;
+using tBody = std::vector<uint8_t>;
+
+tBody Capture()
+{
+    tBody body(kSlotBodyBytes);
+    CaptureGameBody(body.data());
+    return body;
+}
+
+class cRollback : public cScreensFixture
+{
+  protected:
+    void SetUp() override
+    {
+        cScreensFixture::SetUp();
+        InstallScreenHooks();
+        mRollback::Install();
+    }
+    void At(uint32_t ms, const mPlatform::sEvent& ev) { backend.InjectAt(ms, ev); }
+    void KeyAt(uint32_t ms, int32_t key)
+    {
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::KeyDown;
+        ev.key = key;
+        At(ms, ev);
+        ev.type = mPlatform::eEventType::KeyUp;
+        At(ms, ev);
+    }
+    void CloseAt(uint32_t ms)
+    {
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::CloseRequest;
+        At(ms, ev);
+    }
+};
+
+const char* const kColours[] = {"RED",   "BLUE",   "GREEN",  "PINK",   "GRAY",
+                                "BROWN", "YELLOW", "ORANGE", "PURPLE", "WHITE"};
+const char* const kStyles[] = {"night", "evening", "normal"};
+
+} // namespace
+
+TEST_F(cRollback, TenPagesForwardAndThreeBackRestoreEachPageExactly)
+{
+    temp.Write("data/flags.txt", "L0=page\r\nG0=seen\r\n");
+    ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 10; ++k)
+    {
+        lines.push_back("?page = " + std::to_string(k));
+        lines.push_back("?seen = seen + 1");
+        lines.push_back(std::string(".img ") + std::to_string(k % 3 + 1) + " " + kColours[k - 1]);
+        lines.push_back(std::string(".filter ") + kStyles[k % 3]);
+        lines.push_back(".chapter Chapter" + std::to_string(k));
+        lines.push_back("Page " + std::to_string(k));
+    }
+    Script("start.txt", lines);
+    static std::map<std::string, tBody> first;
+    static std::map<std::string, tBody> replayed;
+    static int32_t forwardAtPage8;
+    first.clear();
+    replayed.clear();
+    forwardAtPage8 = -1;
+    gOnScreensLine = [](const std::string& line)
+    {
+        if (!first.count(line))
+        {
+            first[line] = Capture();
+            if (line == "Page 10")
+            {
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_TRUE(mRollback::StepBack());
+            }
+            return;
+        }
+        if (!replayed.count(line)) replayed[line] = Capture();
+        if (line == "Page 8") forwardAtPage8 = mRollback::PagesForward();
+    };
+    ASSERT_TRUE(RunClicking());
+    EXPECT_TRUE(gApp.restartRequested);
+    EXPECT_EQ(mRollback::PagesBack(), 6);
+    EXPECT_EQ(mRollback::PagesForward(), 3);
+    // Global flags are the game's memory: not stepped back.
+    EXPECT_EQ(GetVariable("seen"), 10);
+    EXPECT_EQ(GetVariable("page"), 7);
+
+    ClearRecordedTextLines();
+    ASSERT_TRUE(RunClicking());
+    EXPECT_EQ(RecordedTextLines(), (tLines{"Page 7", "Page 8", "Page 9", "Page 10"}));
+    for (const char* page : {"Page 7", "Page 8", "Page 9"})
+    {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(replayed.count(page));
+        const tBody& a = first[page];
+        const tBody& b = replayed[page];
+        // Script, sound, stage (layers, tint, window style) and local variables as they were.
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + kBodyBacklog, b.begin()));
+    }
+    EXPECT_EQ(forwardAtPage8, 2) << "reading on keeps the pages stepped back from";
+    EXPECT_EQ(GetVariable("seen"), 13);
+}
+
+TEST_F(cRollback, ChoiceAfterSteppingBackForgetsTheForwardPages)
+{
+    Script("start.txt", {"A", "B", "C"});
+    gOnScreensLine = [](const std::string& line)
+    {
+        if (line == "C" && mRollback::PagesForward() == 0 && mRollback::PagesBack() == 2)
+        {
+            EXPECT_TRUE(mRollback::StepBack());
+            EXPECT_TRUE(mRollback::StepBack());
+            EXPECT_FALSE(mRollback::StepBack()) << "nothing before the first page";
+            EXPECT_TRUE(mRollback::StepForward());
+            EXPECT_EQ(mRollback::PagesForward(), 1);
+            gSystemHooks.choiceMade();
+            EXPECT_EQ(mRollback::PagesForward(), 0);
+            EXPECT_FALSE(mRollback::StepForward());
+        }
+    };
+    ASSERT_TRUE(RunClicking());
+    EXPECT_EQ(mRollback::PagesBack(), 1);
+}
+
+TEST_F(cRollback, KeyRStepsBackAPageWhileTextIsRead)
+{
+    Script("start.txt", {"A", "B", "C"});
+    const uint32_t t = backend.GetTicks();
+    ClickAt(t + 500);
+    ClickAt(t + 1000);
+    KeyAt(t + 1500, 'R');
+    ClickAt(t + 2000);
+    CloseAt(t + 2600);
+    EXPECT_TRUE(RunScenario());
+    ClearInput();
+    if (gApp.restartRequested) RunScenario();
+    EXPECT_EQ(RecordedTextLines(), (tLines{"A", "B", "C", "B", "C"}));
+}
+
+TEST_F(cRollback, WheelDownAtTheBacklogsNewestLinesStepsBack)
+{
+    Script("start.txt", {"A", "B", "C"});
+    const uint32_t t = backend.GetTicks();
+    ClickAt(t + 500);
+    ClickAt(t + 1000);
+    WheelAt(t + 1500, 1);  // opens the backlog
+    WheelAt(t + 1800, -1); // nothing newer to scroll to: the page before
+    ClickAt(t + 2300);
+    CloseAt(t + 2900);
+    EXPECT_TRUE(RunScenario());
+    ClearInput();
+    if (gApp.restartRequested) RunScenario();
+    EXPECT_EQ(RecordedTextLines(), (tLines{"A", "B", "C", "B", "C"}));
+}
+
+TEST_F(cRollback, FiftyPagesBackAtMost)
+{
+    temp.Write("data/flags.txt", "L0=page\r\n");
+    ASSERT_TRUE(LoadVariableDefinitions("flags.txt"));
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 60; ++k)
+    {
+        lines.push_back("?page = " + std::to_string(k));
+        lines.push_back("Page " + std::to_string(k));
+    }
+    Script("start.txt", lines);
+    gOnScreensLine = [](const std::string& line)
+    {
+        if (line != "Page 60" || mRollback::PagesBack() != mRollback::kPagesBack) return;
+        for (int i = 0; i < mRollback::kPagesBack; ++i)
+            EXPECT_TRUE(mRollback::StepBack());
+        EXPECT_FALSE(mRollback::StepBack());
+    };
+    ASSERT_TRUE(RunSkipping());
+    EXPECT_EQ(GetVariable("page"), 10) << "page 10 is 50 pages before page 60";
+    EXPECT_EQ(mRollback::PagesForward(), 50);
+}
+
+TEST_F(cRollback, RollbackKeysWorkOnlyWhileTextIsRead)
+{
+    for (eAccelSet set : {AccelChoosing, AccelScreen})
+    {
+        gInput.action = ActionPageBack;
+        ApplyBindings(set);
+        EXPECT_EQ(gInput.action, 0) << "a choice, a screen, a movie or the quiz";
+    }
+    gInput.action = ActionPageForward;
+    ApplyBindings(AccelReading);
+    EXPECT_EQ(gInput.action, ActionPageForward);
+}
