@@ -256,7 +256,8 @@ void StartCrossfade(uint32_t ms)
     if (gConfig.noEffects) return;
     gStage.fadeStart = mPlatform::GetTicks();
     gStage.fadeDuration = ms;
-    CopyFrame(gSnapshotCanvas, gStageCanvas);
+    // Only a running cross-fade reads the snapshot; a zero-length one is a plain refresh.
+    if (ms != 0) CopyFrame(gSnapshotCanvas, gStageCanvas);
     UpdateStage(false);
 }
 
