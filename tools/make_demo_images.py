@@ -203,6 +203,101 @@ def character():
     return cw, ch, rows
 
 
+# --- animated layers: face strips, a balloon, roofs in the rain, a night field ------------------
+
+SKIN = (235, 205, 180)
+
+
+def eye_strip():
+    """Three 64 x 16 frames stacked: open, half closed, closed. Opaque, on the face's skin."""
+    fw, fh = 64, 16
+    rows = []
+    for frame in range(3):
+        for y in range(fh):
+            px = bytearray(bytes(SKIN + (255,)) * fw)
+            for cx in (14, 50):
+                dy = (y + 0.5 - 8) / 6
+                if frame == 0 and abs(dy) < 1:
+                    half = int(6 * math.sqrt(1 - dy * dy))
+                    fill_rgba(px, cx - half, cx + half, (50, 35, 40, 255))
+                    if 4 <= y < 7:
+                        fill_rgba(px, cx - 3, cx - 1, (255, 255, 255, 255))
+                elif frame == 1 and 8 <= y < 12:
+                    fill_rgba(px, cx - 6, cx + 6, (50, 35, 40, 255))
+                elif frame == 2 and 10 <= y < 12:
+                    fill_rgba(px, cx - 7, cx + 7, (70, 45, 40, 255))
+            rows.append(bytes(px))
+    return fw, fh * 3, rows
+
+
+def mouth_strip():
+    """Two 24 x 12 frames stacked: closed, open."""
+    fw, fh = 24, 12
+    rows = []
+    for frame in range(2):
+        for y in range(fh):
+            px = bytearray(bytes(SKIN + (255,)) * fw)
+            if frame == 0 and 5 <= y < 7:
+                fill_rgba(px, 6, 18, (170, 80, 80, 255))
+            elif frame == 1:
+                dy = (y + 0.5 - 6) / 5
+                if abs(dy) < 1:
+                    half = int(6 * math.sqrt(1 - dy * dy))
+                    fill_rgba(px, 12 - half, 12 + half, (120, 30, 40, 255))
+            rows.append(bytes(px))
+    return fw, fh * 2, rows
+
+
+def balloon():
+    bw, bh = 60, 110
+    rows = []
+    for y in range(bh):
+        px = rgba_row(bw)
+        s = disc_span(30, 32, 28, y)
+        if s:
+            fill_rgba(px, s[0], min(bw, s[1]), (220, 50, 60, 255))
+            h = disc_span(20, 20, 7, y)
+            if h:
+                fill_rgba(px, h[0], h[1], (250, 160, 160, 255))
+        elif y >= 60:
+            x = 30 + int(3 * math.sin(y / 9))
+            fill_rgba(px, x, x + 1, (90, 90, 90, 255))
+        rows.append(bytes(px))
+    return bw, bh, rows
+
+
+def roofs():
+    """The buildings of the street with the sky left clear, so rain splashes on their tops."""
+    buildings = [(0, 140, 260), (150, 300, 180), (310, 420, 300), (430, 600, 220), (610, 800, 150)]
+    rows = []
+    for y in range(H):
+        px = rgba_row(W)
+        for x0, x1, top in buildings:
+            if y >= top and y < 480:
+                fill_rgba(px, x0, x1, (25, 25, 38, 255))
+                if (y - top) % 40 in range(12, 28) and y < 470:
+                    for wx in range(x0 + 14, x1 - 24, 34):
+                        lit = ((wx * 7 + (y - top) // 40 * 13) % 5) < 2
+                        fill_rgba(px, wx, wx + 16, (250, 220, 130, 255) if lit else (40, 40, 60, 255))
+        rows.append(bytes(px))
+    return rows
+
+
+def night_field():
+    """A dark sky over a line of round tree tops and a meadow: the fireflies' night."""
+    rows = []
+    for y in range(H):
+        row = Row(W, lerp((4, 6, 22), (14, 24, 40), y / 600))
+        for x0 in range(0, W, 90):
+            s = disc_span(x0 + 45, 300 + (x0 * 37) % 23, 52, y)
+            if s:
+                row.span(s[0], s[1], (6, 14, 12))
+        if y >= 330:
+            row.span(0, W, lerp((8, 20, 14), (4, 12, 8), (y - 330) / 270))
+        rows.append(row.bytes())
+    return rows
+
+
 # --- message window -----------------------------------------------------------------------
 
 BOX_W, BOX_H = 750, 200
@@ -521,6 +616,15 @@ def main() -> int:
 
     cw, ch, rows = character()
     write_png(path("ch_girl.png"), cw, ch, 6, rows)
+
+    ew, eh, rows = eye_strip()
+    write_png(path("ch_girl_eyes.png"), ew, eh, 6, rows)
+    mw, mh, rows = mouth_strip()
+    write_png(path("ch_girl_mouth.png"), mw, mh, 6, rows)
+    bw, bh, rows = balloon()
+    write_png(path("balloon.png"), bw, bh, 6, rows)
+    write_png(path("roofs.png"), W, H, 6, roofs())
+    write_png(path("bg_night_field.png"), W, H, 2, night_field())
 
     write_png(path("sys_msgbox_base.png"), BOX_W, BOX_H, 6, msgbox_base())
     write_png(path("sys_msgbox_01.png"), BOX_W, BOX_H, 6, msgbox_overlay(0))

@@ -25,14 +25,17 @@ TEST_F(DemoPictures, GeneratedPicturesLoad)
         int32_t width, height;
     };
     const sExpected pictures[] = {
-        {"bg_sky.png", 3, 800, 600},        {"bg_room.png", 3, 800, 600},
-        {"bg_street.png", 3, 800, 600},     {"bg_sunset.png", 1, 800, 600},
-        {"ch_girl.png", 4, 400, 600},       {"sys_msgbox_base.png", 4, 750, 200},
-        {"sys_msgbox_01.png", 4, 750, 200}, {"sys_msgbox_02.png", 4, 750, 200},
-        {"sys_state_auto.png", 4, 120, 32}, {"sys_state_skip.png", 4, 120, 32},
-        {"btn_start.png", 4, 600, 60},      {"btn_load.png", 4, 600, 60},
-        {"btn_quit.png", 4, 600, 60},       {"mask_wipe_lr.png", 2, 800, 600},
-        {"mask_radial.png", 2, 800, 600},   {"mask_blinds.png", 2, 800, 600},
+        {"bg_sky.png", 3, 800, 600},         {"bg_room.png", 3, 800, 600},
+        {"bg_street.png", 3, 800, 600},      {"bg_sunset.png", 1, 800, 600},
+        {"ch_girl.png", 4, 400, 600},        {"sys_msgbox_base.png", 4, 750, 200},
+        {"sys_msgbox_01.png", 4, 750, 200},  {"sys_msgbox_02.png", 4, 750, 200},
+        {"sys_state_auto.png", 4, 120, 32},  {"sys_state_skip.png", 4, 120, 32},
+        {"btn_start.png", 4, 600, 60},       {"btn_load.png", 4, 600, 60},
+        {"btn_quit.png", 4, 600, 60},        {"mask_wipe_lr.png", 2, 800, 600},
+        {"mask_radial.png", 2, 800, 600},    {"mask_blinds.png", 2, 800, 600},
+        {"ch_girl_eyes.png", 4, 64, 48},     {"ch_girl_mouth.png", 4, 24, 24},
+        {"balloon.png", 4, 60, 110},         {"roofs.png", 4, 800, 600},
+        {"bg_night_field.png", 3, 800, 600},
     };
     cSprite sprite;
     for (const sExpected& p : pictures)

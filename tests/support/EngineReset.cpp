@@ -18,6 +18,7 @@
 #include "sound/Sound.h"
 #include "spots/Quiz.h"
 #include "spots/SpotTable.h"
+#include "stage/Anime.h"
 #include "stage/Stage.h"
 #include "text/Backlog.h"
 #include "text/Choice.h"
@@ -31,6 +32,8 @@ void ResetEngineState()
     ResetSound();
     SetProgramFolder(nullptr);
     ShutdownStage();
+    SeedAnimeRandom(1);
+    SetVoiceQueryForTests(nullptr);
     ResetChoices();
     gQuiz.Reset();
     ResetSpotTables();

@@ -251,7 +251,11 @@ int main(int argc, char** argv)
                   {"aoi_002.ogg", 250, 7},
                   {"aoi_003.ogg", 235, 6},
                   {"ren_001.ogg", 130, 8},
-                  {"ren_002.ogg", 125, 10}};
+                  {"ren_002.ogg", 125, 10},
+                  // The living-pictures chapter.
+                  {"aoi_004.ogg", 245, 8},
+                  {"aoi_005.ogg", 240, 10},
+                  {"aoi_006.ogg", 250, 12}};
     unsigned seed = 1;
     for (const auto& v : voices)
         ok &= WriteFile(root / "voice/demo" / v.name,
