@@ -9,6 +9,7 @@
 #include "gfx/TextOut.h"
 #include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
+#include "screens/ScreenWait.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Backlog.h"
@@ -26,6 +27,7 @@ constexpr int32_t kMaxOffset = 49;
 constexpr int32_t kRowHeight = 80;
 constexpr int32_t kTextX = 100, kTextY = 40;
 constexpr int32_t kBarLeft = 540, kBarRight = 559, kBarTop = 26, kBarBottom = 433;
+constexpr sScrollBar kBar = {kBarLeft, kBarRight, kBarTop, kBarBottom};
 constexpr int32_t kIdOlder = 100, kIdNewer = 101;
 
 int32_t gOffset = 0;
@@ -137,28 +139,10 @@ void Run()
     {
         DrawRows(textImage, renderer);
 
-        bool quitting = true;
-        while (PumpMessages(AccelScreen, true))
-        {
-            CopyFrame(gScreenCanvas, canvas);
-            DrawLiveSpotTables();
-            Draw(gScreenCanvas, handle, kBarLeft, HandleTop(gOffset));
-            Draw(gScreenCanvas, textImage, kTextX, kTextY);
-            Present();
-            if (gInput.leftDown && gInput.pointerX >= kBarLeft && gInput.pointerX <= kBarRight &&
-                gInput.pointerY >= kBarTop && gInput.pointerY <= kBarBottom)
-            {
-                gOffset = OffsetForDrag(gInput.pointerY);
-                quitting = false;
-                break;
-            }
-            if (gInput.action != 0)
-            {
-                quitting = false;
-                break;
-            }
-        }
-        if (quitting) break;
+        const eScreenWait wait = WaitOnScreen(canvas, handle.header, kBar, HandleTop(gOffset),
+                                              {{&textImage.header, kTextX, kTextY}});
+        if (wait == eScreenWait::Quit) break;
+        if (wait == eScreenWait::Drag) gOffset = OffsetForDrag(gInput.pointerY);
 
         if (gInput.action == ActionDecide)
         {

@@ -9,6 +9,7 @@
 #include "gfx/TextOut.h"
 #include "res/Bytes.h"
 #include "screens/SaveSlots.h"
+#include "screens/ScreenWait.h"
 #include "spots/SpotTable.h"
 
 #include <cstdio>
@@ -29,6 +30,7 @@ constexpr int32_t kListRows = 10;
 constexpr int32_t kMaxOffset = 40;
 constexpr int32_t kRowHeight = 26;
 constexpr int32_t kBarLeft = 685, kBarRight = 704, kBarTop = 200, kBarBottom = 463;
+constexpr sScrollBar kBar = {kBarLeft, kBarRight, kBarTop, kBarBottom};
 constexpr int32_t kIdUp = 100, kIdDown = 101, kIdQuick = 999;
 
 int32_t gOffset = 0;
@@ -162,29 +164,11 @@ bool Run(bool saveMode)
             gScreenSpots.SetEnabled(i, node.choosable);
         }
 
-        bool quitting = true;
-        while (PumpMessages(AccelScreen, true))
-        {
-            CopyFrame(gScreenCanvas, canvas);
-            DrawLiveSpotTables();
-            Draw(gScreenCanvas, handle, kBarLeft, HandleTop(gOffset));
-            Draw(gScreenCanvas, quickImage, 100, 110);
-            Draw(gScreenCanvas, listImage, 100, 200);
-            Present();
-            if (gInput.leftDown && gInput.pointerX >= kBarLeft && gInput.pointerX <= kBarRight &&
-                gInput.pointerY >= kBarTop && gInput.pointerY <= kBarBottom)
-            {
-                gOffset = OffsetForDrag(gInput.pointerY);
-                quitting = false;
-                break;
-            }
-            if (gInput.action != 0)
-            {
-                quitting = false;
-                break;
-            }
-        }
-        if (quitting) break;
+        const eScreenWait wait =
+            WaitOnScreen(canvas, handle.header, kBar, HandleTop(gOffset),
+                         {{&quickImage.header, 100, 110}, {&listImage.header, 100, 200}});
+        if (wait == eScreenWait::Quit) break;
+        if (wait == eScreenWait::Drag) gOffset = OffsetForDrag(gInput.pointerY);
 
         if (gInput.action == ActionDecide)
         {

@@ -71,19 +71,7 @@ class cScreensFixture : public cTextWindowFixture
     }
 
     // The pointer moves to (x, y) and the left button clicks there.
-    void ClickPoint(uint32_t atMs, int32_t x, int32_t y)
-    {
-        mPlatform::sEvent ev;
-        ev.type = mPlatform::eEventType::MouseMove;
-        ev.x = x;
-        ev.y = y;
-        backend.InjectAt(atMs, ev);
-        ev.type = mPlatform::eEventType::MouseDown;
-        ev.button = mPlatform::MouseLeft;
-        backend.InjectAt(atMs + 10, ev);
-        ev.type = mPlatform::eEventType::MouseUp;
-        backend.InjectAt(atMs + 20, ev);
-    }
+    void ClickPoint(uint32_t atMs, int32_t x, int32_t y) { ClickPointAt(atMs, x, y, 10, 20); }
     void WheelAt(uint32_t atMs, int32_t steps)
     {
         mPlatform::sEvent ev;

@@ -36,17 +36,7 @@ class cSpotsFixture : public cTextWindowFixture
     void WriteRgba(const std::string& name, uint32_t width, uint32_t height,
                    const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& rgba)
     {
-        mPngTest::sPngPlan plan;
-        plan.width = width;
-        plan.height = height;
-        plan.colourType = 6;
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-            {
-                const std::array<uint8_t, 4> p = rgba(x, y);
-                plan.samples.insert(plan.samples.end(), p.begin(), p.end());
-            }
-        temp.Write("data/img/" + name, mPngTest::Build(plan));
+        WriteRgbaFile(name, width, height, rgba);
     }
 
     // A button of frames stacked vertically, frame f filled with colours[f], opaque.
@@ -71,19 +61,7 @@ class cSpotsFixture : public cTextWindowFixture
     }
 
     // A pointer move at atMs and a click at the same place a little later.
-    void ClickAtPoint(uint32_t atMs, int32_t x, int32_t y)
-    {
-        mPlatform::sEvent ev;
-        ev.type = mPlatform::eEventType::MouseMove;
-        ev.x = x;
-        ev.y = y;
-        backend.InjectAt(atMs, ev);
-        ev.type = mPlatform::eEventType::MouseDown;
-        ev.button = mPlatform::MouseLeft;
-        backend.InjectAt(atMs + 40, ev);
-        ev.type = mPlatform::eEventType::MouseUp;
-        backend.InjectAt(atMs + 40, ev);
-    }
+    void ClickAtPoint(uint32_t atMs, int32_t x, int32_t y) { ClickPointAt(atMs, x, y, 40, 40); }
 
     // The screen canvas's pixel as red, green, blue.
     static std::array<uint8_t, 3> CanvasPixel(int32_t x, int32_t y)

@@ -34,17 +34,7 @@ class cAnimeFixture : public cStageFixture
     void WriteRgba(const std::string& name, uint32_t width, uint32_t height,
                    const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& colour)
     {
-        mPngTest::sPngPlan plan;
-        plan.width = width;
-        plan.height = height;
-        plan.colourType = 6;
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-            {
-                const std::array<uint8_t, 4> c = colour(x, y);
-                plan.samples.insert(plan.samples.end(), c.begin(), c.end());
-            }
-        temp.Write("data/img/" + name + ".png", mPngTest::Build(plan));
+        WriteRgbaFile(name + ".png", width, height, colour);
     }
 
     // Writes the definition and shows section of it in layer.

@@ -55,6 +55,22 @@ class cStageFixture : public cGameFolderTest
             plan.samples.insert(plan.samples.end(), {r, g, b});
         temp.Write("data/img/" + fileName, mPngTest::Build(plan));
     }
+    // A picture of width x height whose pixel (x, y) is rgba(x, y), as "data/img/<fileName>".
+    void WriteRgbaFile(const std::string& fileName, uint32_t width, uint32_t height,
+                       const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& rgba)
+    {
+        mPngTest::sPngPlan plan;
+        plan.width = width;
+        plan.height = height;
+        plan.colourType = 6;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const std::array<uint8_t, 4> p = rgba(x, y);
+                plan.samples.insert(plan.samples.end(), p.begin(), p.end());
+            }
+        temp.Write("data/img/" + fileName, mPngTest::Build(plan));
+    }
     // The same as "data/img/<name>.png".
     void WriteSolid(const std::string& name, uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b)
     {

@@ -41,6 +41,21 @@ class cTextWindowFixture : public cStageFixture
         up.type = mPlatform::eEventType::MouseUp;
         backend.InjectAt(atMs, up);
     }
+    // The pointer moves to (x, y) at atMs; the left button goes down downAfter ms later and
+    // up upAfter ms after the move.
+    void ClickPointAt(uint32_t atMs, int32_t x, int32_t y, uint32_t downAfter, uint32_t upAfter)
+    {
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::MouseMove;
+        ev.x = x;
+        ev.y = y;
+        backend.InjectAt(atMs, ev);
+        ev.type = mPlatform::eEventType::MouseDown;
+        ev.button = mPlatform::MouseLeft;
+        backend.InjectAt(atMs + downAfter, ev);
+        ev.type = mPlatform::eEventType::MouseUp;
+        backend.InjectAt(atMs + upAfter, ev);
+    }
     void KeyAt(uint32_t atMs, int32_t key, uint32_t mods = 0)
     {
         mPlatform::sEvent ev;
