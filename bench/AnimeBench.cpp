@@ -2,6 +2,7 @@
 // their programs, over a layer of rain with splashes on its roofs, brought up to date as
 // every frame loop does it (timers, programs, composition), a frame of 16 ms at a time.
 // Against a memcpy of one frame into the same stage canvas, cache-hot (HotMemcpy.h).
+#include "BenchPictures.h"
 #include "HotMemcpy.h"
 #include "gfx/Canvas.h"
 #include "gfx/Frame.h"
@@ -22,10 +23,6 @@
 
 namespace
 {
-uint8_t Clamp(double v)
-{
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
 
 void PaintOpaque(cSprite& sprite, int32_t width, int32_t height, uint32_t seed)
 {
@@ -33,24 +30,6 @@ void PaintOpaque(cSprite& sprite, int32_t width, int32_t height, uint32_t seed)
     std::mt19937 rng(seed);
     for (size_t i = 0; i < size_t(width) * height * 3; ++i)
         sprite.header.pixels[i] = uint8_t(60 + rng() % 120);
-}
-
-// A 400 x 600 figure: a head and a body with a soft rim, clear around them.
-void PaintFigure(cSprite& sprite, int shade)
-{
-    sprite.Create(ImageAbgr, 400, 600);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 400; ++x)
-        {
-            const double hx = (x - 200.0) / 64, hy = (y - 120.0) / 72;
-            const double bx = (x - 200.0) / 152, by = (y - 450.0) / 240;
-            const double d = std::min(std::sqrt(hx * hx + hy * hy), std::sqrt(bx * bx + by * by));
-            uint8_t* p = sprite.header.pixels + (size_t(y) * 400 + x) * 4;
-            p[0] = Clamp((1.0 - d) * 12 * 255);
-            p[1] = uint8_t(shade + x / 8);
-            p[2] = uint8_t(shade + y / 8);
-            p[3] = uint8_t(255 - shade);
-        }
 }
 
 // An opaque strip of frames stacked top to bottom.
@@ -101,7 +80,7 @@ void BuildScene()
     for (int layer = 1; layer <= 3; ++layer)
     {
         mAnime::cAnimeData& data = gStage.layers[layer];
-        PaintFigure(data.base, 40 * layer);
+        PaintCharacter(data.base, 40 * layer);
         data.x = kLayerSlotX[layer] - 200;
         data.program[0] = Statement(kStatementSin, 'X', 20 + layer, 6);
         PaintStrip(data.eyes, 64, 16, 3);

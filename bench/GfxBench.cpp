@@ -4,6 +4,7 @@
 // into the same destination, both cache-hot (HotMemcpy.h). Each benchmark times its
 // reference in the same run and reports the ratio as a counter ("x_libpng", "x_memcpy");
 // nothing here fails.
+#include "BenchPictures.h"
 #include "gfx/Blit.h"
 #include "gfx/BlitKernels.h"
 #include "gfx/Canvas.h"
@@ -43,11 +44,6 @@ struct sPicture
     std::vector<uint8_t> samples;
     std::vector<uint8_t> palette;
 };
-
-uint8_t Clamp(double v)
-{
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
 
 // A painted-looking background: gradients, a few shapes and a little grain. Variants move
 // the shapes and change the colours and the grain.

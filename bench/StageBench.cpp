@@ -9,6 +9,7 @@
 #include "stage/Crossfade.h"
 #include "stage/Stage.h"
 
+#include "BenchPictures.h"
 #include "HotMemcpy.h"
 
 #include <benchmark/benchmark.h>
@@ -21,10 +22,6 @@
 
 namespace
 {
-uint8_t Clamp(double v)
-{
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
 
 // An opaque background with gradients and grain.
 void PaintBackground(cSprite& sprite)
@@ -39,24 +36,6 @@ void PaintBackground(cSprite& sprite)
             p[0] = Clamp(200 - 80.0 * y / 600 + grain);
             p[1] = Clamp(90 + 100.0 * x / 800 + grain);
             p[2] = Clamp(40 + 150.0 * y / 600 + grain);
-        }
-}
-
-// A 400 x 600 figure with a soft edge: transparent around it, opaque inside, a blended rim.
-void PaintCharacter(cSprite& sprite, int shade)
-{
-    sprite.Create(ImageAbgr, 400, 600);
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 400; ++x)
-        {
-            const double hx = (x - 200.0) / 64, hy = (y - 120.0) / 72;
-            const double bx = (x - 200.0) / 152, by = (y - 450.0) / 240;
-            const double d = std::min(std::sqrt(hx * hx + hy * hy), std::sqrt(bx * bx + by * by));
-            uint8_t* p = sprite.header.pixels + (size_t(y) * 400 + x) * 4;
-            p[0] = Clamp((1.0 - d) * 12 * 255);
-            p[1] = uint8_t(shade + x / 8);
-            p[2] = uint8_t(shade + y / 8);
-            p[3] = uint8_t(255 - shade);
         }
 }
 
