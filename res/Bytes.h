@@ -75,6 +75,23 @@ inline void CopyBounded(char* dest, size_t capacity, const char* src)
     std::memset(dest + n, 0, capacity - n);
 }
 
+// The number at the start of a text: decimal digits with an optional sign; reading stops at
+// the first other byte, so text that is not a number gives 0. Values beyond 32 bits stop at
+// the nearest limit.
+inline int32_t ReadDecimal32(const char* text)
+{
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        value = value * 10 + (*text - '0');
+        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative) value = -value;
+    return value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
 inline uint32_t ReadLE32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

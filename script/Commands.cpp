@@ -29,25 +29,9 @@ cParams gParams;
 namespace
 {
 
-// The number of a word: its leading decimal digits with an optional sign; 0 for an empty or
-// non-numeric word. Values beyond 32 bits stop at the limit.
-int32_t WordNumber(const char* word)
-{
-    bool negative = false;
-    if (*word == '+' || *word == '-') negative = *word++ == '-';
-    int64_t value = 0;
-    for (; *word >= '0' && *word <= '9'; ++word)
-    {
-        value = value * 10 + (*word - '0');
-        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
-    }
-    if (negative) value = -value;
-    return value > INT32_MAX ? INT32_MAX : int32_t(value);
-}
-
 int32_t Number(int index)
 {
-    return WordNumber(gParams.Item(index));
+    return ReadDecimal32(gParams.Item(index));
 }
 
 // A word that begins with a digit; "-5" does not.
@@ -108,7 +92,7 @@ bool CmdImg()
         const size_t hash = name.find('#');
         if (hash != std::string::npos)
         {
-            section = WordNumber(name.c_str() + hash + 1);
+            section = ReadDecimal32(name.c_str() + hash + 1);
             name.resize(hash);
         }
         // "#n" alone switches the section of what the layer already holds.

@@ -16,22 +16,6 @@ namespace
 // Lines of a definition are at most 998 bytes.
 constexpr uint32_t kLineBytes = 1000;
 
-// A decimal number with an optional sign; reading stops at the first other byte, so text
-// that is not a number gives 0. Values beyond 32 bits stop at the nearest limit.
-int32_t ReadDecimal(const char* text)
-{
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-    {
-        value = value * 10 + (*text - '0');
-        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
-    }
-    if (negative) value = -value;
-    return value > INT32_MAX ? INT32_MAX : int32_t(value);
-}
-
 bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -47,7 +31,7 @@ mAnime::sOperand ReadOperand(const char* word)
         operand.value = LowerAscii(word[0]) - 'a';
     }
     else
-        operand.value = ReadDecimal(word);
+        operand.value = ReadDecimal32(word);
     return operand;
 }
 
@@ -156,7 +140,7 @@ void ApplyKey(mAnime::cAnimeData& data, sSectionFiles& files, const char* key, c
     {
         if (EqualsNoCase(key, entry.name))
         {
-            data.*entry.field = ReadDecimal(value);
+            data.*entry.field = ReadDecimal32(value);
             return;
         }
     }
@@ -175,7 +159,7 @@ void ApplyKey(mAnime::cAnimeData& data, sSectionFiles& files, const char* key, c
         if (!digits[0]) return;
         for (const char* p = digits; *p; ++p)
             if (*p < '0' || *p > '9') return;
-        const int32_t part = ReadDecimal(digits);
+        const int32_t part = ReadDecimal32(digits);
         if (part >= 0 && part < mAnime::kPartCount) CopyName(files.parts[part], value);
     }
 }
@@ -187,7 +171,7 @@ bool SectionApplies(const char* rest, int32_t section)
     words.Parse(rest);
     if (words.Count() == 0) return true;
     for (int i = 0; i < words.Count(); ++i)
-        if (ReadDecimal(words.Item(i)) == section) return true;
+        if (ReadDecimal32(words.Item(i)) == section) return true;
     return false;
 }
 
