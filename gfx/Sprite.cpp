@@ -2,6 +2,7 @@
 
 #include "gfx/PngLoader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -78,6 +79,18 @@ void cSprite::Clear()
     if (!header.pixels) return;
     std::memset(header.pixels, 0,
                 size_t(header.width) * size_t(header.height) * size_t(header.bytesPerPixel));
+}
+
+void cSprite::Fill(const uint8_t* pixel)
+{
+    if (!header.pixels || !pixel) return;
+    const size_t bpp = size_t(header.bytesPerPixel);
+    const size_t bytes = size_t(header.width) * size_t(header.height) * bpp;
+    if (bytes == 0) return;
+    // One pixel, then the filled part copied onto what follows it, doubling each time.
+    std::memcpy(header.pixels, pixel, bpp);
+    for (size_t done = bpp; done < bytes; done *= 2)
+        std::memcpy(header.pixels + done, header.pixels, std::min(done, bytes - done));
 }
 
 bool cSprite::IsOpaque(int32_t x, int32_t y) const

@@ -18,6 +18,8 @@ class cSprite
     void Free();
     // Zeroes every pixel byte, keeping size and type.
     void Clear();
+    // Sets every pixel to the one given (bytesPerPixel bytes, in the type's order).
+    void Fill(const uint8_t* pixel);
     // Hit test for buttons and list items: palette index not 0, alpha not 0, or any
     // pixel of a type-3 image.
     bool IsOpaque(int32_t x, int32_t y) const;

@@ -19,15 +19,15 @@ bool cNovelBox::Begin(const char* name, const char* text)
     typing.pauseCredit = 0;
     typing.position = 0;
     if (!name || !text) return false;
-    if (!page.header.pixels)
+    if (!open)
     {
-        if (!page.Create(ImageAbgr, kPageWidth, kPageHeight)) return false;
-        page.Clear();
-        renderer.Home();
+        // The sheet of the last page is reused: a page break only starts it over.
+        if (!page.header.pixels && !page.Create(ImageAbgr, kPageWidth, kPageHeight)) return false;
         // Half-transparent black: the stage shows darkened through the sheet.
-        uint8_t* p = page.header.pixels;
-        for (int32_t i = 0; i < kPageWidth * kPageHeight; ++i, p += 4)
-            p[0] = 127;
+        const uint8_t sheet[4] = {127, 0, 0, 0};
+        page.Fill(sheet);
+        renderer.Home();
+        open = true;
     }
     typing.text = text;
     if (name[0])
@@ -51,14 +51,14 @@ bool cNovelBox::Advance(int32_t budget)
 
 void cNovelBox::Clear()
 {
-    page.Free();
+    open = false;
     renderer.Home();
     typing.text.clear();
 }
 
 void cNovelBox::Draw()
 {
-    ::Draw(gScreenCanvas, page, 0, 0);
+    if (open) ::Draw(gScreenCanvas, page, 0, 0);
 }
 
 void cNovelBox::Setup(bool vertical)

@@ -24,6 +24,8 @@ class cNovelBox
     bool Advance(int32_t budget);
     // The page break: the sheet goes, the pen returns home.
     void Clear();
+    // True while a page is on the sheet (from its first line to the page break).
+    bool Open() const { return open; }
     void Draw();
     // Entering novel (false) or novel2 (true): font, rectangle, colour and the state icons.
     void Setup(bool vertical);
@@ -34,4 +36,7 @@ class cNovelBox
     cSprite page;
     cTextOut renderer;
     cSprite autoIcon, skipIcon;
+
+  private:
+    bool open = false;
 };

@@ -86,6 +86,31 @@ TEST(ImageRecord, FreeAndClearOnEmptyRecordsDoNothing)
     EXPECT_TRUE(IsEmpty(sprite.header));
 }
 
+TEST(ImageRecord, FillSetsEveryPixelOfEverySize)
+{
+    const uint8_t colour[4] = {1, 2, 3, 4};
+    struct sCase
+    {
+        uint8_t type;
+        int32_t width, height;
+    };
+    // One pixel, sizes that are not a power of two, a full page.
+    for (const sCase& c : {sCase{3, 1, 1}, sCase{3, 7, 5}, sCase{4, 3, 3}, sCase{4, 640, 480}})
+    {
+        cSprite sprite;
+        ASSERT_TRUE(sprite.Create(c.type, c.width, c.height));
+        sprite.Fill(colour);
+        const int32_t bpp = sprite.header.bytesPerPixel;
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < c.width * c.height * bpp; ++i)
+            wrong += sprite.header.pixels[i] != colour[i % bpp];
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " type " << int(c.type);
+    }
+    cSprite empty;
+    empty.Fill(colour);
+    EXPECT_TRUE(IsEmpty(empty.header));
+}
+
 TEST(ImageRecord, CanvasAndMaskAreScreenSized)
 {
     cCanvas canvas;

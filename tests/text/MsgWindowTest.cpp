@@ -285,7 +285,7 @@ TEST_F(MsgWindow, NovelPageAccumulatesLinesUntilAPageBreak)
     EXPECT_EQ(page.page.header.pixels[(size_t(470) * kPageWidth + 630) * 4], 127);
 
     ClearText();
-    EXPECT_EQ(page.page.header.pixels, nullptr);
+    EXPECT_FALSE(page.Open()) << "a page break takes the sheet away";
     EXPECT_EQ(page.renderer.y, 40);
     ShowTextLine("again");
     EXPECT_TRUE(HasInk(page.page, 40, 40, 600, 62));
