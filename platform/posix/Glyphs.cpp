@@ -41,6 +41,9 @@ struct sCachedGlyph
 // (a caller keeps a glyph's levels only until its next RenderGlyph call).
 constexpr size_t kMaxCachedGlyphs = 8192;
 constexpr int32_t kMaxCellHeight = 1024;
+// Fonts no longer asked for stay open, glyphs and all, this many at a time, so a program
+// that changes between faces (writing across and down, say) does not open them anew.
+constexpr int kIdleFonts = 4;
 
 // 1 + 0x7FFF / 65536 in 16.16 fixed point: the scale of enlarged text.
 constexpr FT_Fixed kLargeScale = 0x17FFF;
@@ -61,6 +64,8 @@ class cGlyphFont
     int32_t cellHeight = 0;
     bool vertical = false;
     int refs = 0;
+    // When the last holder let go (a count of releases): the oldest idle font goes first.
+    uint64_t idleSince = 0;
 
     FT_Face face = nullptr;
     hb_font_t* hbFont = nullptr;
@@ -78,6 +83,14 @@ FcConfig* gFontConfig = nullptr;
 // Made on first use and freed by ReleaseGlyphService (also at exit), so a renderer that
 // outlives it finds no font rather than a destroyed table.
 std::vector<std::unique_ptr<cGlyphFont>>* gFonts = nullptr;
+// The file fontconfig chose for each family asked for: its answer does not change while the
+// configuration lives, and a match is costly.
+struct sFontFile
+{
+    std::string file;
+    int index = 0;
+};
+std::unordered_map<std::string, sFontFile>* gMatches = nullptr;
 
 bool EnsureLibrary()
 {
@@ -97,6 +110,7 @@ bool EnsureLibrary()
     }
     if (!gFontConfig) gFontConfig = FcInitLoadConfigAndFonts();
     if (!gFonts) gFonts = new std::vector<std::unique_ptr<cGlyphFont>>();
+    if (!gMatches) gMatches = new std::unordered_map<std::string, sFontFile>();
     return gFontConfig != nullptr;
 }
 
@@ -122,7 +136,7 @@ const char* FamilyFor(const std::string& faceUtf8)
     return faceUtf8.c_str();
 }
 
-bool FindFontFile(const std::string& family, std::string& file, int& index)
+bool MatchFontFile(const std::string& family, std::string& file, int& index)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
@@ -145,6 +159,22 @@ bool FindFontFile(const std::string& family, std::string& file, int& index)
     }
     FcPatternDestroy(match);
     return ok;
+}
+
+bool FindFontFile(const std::string& family, std::string& file, int& index)
+{
+    const auto known = gMatches->find(family);
+    if (known != gMatches->end())
+    {
+        file = known->second.file;
+        index = known->second.index;
+        return true;
+    }
+    if (!MatchFontFile(family, file, index)) return false;
+    // Families are the few a game names, but a table fed from outside stays bounded.
+    if (gMatches->size() >= 256) gMatches->clear();
+    gMatches->emplace(family, sFontFile{file, index});
+    return true;
 }
 
 bool OpenFont(cGlyphFont& font)
@@ -330,6 +360,7 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
     int index = 0;
     if (!FindFontFile(FamilyFor(face), file, index)) return nullptr;
 
+    // An open font is shared, an idle one taken up again.
     for (const auto& f : *gFonts)
         if (f->file == file && f->index == index && f->cellHeight == cellHeight && f->vertical == vertical)
         {
@@ -351,22 +382,41 @@ cGlyphFont* CreateGlyphFont(const char* faceSjis, int32_t cellHeight)
 void DeleteGlyphFont(cGlyphFont* font)
 {
     if (!font || !gFonts) return;
-    for (size_t i = 0; i < gFonts->size(); ++i)
-        if ((*gFonts)[i].get() == font)
+    static uint64_t releases = 0;
+    bool found = false;
+    for (const auto& f : *gFonts)
+        if (f.get() == font && f->refs > 0)
         {
-            if (--font->refs <= 0) gFonts->erase(gFonts->begin() + ptrdiff_t(i));
-            return;
+            found = true;
+            if (--f->refs == 0) f->idleSince = ++releases;
         }
+    if (!found) return;
+    // Past the idle allowance the longest idle font is closed.
+    for (;;)
+    {
+        int idle = 0;
+        size_t oldest = gFonts->size();
+        for (size_t i = 0; i < gFonts->size(); ++i)
+        {
+            const cGlyphFont& f = *(*gFonts)[i];
+            if (f.refs > 0) continue;
+            ++idle;
+            if (oldest == gFonts->size() || f.idleSince < (*gFonts)[oldest]->idleSince) oldest = i;
+        }
+        if (idle <= kIdleFonts) return;
+        gFonts->erase(gFonts->begin() + ptrdiff_t(oldest));
+    }
 }
 
 namespace
 {
-// A handle that outlived ReleaseGlyphService (or was never ours) is refused, not followed.
+// A handle that was let go, outlived ReleaseGlyphService or was never ours is refused,
+// not followed (an idle font kept open is not its holder's any more).
 bool IsLive(const cGlyphFont* font)
 {
     if (!font || !gFonts) return false;
     for (const auto& f : *gFonts)
-        if (f.get() == font) return true;
+        if (f.get() == font) return f->refs > 0;
     return false;
 }
 } // namespace
@@ -397,6 +447,8 @@ void ReleaseGlyphService()
 {
     delete gFonts;
     gFonts = nullptr;
+    delete gMatches;
+    gMatches = nullptr;
     if (gFontConfig)
     {
         FcConfigDestroy(gFontConfig);

@@ -401,6 +401,33 @@ TEST(TextOut, EveryFaceHasAFont)
     EXPECT_EQ(t.x, 28);
 }
 
+TEST(TextOut, ALetGoFontIsRefusedAndComesBackWhole)
+{
+    mPlatform::cGlyphFont* first = mPlatform::CreateGlyphFont("Times New Roman", 22);
+    ASSERT_NE(first, nullptr);
+    mPlatform::sGlyphBitmap before;
+    ASSERT_TRUE(mPlatform::RenderGlyph(first, 'A', false, before));
+    mPlatform::DeleteGlyphFont(first);
+    // The handle is not its holder's any more, even while the font is kept open.
+    EXPECT_EQ(mPlatform::GlyphFontAscent(first), 0);
+    mPlatform::sGlyphBitmap refused;
+    EXPECT_FALSE(mPlatform::RenderGlyph(first, 'A', false, refused));
+    mPlatform::DeleteGlyphFont(first); // a second release changes nothing
+
+    // Asked for again (after more fonts than are kept idle came and went), the font draws
+    // the same glyph.
+    for (int32_t size = 10; size < 18; ++size)
+        mPlatform::DeleteGlyphFont(mPlatform::CreateGlyphFont("Arial", size));
+    mPlatform::cGlyphFont* again = mPlatform::CreateGlyphFont("Times New Roman", 22);
+    ASSERT_NE(again, nullptr);
+    mPlatform::sGlyphBitmap after;
+    ASSERT_TRUE(mPlatform::RenderGlyph(again, 'A', false, after));
+    EXPECT_EQ(after.blackBoxX, before.blackBoxX);
+    EXPECT_EQ(after.blackBoxY, before.blackBoxY);
+    EXPECT_EQ(after.cellIncX, before.cellIncX);
+    mPlatform::DeleteGlyphFont(again);
+}
+
 TEST(TextOut, FontsReleasedAtShutdownAreNotUsedAgain)
 {
     cTextOut t;
