@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 sVariables gVariables;
 
@@ -47,14 +48,15 @@ bool& Unreadable(const char* name)
 }
 
 // Writing is best effort: a flag file that cannot be written leaves the values in memory.
-// It is replaced at once (a killed program keeps every assignment made) but not flushed to
-// the disk: scripts assign G variables in loops, and a disk wait per assignment stalls them.
+// It is replaced without a flush to the disk, and paced: scripts assign G variables in
+// loops, and neither a disk wait nor a whole rewrite per assignment may stall them. What
+// waits is written a frame later, at the next look at the window's events, or at exit.
 void WriteFlagFile(const char* name, const sVariableTable& table)
 {
     if (Unreadable(name)) return;
     uint8_t block[kVariableBlockBytes];
     EncodeValues(table.values, block);
-    WriteSaveFolderFile(name, block, sizeof(block), eSaveFlush::No);
+    WritePacedSaveFolderFile(name, block, sizeof(block));
 }
 
 // A missing file leaves the values 0, a short one fills the first slots only. One that is
@@ -133,18 +135,57 @@ void ParseDefinitions(const char* text)
     }
 }
 
-bool Matches(const std::string& slotName, const char* name)
+// Each table's names, with the lowest slot that holds each one, so that a lookup does not
+// walk a thousand slots of three tables. Made anew whenever the names change.
+std::unordered_map<std::string, int> gSlotOf[3];
+
+sVariableTable* const kTables[3] = {&gVariables.locals, &gVariables.globals, &gVariables.fileFlags};
+
+void IndexNames()
 {
-    return !slotName.empty() && slotName == name;
+    for (int t = 0; t < 3; ++t)
+    {
+        gSlotOf[t].clear();
+        for (int i = 0; i < kVariableSlots; ++i)
+            if (!kTables[t]->names[i].empty()) gSlotOf[t].emplace(kTables[t]->names[i], i);
+    }
+}
+
+void ForgetNames()
+{
+    for (sVariableTable* t : kTables)
+        for (std::string& n : t->names)
+            n.clear();
+    IndexNames();
+}
+
+struct sSlot
+{
+    sVariableTable* table = nullptr;
+    int slot = -1;
+};
+
+// The slot a name reads or writes among the first `tables` tables (L, G, F in that order):
+// the lowest slot number, and at the same number the earlier table.
+sSlot FindSlot(const char* name, int tables)
+{
+    sSlot found;
+    if (!name || !*name) return found;
+    const std::string key(name);
+    for (int t = 0; t < tables; ++t)
+    {
+        const auto it = gSlotOf[t].find(key);
+        if (it == gSlotOf[t].end()) continue;
+        if (found.slot < 0 || it->second < found.slot) found = sSlot{kTables[t], it->second};
+    }
+    return found;
 }
 
 } // namespace
 
 bool LoadVariableDefinitions(const char* fileName)
 {
-    for (sVariableTable* t : {&gVariables.locals, &gVariables.globals, &gVariables.fileFlags})
-        for (std::string& n : t->names)
-            n.clear();
+    ForgetNames();
 
     if (!fileName || strlen(fileName) >= 260) return false;
     cFile file;
@@ -155,6 +196,7 @@ bool LoadVariableDefinitions(const char* fileName)
     file.Close();
 
     ParseDefinitions(text.get());
+    IndexNames();
 
     ReadFlagFile(kGlobalFlagFile, gVariables.globals);
     ReadFlagFile(kFileFlagFile, gVariables.fileFlags);
@@ -163,12 +205,8 @@ bool LoadVariableDefinitions(const char* fileName)
 
 int32_t GetVariable(const char* name)
 {
-    for (int i = 0; i < kVariableSlots; ++i)
-    {
-        if (Matches(gVariables.locals.names[i], name)) return gVariables.locals.values[i];
-        if (Matches(gVariables.globals.names[i], name)) return gVariables.globals.values[i];
-        if (Matches(gVariables.fileFlags.names[i], name)) return gVariables.fileFlags.values[i];
-    }
+    const sSlot found = FindSlot(name, 3);
+    if (found.table) return found.table->values[found.slot];
     LogMessage("\x95\xCF\x90\x94\x81w%s\x81x\x82\xCD\x92\xE8\x8B`"
                "\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
                name); // 変数『%s』は定義されていません
@@ -178,19 +216,12 @@ int32_t GetVariable(const char* name)
 void SetVariable(const char* name, int32_t value)
 {
     // F flags are set by the engine only; scripts cannot assign them.
-    for (int i = 0; i < kVariableSlots; ++i)
+    const sSlot found = FindSlot(name, 2);
+    if (found.table)
     {
-        if (Matches(gVariables.locals.names[i], name))
-        {
-            gVariables.locals.values[i] = value;
-            return;
-        }
-        if (Matches(gVariables.globals.names[i], name))
-        {
-            gVariables.globals.values[i] = value;
-            WriteFlagFile(kGlobalFlagFile, gVariables.globals);
-            return;
-        }
+        found.table->values[found.slot] = value;
+        if (found.table == &gVariables.globals) WriteFlagFile(kGlobalFlagFile, gVariables.globals);
+        return;
     }
     LogMessage("\x95\xCF\x90\x94\x81w%s\x81x\x82\xCD\x96\xA2\x92\xE8\x8B`", name); // 変数『%s』は未定義
 }
@@ -222,15 +253,10 @@ bool ExecuteAssignment(cScript& context, const char* text)
 void MarkFileSeen(const char* fileName)
 {
     if (!fileName || !*fileName) return;
-    for (int i = 0; i < kVariableSlots; ++i)
-    {
-        if (Matches(gVariables.fileFlags.names[i], fileName))
-        {
-            gVariables.fileFlags.values[i] = 1;
-            WriteFlagFile(kFileFlagFile, gVariables.fileFlags);
-            return;
-        }
-    }
+    const auto it = gSlotOf[2].find(fileName);
+    if (it == gSlotOf[2].end()) return;
+    gVariables.fileFlags.values[it->second] = 1;
+    WriteFlagFile(kFileFlagFile, gVariables.fileFlags);
 }
 
 void ResetLocals()
@@ -250,12 +276,9 @@ void LoadLocalVariables(const uint8_t* src)
 
 void ResetVariables()
 {
-    for (sVariableTable* t : {&gVariables.locals, &gVariables.globals, &gVariables.fileFlags})
-    {
-        for (std::string& n : t->names)
-            n.clear();
+    ForgetNames();
+    for (sVariableTable* t : kTables)
         memset(t->values, 0, sizeof(t->values));
-    }
     gGlobalsUnreadable = false;
     gFileFlagsUnreadable = false;
 }
