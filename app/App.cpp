@@ -264,6 +264,8 @@ void ShutdownSystem()
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
     mPlatform::ReapOpeners();
+    // Flag values assigned in the last frame are written before the program ends.
+    FlushPacedWrites(true);
     FlushLog();
 }
 

@@ -4,6 +4,7 @@
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "res/Config.h"
+#include "res/SaveFolder.h"
 
 using namespace mPlatform;
 
@@ -171,6 +172,8 @@ bool PumpMessages(eAccelSet set, bool idle)
     cBackend& backend = Backend();
     PaceFrame(idle);
     gInput.lastPumpTicks = backend.GetTicks();
+    // A flag file rewritten too soon after its last write is written once its frame is over.
+    FlushPacedWrites(false);
     ++gInput.pumpCount;
 
     sEvent ev;

@@ -44,11 +44,47 @@ bool IsStoreTemporary(const std::string& name)
            std::all_of(base.begin() + 9, base.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Files written paced: the last time each was written, and the content still to write when
+// a newer one came too soon after.
+struct sPacedFile
+{
+    std::string name;
+    uint32_t writtenAt = 0;
+    bool pending = false;
+    std::vector<uint8_t> bytes;
+};
+std::vector<sPacedFile> pacedFiles;
+
+sPacedFile* FindPaced(const char* name)
+{
+    for (sPacedFile& f : pacedFiles)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+bool WritePendingNow(sPacedFile& f)
+{
+    f.pending = false;
+    f.writtenAt = mPlatform::GetTicks();
+    std::vector<uint8_t> bytes;
+    bytes.swap(f.bytes);
+    return WriteSaveFolderFile(f.name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()),
+                               eSaveFlush::No);
+}
+
+// What is read, listed or replaced by name meets the newest content first.
+void SettlePending(const char* name)
+{
+    sPacedFile* f = FindPaced(name);
+    if (f && f->pending) WritePendingNow(*f);
+}
+
 } // namespace
 
 void LocateSaveFolder()
 {
     if (folderPinned) return;
+    FlushPacedWrites(true);
     std::string program;
     if (mPlatform::GetProgramPath(program))
     {
@@ -70,6 +106,7 @@ void SetSaveFolder(const char* path)
         LocateSaveFolder();
         return;
     }
+    FlushPacedWrites(true);
     folderPinned = true;
     saveFolder = path;
     if (saveFolder.back() != '/') saveFolder += '/';
@@ -94,6 +131,12 @@ void ScrambleBlock(void* data, uint32_t length)
 bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlush flush)
 {
     if (!IsPlainName(name) || (!data && length > 0)) return false;
+    // A direct write is the newest content: a paced copy waiting for its turn is dropped.
+    if (sPacedFile* f = FindPaced(name))
+    {
+        f->pending = false;
+        f->bytes.clear();
+    }
     std::string path = saveFolder + name;
 
     // A folder that cannot be made shows up as the write failing below.
@@ -112,6 +155,7 @@ bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlu
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length)
 {
     if (!IsPlainName(name) || (!buffer && length > 0)) return false;
+    SettlePending(name);
     std::string path = saveFolder + name;
 
     mPlatform::cReadFile file;
@@ -129,11 +173,13 @@ bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length)
 
 bool SaveFolderFileExists(const char* name)
 {
+    if (IsPlainName(name)) SettlePending(name);
     return IsPlainName(name) && mPlatform::PathExists((saveFolder + name).c_str());
 }
 
 void RemoveStaleTemporaries()
 {
+    FlushPacedWrites(true);
     std::vector<mPlatform::sDirEntry> items;
     if (!mPlatform::ListDirectory(saveFolder.c_str(), items)) return;
     for (const mPlatform::sDirEntry& item : items)
@@ -160,4 +206,41 @@ bool ReadSaveFolderBytes(const char* name, void* buffer, uint32_t length, uint32
     if (!file.Read(buffer, length, &total)) return false;
     if (got) *got = static_cast<uint32_t>(total);
     return true;
+}
+
+bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t length)
+{
+    if (!IsPlainName(name) || (!data && length > 0)) return false;
+    sPacedFile* f = FindPaced(name);
+    const uint32_t now = mPlatform::GetTicks();
+    if (f && now - f->writtenAt < kPacedWriteGapMs)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        f->bytes.assign(bytes, bytes + length);
+        f->pending = true;
+        return true;
+    }
+    if (!f)
+    {
+        pacedFiles.push_back(sPacedFile{name, 0, false, {}});
+        f = &pacedFiles.back();
+    }
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    const bool ok = WriteSaveFolderFile(name, copy.data(), length, eSaveFlush::No);
+    f->writtenAt = now;
+    return ok;
+}
+
+bool FlushPacedWrites(bool all)
+{
+    bool ok = true;
+    const uint32_t now = mPlatform::GetTicks();
+    for (sPacedFile& f : pacedFiles)
+        if (f.pending && (all || now - f.writtenAt >= kPacedWriteGapMs)) ok = WritePendingNow(f) && ok;
+    return ok;
+}
+
+void DropPacedWrites()
+{
+    pacedFiles.clear();
 }

@@ -27,6 +27,19 @@ enum class eSaveFlush
     No,
 };
 bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlush flush = eSaveFlush::Yes);
+// Files rewritten at every step of a game (the flag files) are written paced: at once when
+// their last write is kPacedWriteGapMs old or more, otherwise the newest content is kept
+// and written by FlushPacedWrites once the gap has passed, so a scenario that assigns in a
+// loop rewrites a file about 60 times a second rather than thousands. Whatever reads,
+// replaces or lists the file, or moves the folder, meets the newest content first.
+// True when the content was written or is kept to be written.
+constexpr uint32_t kPacedWriteGapMs = 16;
+bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t length);
+// Writes what waits (all: everything, as at shutdown; else what is due); false when a write
+// failed.
+bool FlushPacedWrites(bool all);
+// Forgets paced files and what waits (engine reset of the tests).
+void DropPacedWrites();
 // Reads up to length bytes of a save-folder file, unscrambled. False when it does not exist
 // or cannot be read.
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length);

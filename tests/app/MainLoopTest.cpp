@@ -7,6 +7,7 @@
 #include "script/ScriptFixture.h"
 
 #include <csignal>
+#include <cstring>
 
 namespace
 {
@@ -97,4 +98,22 @@ TEST_F(cMainLoop, QuitSignalsCloseTheWindowLikeItsFrame)
         EXPECT_FALSE(IsRunning()) << sig;
         EXPECT_FALSE(backend.HasMainWindow()) << sig;
     }
+}
+
+TEST_F(cMainLoop, SelfLoopingAssignmentsReachTheFlagFileByExit)
+{
+    ASSERT_TRUE(Define("G0=count\r\n"));
+    backend.tickStep = 1;
+    Script("start.txt", {"?count = count + 1", ".LOAD start.txt"});
+    RunUntilClosed(300);
+    const int32_t count = GetVariable("count");
+    EXPECT_GT(count, 20) << "the loop ran";
+    // What the last frame assigned is written at exit, as the program's shutdown does.
+    EXPECT_TRUE(FlushPacedWrites(true));
+    std::string bytes = temp.Read("save/flagdata.000");
+    ASSERT_EQ(bytes.size(), 4000u);
+    ScrambleBlock(bytes.data(), 4000);
+    int32_t onDisk = 0;
+    memcpy(&onDisk, bytes.data(), 4);
+    EXPECT_EQ(onDisk, count);
 }

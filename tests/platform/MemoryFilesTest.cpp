@@ -60,7 +60,10 @@ TEST_F(MemoryFiles, GameRunsFromArchivesAndLooseFilesInMemory)
     EXPECT_TRUE(RunScenario());
     EXPECT_EQ(GetVariable("runs"), 11);
 
-    // The flag file went to the save folder in memory, scrambled, and nothing to the disk.
+    // The flag file went to the save folder in memory, scrambled, and nothing to the disk
+    // (the second assignment came too soon after the first: it is written at the next look
+    // at the window's events, or at exit).
+    FlushPacedWrites(true);
     std::string flags = File("/game/save/flagdata.000");
     ASSERT_EQ(flags.size(), 4000u);
     ScrambleBlock(flags.data(), 4000);

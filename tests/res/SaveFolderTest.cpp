@@ -2,6 +2,7 @@
 
 #include "res/Log.h"
 #include "platform/Platform.h"
+#include "platform/headless/Headless.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -285,4 +286,56 @@ TEST_F(SaveFolderStore, LeftoversOfInterruptedWritesAreRemovedAndNothingElse)
         EXPECT_FALSE(dir.Exists("save/" + name)) << name;
     for (const std::string& name : theirs)
         EXPECT_EQ(FileBytes(name), "keep") << name;
+}
+
+TEST_F(SaveFolderStore, PacedWritesComeAtMostOnceAFrameAndLoseNothing)
+{
+    mPlatform::cHeadlessBackend backend;
+    mPlatform::SetBackend(&backend);
+    backend.SetClock(1000);
+    // What the disk holds, unscrambled, without asking the store (which would settle it).
+    auto onDisk = [&]()
+    {
+        std::string bytes = FileBytes("flagdata.000");
+        ScrambleBlock(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return bytes;
+    };
+    auto write = [](const std::string& content) {
+        return WritePacedSaveFolderFile("flagdata.000", content.data(),
+                                        static_cast<uint32_t>(content.size()));
+    };
+
+    ASSERT_TRUE(write("first"));
+    EXPECT_EQ(onDisk(), "first") << "a file not written lately is written at once";
+    backend.SetClock(1005);
+    ASSERT_TRUE(write("second"));
+    ASSERT_TRUE(write("third"));
+    EXPECT_EQ(onDisk(), "first") << "too soon: kept";
+    EXPECT_TRUE(FlushPacedWrites(false));
+    EXPECT_EQ(onDisk(), "first") << "not due yet";
+    backend.SetClock(1000 + kPacedWriteGapMs);
+    EXPECT_TRUE(FlushPacedWrites(false));
+    EXPECT_EQ(onDisk(), "third") << "the newest content, once the frame is over";
+
+    // Whoever reads the file meets the newest content.
+    ASSERT_TRUE(write("fourth"));
+    char back[6] = {};
+    ASSERT_TRUE(ReadSaveFolderFile("flagdata.000", back, 6));
+    EXPECT_EQ(std::string(back, 6), "fourth");
+
+    // A direct write is newer than the paced copy that waits.
+    backend.SetClock(backend.GetTicks() + 1);
+    ASSERT_TRUE(write("fifth"));
+    std::string direct = "direct";
+    ASSERT_TRUE(WriteSaveFolderFile("flagdata.000", direct.data(), 6, eSaveFlush::No));
+    EXPECT_TRUE(FlushPacedWrites(true));
+    EXPECT_EQ(onDisk(), "direct");
+
+    // At exit everything that waits is written, whatever the clock.
+    ASSERT_TRUE(write("sixth"));
+    EXPECT_EQ(onDisk(), "direct");
+    EXPECT_TRUE(FlushPacedWrites(true));
+    EXPECT_EQ(onDisk(), "sixth");
+    DropPacedWrites();
+    mPlatform::SetBackend(nullptr);
 }

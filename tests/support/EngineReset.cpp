@@ -10,6 +10,7 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "res/SaveFolder.h"
 #include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
 #include "script/ReadLines.h"
@@ -50,4 +51,5 @@ void ResetEngineState()
     ClearArchiveIndex();
     mLogBox::Reset();
     ResetSaveSlots();
+    DropPacedWrites();
 }
