@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 sVariables gVariables;
 
@@ -77,6 +78,13 @@ void ReadFlagFile(const char* name, sVariableTable& table)
     DecodeValues(block, table.values);
 }
 
+// The slots each table's definitions named, so that forgetting and indexing the names
+// visit only those.
+std::vector<int> gNamedSlots[3];
+
+// The three tables in lookup order.
+sVariableTable* const kTables[3] = {&gVariables.locals, &gVariables.globals, &gVariables.fileFlags};
+
 // The slot number of a definition line: blanks, an optional sign, then digits up to the
 // first other byte; no digits reads as 0. Anything outside 0..999 gives -1.
 int ParseSlot(const char* p, const char* end)
@@ -99,25 +107,27 @@ void ParseDefinitionLine(const char* line, const char* end)
 {
     const char* eq = static_cast<const char*>(memchr(line, '=', static_cast<size_t>(end - line)));
     if (!eq) return;
-    sVariableTable* table = nullptr;
+    int t = 0; // L, G, F
     switch (*line)
     {
     case 'L':
-        table = &gVariables.locals;
+        t = 0;
         break;
     case 'G':
-        table = &gVariables.globals;
+        t = 1;
         break;
     case 'F':
-        table = &gVariables.fileFlags;
+        t = 2;
         break;
     default:
         return;
     }
     const int slot = ParseSlot(line + 1, eq);
     if (slot < 0) return;
+    std::string& name = kTables[t]->names[slot];
+    if (name.empty()) gNamedSlots[t].push_back(slot);
     // The name is taken byte for byte, blanks included: "L1 = a" names slot 1 " a".
-    table->names[slot].assign(eq + 1, end);
+    name.assign(eq + 1, end);
 }
 
 void ParseDefinitions(const char* text)
@@ -139,24 +149,30 @@ void ParseDefinitions(const char* text)
 // walk a thousand slots of three tables. Made anew whenever the names change.
 std::unordered_map<std::string, int> gSlotOf[3];
 
-sVariableTable* const kTables[3] = {&gVariables.locals, &gVariables.globals, &gVariables.fileFlags};
-
 void IndexNames()
 {
     for (int t = 0; t < 3; ++t)
     {
         gSlotOf[t].clear();
-        for (int i = 0; i < kVariableSlots; ++i)
-            if (!kTables[t]->names[i].empty()) gSlotOf[t].emplace(kTables[t]->names[i], i);
+        for (const int slot : gNamedSlots[t])
+        {
+            const std::string& name = kTables[t]->names[slot];
+            if (name.empty()) continue;
+            const auto placed = gSlotOf[t].emplace(name, slot);
+            if (!placed.second && slot < placed.first->second) placed.first->second = slot;
+        }
     }
 }
 
 void ForgetNames()
 {
-    for (sVariableTable* t : kTables)
-        for (std::string& n : t->names)
-            n.clear();
-    IndexNames();
+    for (int t = 0; t < 3; ++t)
+    {
+        for (const int slot : gNamedSlots[t])
+            kTables[t]->names[slot].clear();
+        gNamedSlots[t].clear();
+        gSlotOf[t].clear();
+    }
 }
 
 struct sSlot

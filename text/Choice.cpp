@@ -133,7 +133,11 @@ bool BeginChoice(const char* mapName)
         LogMessage("select: map %s not loaded, the items form a list", mapName);
     }
     mSpots::ClearMap();
-    gTextImage.Create(ImageAbgr, kTextWidth, kTextHeight);
+    // The items' text picture of the last list is taken again, cleared.
+    if (gTextImage.header.pixels)
+        gTextImage.Clear();
+    else
+        gTextImage.Create(ImageAbgr, kTextWidth, kTextHeight);
     return false;
 }
 

@@ -78,6 +78,25 @@ TEST_F(cVariables, DefinitionLinesAreTakenByteForByte)
     EXPECT_NE(Log().find(UndefinedRead("a")), std::string::npos);
 }
 
+TEST_F(cVariables, RedefinedSlotsAndReloadsForgetTheOldNames)
+{
+    ASSERT_TRUE(Define("L1=old\rL1=new\rG2=gone\rL3=dup\rL4=dup\r"));
+    gVariables.locals.values[1] = 11;
+    gVariables.locals.values[3] = 33;
+    EXPECT_EQ(GetVariable("new"), 11);
+    EXPECT_EQ(GetVariable("dup"), 33) << "a name twice in a table: the lower slot";
+    EXPECT_EQ(GetVariable("old"), 0);
+    EXPECT_NE(Log().find(UndefinedRead("old")), std::string::npos);
+
+    ASSERT_TRUE(Define("L5=fresh\r"));
+    EXPECT_EQ(gVariables.locals.names[1], "");
+    EXPECT_EQ(gVariables.globals.names[2], "");
+    EXPECT_EQ(GetVariable("gone"), 0);
+    EXPECT_NE(Log().find(UndefinedRead("gone")), std::string::npos);
+    gVariables.locals.values[5] = 55;
+    EXPECT_EQ(GetVariable("fresh"), 55);
+}
+
 TEST_F(cVariables, MissingDefinitionsLeaveEveryNameUndefined)
 {
     WriteFlagFile("flagdata.000", {7, 7}, 8);
