@@ -72,27 +72,55 @@ struct sTintPasses
     uint64_t generation = 0; // the picture the count belongs to
     uint8_t passes = 0;
     uint8_t limit = 0;
+    int32_t tint[3] = {0, 0, 0}; // the tint the passes were made under
 };
 sTintPasses gTintPasses[kLayerCount][3];
 
-void AddTintOnce(cSprite& image, sTintPasses& mark, bool afterLoad)
+bool IsCurrentTint(const int32_t tint[3])
 {
-    if (mark.generation != image.Generation())
-        mark = sTintPasses{image.Generation(), 0, uint8_t(afterLoad ? 2 : 1)};
-    // No offsets, no work: nothing is counted either.
-    if (mark.passes >= mark.limit || !image.header.pixels ||
-        (gStage.tint[0] == 0 && gStage.tint[1] == 0 && gStage.tint[2] == 0))
-        return;
-    AddTint(image, gStage.tint);
+    return tint[0] == gStage.tint[0] && tint[1] == gStage.tint[1] && tint[2] == gStage.tint[2];
+}
+
+void StartTintPasses(sTintPasses& mark, const cSprite& image, uint8_t limit)
+{
+    mark = sTintPasses{image.Generation(), 0, limit, {gStage.tint[0], gStage.tint[1], gStage.tint[2]}};
+}
+
+// One pass; a pass under no tint costs nothing but still counts.
+void TintPass(cSprite& image, sTintPasses& mark)
+{
+    if (gStage.tint[0] != 0 || gStage.tint[1] != 0 || gStage.tint[2] != 0) AddTint(image, gStage.tint);
     ++mark.passes;
+}
+
+// file: the picture's own file, to load it again when its passes were made under another
+// tint (the window style changed since): it then takes them again under the tint of now,
+// as a fresh load or a restore would give it.
+void AddTintOnce(cSprite& image, sTintPasses& mark, bool afterLoad, const char* file)
+{
+    if (!image.header.pixels) return;
+    if (mark.generation != image.Generation())
+        StartTintPasses(mark, image, afterLoad ? 2 : 1);
+    else if (!IsCurrentTint(mark.tint) && file && file[0])
+    {
+        const uint8_t limit = mark.limit, passes = mark.passes;
+        if (!image.Load(file)) return;
+        StartTintPasses(mark, image, limit);
+        while (mark.passes < passes)
+            TintPass(image, mark);
+    }
+    if (mark.passes < mark.limit) TintPass(image, mark);
 }
 
 void AddTintToLayer(int32_t layer, bool afterLoad)
 {
     mAnime::cAnimeData& data = gStage.layers[layer];
-    AddTintOnce(data.base, gTintPasses[layer][0], afterLoad);
-    AddTintOnce(data.eyes, gTintPasses[layer][1], afterLoad);
-    AddTintOnce(data.mouth, gTintPasses[layer][2], afterLoad);
+    // A base from a definition's section is loaded anew by every step; a plain one is the
+    // layer's own picture.
+    const char* baseFile = IsDefinitionName(data.name) ? nullptr : data.name;
+    AddTintOnce(data.base, gTintPasses[layer][0], afterLoad, baseFile);
+    AddTintOnce(data.eyes, gTintPasses[layer][1], afterLoad, data.eyesFile);
+    AddTintOnce(data.mouth, gTintPasses[layer][2], afterLoad, data.mouthFile);
 }
 
 void TickTimers()

@@ -126,6 +126,31 @@ TEST_F(StageLayers, SamePictureUnderTheSameTintShowsTheSameColoursByEveryRoute)
     ASSERT_TRUE(LoadLayer(1, "girl.png"));
     SelectSection(1, 3);
     EXPECT_EQ(pixel(), expected) << "reload";
+
+    // The style changes under the picture, then a section step: the picture shows what a
+    // fresh load and a restore under the new style show. Before the step it keeps its colours.
+    struct sChange
+    {
+        int32_t style;
+        RGB expected;
+    };
+    for (const sChange& c : {sChange{3, RGB{100, 120 - 2 * 15, 140 - 2 * 20}}, sChange{1, RGB{100, 120, 140}},
+                             sChange{2, expected}})
+    {
+        const RGB before = pixel();
+        SetStageWindowStyle(c.style);
+        EXPECT_EQ(pixel(), before) << "style " << c.style << ": a style change alone";
+        SelectSection(1, 4);
+        EXPECT_EQ(pixel(), c.expected) << "style " << c.style << ": section step";
+        SaveStage(block);
+        ClearAllLayers();
+        ASSERT_TRUE(LoadLayer(1, "girl.png"));
+        SelectSection(1, 4);
+        EXPECT_EQ(pixel(), c.expected) << "style " << c.style << ": fresh load";
+        ClearAllLayers();
+        RestoreStage(block);
+        EXPECT_EQ(pixel(), c.expected) << "style " << c.style << ": restore";
+    }
 }
 
 TEST_F(StageLayers, TintKeepsAlphaOfPicturesWithAlpha)
