@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, replays the kept reproducers, then runs each harness for a
 # while, seeded from the demo game's files. Prints each harness's rate; fails on any finding.
 #
-#   bash tools/run-fuzz.sh              # every harness, 3 seconds each (the test command)
+#   bash tools/run-fuzz.sh              # every harness, 5 seconds each (the test command)
 #   bash tools/run-fuzz.sh 3600 script  # one harness for an hour
 #
 # Corpora grow in build-fuzz/corpus/<harness> and are kept between runs; findings are
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-3}
+seconds=${1:-5}
 shift || true
 all=(archive textfile png rowfilters script expression params flags config saveslot textline typing kestpack)
 if [ $# -gt 0 ]; then harnesses=("$@"); else harnesses=("${all[@]}"); fi

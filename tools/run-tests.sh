@@ -36,4 +36,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=OFF
 
 # Every fuzzing harness for a few seconds under the sanitizers, seeded from the demo.
-bash tools/run-fuzz.sh 3
+bash tools/run-fuzz.sh 5

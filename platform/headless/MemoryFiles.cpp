@@ -1,5 +1,6 @@
 #include "platform/headless/MemoryFiles.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -21,8 +22,14 @@ sMemoryFs gFs;
 // One spelling per path: repeated '/' become one, a trailing '/' goes.
 std::string Normal(const char* path)
 {
+    if (!path) path = "";
+    const size_t length = std::strlen(path);
+    // Most paths are spelt the one way already.
+    if (!std::strstr(path, "//") && (length <= 1 || path[length - 1] != '/'))
+        return std::string(path, length);
     std::string out;
-    for (const char* p = path ? path : ""; *p; ++p)
+    out.reserve(length);
+    for (const char* p = path; *p; ++p)
         if (*p != '/' || out.empty() || out.back() != '/') out += *p;
     while (out.size() > 1 && out.back() == '/')
         out.pop_back();
