@@ -48,7 +48,7 @@ for h in "${harnesses[@]}"; do
     # kestpack prints a line per entry; its output is closed, the harness's reports are not.
     [ "$h" = kestpack ] && flags+=(-close_fd_mask=3)
     # An archive's work grows with its entries: keep inputs to a few thousand of them.
-    case "$h" in archive | kestpack) flags+=(-max_len=16384) ;; esac
+    case "$h" in archive) flags+=(-max_len=16384) ;; kestpack) flags+=(-max_len=4096) ;; esac
     log="$dir/fuzz-$h.log"
 
     # Every kept reproducer runs clean first.
