@@ -49,6 +49,10 @@ for h in "${harnesses[@]}"; do
     [ "$h" = kestpack ] && flags+=(-close_fd_mask=3)
     # An archive's work grows with its entries: keep inputs to a few thousand of them.
     case "$h" in archive) flags+=(-max_len=16384) ;; kestpack) flags+=(-max_len=4096) ;; esac
+    # The glyph cache grows with every character not drawn before, by design, so libFuzzer's
+    # check after each input would run about half of them twice and scan the heap; leaks
+    # are still reported (and fail the run) by LeakSanitizer when the harness exits.
+    [ "$h" = textline ] && flags+=(-detect_leaks=0)
     log="$dir/fuzz-$h.log"
 
     # Every kept reproducer runs clean first.
