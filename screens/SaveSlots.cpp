@@ -31,16 +31,6 @@ static_assert(kStageBlockBytes == kBodyVariables - kBodyStage, "stage block size
 static_assert(kVariableBlockBytes == kBodyBacklog - kBodyVariables, "variable block size");
 static_assert(mLogBox::kBlockBytes == kSlotBodyBytes - kBodyBacklog, "backlog block size");
 
-// The sound block: three names of 260 bytes and the music's loop byte.
-constexpr size_t kSoundNameBytes = 260;
-constexpr size_t kSoundLoop = 780;
-
-// The stage block: ten names, then sections, x, y, the tint and the window style.
-constexpr size_t kStageNameBytes = 260;
-constexpr size_t kStageX = 2640;
-constexpr size_t kStageY = 2680;
-constexpr size_t kStageTint = 2720;
-constexpr size_t kStageStyle = 2732;
 // Layer positions beyond this lie far outside the frame; keeping them within it leaves room
 // for the offsets that animation and shaking add without leaving 32 bits.
 constexpr int32_t kMaxLayerOffset = 1 << 20;
@@ -235,20 +225,20 @@ void SanitizeSlotBody(uint8_t* body)
 
     uint8_t* sound = body + kBodySound;
     for (size_t i = 0; i < 3; ++i)
-        Terminate(sound + i * kSoundNameBytes, kSoundNameBytes);
-    sound[kSoundLoop] = sound[kSoundLoop] ? 1 : 0;
+        Terminate(sound + i * kSoundBlockNameBytes, kSoundBlockNameBytes);
+    sound[kSoundBlockLoop] = sound[kSoundBlockLoop] ? 1 : 0;
 
     uint8_t* stage = body + kBodyStage;
     for (size_t i = 0; i < size_t(kLayerCount); ++i)
     {
-        Terminate(stage + i * kStageNameBytes, kStageNameBytes);
-        ClampField(stage, kStageX + i * 4, -kMaxLayerOffset, kMaxLayerOffset);
-        ClampField(stage, kStageY + i * 4, -kMaxLayerOffset, kMaxLayerOffset);
+        Terminate(stage + i * mAnime::kNameBytes, mAnime::kNameBytes);
+        ClampField(stage, kStageBlockX + i * 4, -kMaxLayerOffset, kMaxLayerOffset);
+        ClampField(stage, kStageBlockY + i * 4, -kMaxLayerOffset, kMaxLayerOffset);
     }
     for (size_t c = 0; c < 3; ++c)
-        ClampField(stage, kStageTint + c * 4, -255, 255);
-    const int32_t style = static_cast<int32_t>(ReadLE32(stage + kStageStyle));
-    if (style < 1 || style > 3) WriteLE32(stage + kStageStyle, 1);
+        ClampField(stage, kStageBlockTint + c * 4, -255, 255);
+    const int32_t style = static_cast<int32_t>(ReadLE32(stage + kStageBlockStyle));
+    if (style < 1 || style > 3) WriteLE32(stage + kStageBlockStyle, 1);
 }
 
 bool LoadFromSlot(int32_t slot)

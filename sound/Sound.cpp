@@ -17,9 +17,6 @@
 namespace
 {
 
-// One name field of the sound block.
-constexpr size_t kSoundNameBytes = 260;
-
 struct sChannel
 {
     const char* folder;
@@ -124,13 +121,13 @@ void StreamMain()
 
 void CopyName(uint8_t* to, const std::string& name)
 {
-    CopyBounded(reinterpret_cast<char*>(to), kSoundNameBytes, name.c_str());
+    CopyBounded(reinterpret_cast<char*>(to), kSoundBlockNameBytes, name.c_str());
 }
 
 std::string TakeName(const uint8_t* from)
 {
     const char* text = reinterpret_cast<const char*>(from);
-    return std::string(text, strnlen(text, kSoundNameBytes - 1));
+    return std::string(text, strnlen(text, kSoundBlockNameBytes - 1));
 }
 
 } // namespace
@@ -373,9 +370,9 @@ void SaveSoundBlock(uint8_t* block)
 {
     std::memset(block, 0, kSoundBlockBytes);
     CopyName(block, gEnvName);
-    CopyName(block + kSoundNameBytes, gBgmName);
-    CopyName(block + 2 * kSoundNameBytes, gVoiceFolder);
-    block[3 * kSoundNameBytes] = gBgmLoop ? 1 : 0;
+    CopyName(block + kSoundBlockNameBytes, gBgmName);
+    CopyName(block + 2 * kSoundBlockNameBytes, gVoiceFolder);
+    block[kSoundBlockLoop] = gBgmLoop ? 1 : 0;
 }
 
 void RestoreSoundBlock(const uint8_t* block)
@@ -385,9 +382,9 @@ void RestoreSoundBlock(const uint8_t* block)
     StopEnv(false);
     StopBgm(false);
     const std::string env = TakeName(block);
-    const std::string bgm = TakeName(block + kSoundNameBytes);
-    gVoiceFolder = TakeName(block + 2 * kSoundNameBytes);
-    gBgmLoop = block[3 * kSoundNameBytes] != 0;
+    const std::string bgm = TakeName(block + kSoundBlockNameBytes);
+    gVoiceFolder = TakeName(block + 2 * kSoundBlockNameBytes);
+    gBgmLoop = block[kSoundBlockLoop] != 0;
     gEnvName = env;
     gBgmName = bgm;
     if (!env.empty()) PlayEnv(env.c_str());

@@ -66,6 +66,8 @@ const char* VoiceFolder();
 // The sound block of a saved game: the env name, the bgm name, the voice subfolder (260
 // bytes each) and the bgm loop flag.
 constexpr size_t kSoundBlockBytes = 784;
+constexpr size_t kSoundBlockNameBytes = 260;
+constexpr size_t kSoundBlockLoop = 3 * kSoundBlockNameBytes;
 void SaveSoundBlock(uint8_t* block);
 // Stops all four channels, takes the names back and restarts env, then bgm.
 void RestoreSoundBlock(const uint8_t* block);

@@ -26,13 +26,6 @@ namespace
 
 constexpr uint32_t kBlinkTickMs = 20;
 
-// Offsets of the stage block.
-constexpr size_t kBlockSections = 2600;
-constexpr size_t kBlockX = 2640;
-constexpr size_t kBlockY = 2680;
-constexpr size_t kBlockTint = 2720;
-constexpr size_t kBlockStyle = 2732;
-
 bool IsLayer(int32_t layer)
 {
     return layer >= 0 && layer < kLayerCount;
@@ -429,19 +422,20 @@ void SaveStage(uint8_t* block)
     {
         const mAnime::cAnimeData& data = gStage.layers[i];
         std::memcpy(block + size_t(i) * mAnime::kNameBytes, data.name, mAnime::kNameBytes - 1);
-        WriteInt(block, kBlockSections + size_t(i) * 4, data.section);
-        WriteInt(block, kBlockX + size_t(i) * 4, data.x);
-        WriteInt(block, kBlockY + size_t(i) * 4, data.y);
+        WriteInt(block, kStageBlockSections + size_t(i) * 4, data.section);
+        WriteInt(block, kStageBlockX + size_t(i) * 4, data.x);
+        WriteInt(block, kStageBlockY + size_t(i) * 4, data.y);
     }
     for (int32_t c = 0; c < 3; ++c)
-        WriteInt(block, kBlockTint + size_t(c) * 4, gStage.tint[c]);
-    WriteInt(block, kBlockStyle, gStage.windowStyle);
+        WriteInt(block, kStageBlockTint + size_t(c) * 4, gStage.tint[c]);
+    WriteInt(block, kStageBlockStyle, gStage.windowStyle);
 }
 
 void RestoreStage(const uint8_t* block)
 {
-    SetTint(ReadInt(block, kBlockTint), ReadInt(block, kBlockTint + 4), ReadInt(block, kBlockTint + 8));
-    SetStageWindowStyle(ReadInt(block, kBlockStyle));
+    SetTint(ReadInt(block, kStageBlockTint), ReadInt(block, kStageBlockTint + 4),
+            ReadInt(block, kStageBlockTint + 8));
+    SetStageWindowStyle(ReadInt(block, kStageBlockStyle));
     for (int32_t i = 0; i < kLayerCount; ++i)
     {
         // A saved name need not be terminated: it is cut at 259 bytes.
@@ -449,9 +443,9 @@ void RestoreStage(const uint8_t* block)
         std::memcpy(name, block + size_t(i) * mAnime::kNameBytes, mAnime::kNameBytes - 1);
         name[mAnime::kNameBytes - 1] = 0;
         LoadLayer(i, name);
-        SelectSection(i, ReadInt(block, kBlockSections + size_t(i) * 4));
-        SetLayerX(i, ReadInt(block, kBlockX + size_t(i) * 4));
-        SetLayerY(i, ReadInt(block, kBlockY + size_t(i) * 4));
+        SelectSection(i, ReadInt(block, kStageBlockSections + size_t(i) * 4));
+        SetLayerX(i, ReadInt(block, kStageBlockX + size_t(i) * 4));
+        SetLayerY(i, ReadInt(block, kStageBlockY + size_t(i) * 4));
     }
     StartCrossfade(0);
 }

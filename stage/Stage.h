@@ -12,8 +12,14 @@
 
 constexpr int32_t kLayerCount = 10;
 
-// The stage block of a saved game.
+// The stage block of a saved game: ten layer names of mAnime::kNameBytes, then the ten
+// sections, x and y positions (i32 each), the tint (three i32) and the window style.
 constexpr size_t kStageBlockBytes = 2736;
+constexpr size_t kStageBlockSections = 2600;
+constexpr size_t kStageBlockX = 2640;
+constexpr size_t kStageBlockY = 2680;
+constexpr size_t kStageBlockTint = 2720;
+constexpr size_t kStageBlockStyle = 2732;
 
 struct sStageState
 {
