@@ -146,14 +146,7 @@ void Run()
 
         if (gInput.action == ActionDecide)
         {
-            int32_t id = gInput.actionValue;
-            ClearInput();
-            // Decide from a key takes the spot under the pointer.
-            if (id == 0)
-            {
-                gScreenSpots.Press();
-                id = gScreenSpots.Release();
-            }
+            const int32_t id = TakeDecidedSpot();
             if (id == kIdOlder)
                 ++gOffset;
             else if (id == kIdNewer)

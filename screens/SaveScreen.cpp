@@ -172,13 +172,7 @@ bool Run(bool saveMode)
 
         if (gInput.action == ActionDecide)
         {
-            int32_t id = gInput.actionValue;
-            ClearInput();
-            if (id == 0)
-            {
-                gScreenSpots.Press();
-                id = gScreenSpots.Release();
-            }
+            const int32_t id = TakeDecidedSpot();
             int32_t slot = -1;
             if (id == kIdUp)
                 --gOffset;

@@ -24,3 +24,12 @@ eScreenWait WaitOnScreen(const cCanvas& background, const sImageHeader& handle, 
     }
     return eScreenWait::Quit;
 }
+
+int32_t TakeDecidedSpot()
+{
+    const int32_t id = gInput.actionValue;
+    ClearInput();
+    if (id != 0) return id;
+    gScreenSpots.Press();
+    return gScreenSpots.Release();
+}

@@ -30,3 +30,7 @@ enum class eScreenWait
 
 eScreenWait WaitOnScreen(const cCanvas& background, const sImageHeader& handle, const sScrollBar& bar,
                          int32_t handleTop, std::initializer_list<sScreenOverlay> overlays);
+
+// The spot a decide action names, the input then cleared: a click gives its spot, a decide
+// key the spot under the pointer (0 when there is none).
+int32_t TakeDecidedSpot();
