@@ -52,13 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RestoreStage(blocks.data() + scriptBytes);
     LoadLocalVariables(blocks.data() + scriptBytes + kStageBlockBytes);
 
-    mPlatform::cHeadlessBackend& backend = mFuzz::Backend();
-    backend.tickStep = 1;
-    backend.frameMs = 100;
-    backend.frameLimit = backend.framesPresented + 20;
-    mPlatform::sEvent close;
-    close.type = mPlatform::eEventType::CloseRequest;
-    backend.InjectAt(backend.GetTicks() + 500, close);
+    mFuzz::BoundRun(100, 20, 500);
     RunScenario();
     return 0;
 }

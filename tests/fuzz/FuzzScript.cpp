@@ -16,15 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mFuzz::PutData("script/sub.txt", script);
     LoadVariableDefinitions("flags.txt");
 
-    mPlatform::cHeadlessBackend& backend = mFuzz::Backend();
-    backend.captureFrames = false;
-    // Lines cost a virtual millisecond each look at the clock; frames a tenth of a second.
-    backend.tickStep = 1;
-    backend.frameMs = 100;
-    backend.frameLimit = backend.framesPresented + 50;
-    mPlatform::sEvent close;
-    close.type = mPlatform::eEventType::CloseRequest;
-    backend.InjectAt(backend.GetTicks() + 60, close);
+    // Frames of a tenth of a second, the window closed 60 virtual milliseconds on.
+    mFuzz::BoundRun(100, 50, 60);
     RunMainLoop();
     return 0;
 }

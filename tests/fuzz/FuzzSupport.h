@@ -57,6 +57,20 @@ inline void FreshGame(bool resetEngine = true)
     backend.CreateMainWindow("fuzz", 800, 600);
 }
 
+// A bounded run on the virtual clock: every look at the clock costs a millisecond, a frame
+// frameMs, at most frameLimit frames, and the window is closed closeAfterMs from now.
+inline void BoundRun(uint32_t frameMs, uint64_t frameLimit, uint32_t closeAfterMs)
+{
+    mPlatform::cHeadlessBackend& backend = Backend();
+    backend.captureFrames = false;
+    backend.tickStep = 1;
+    backend.frameMs = frameMs;
+    backend.frameLimit = backend.framesPresented + frameLimit;
+    mPlatform::sEvent close;
+    close.type = mPlatform::eEventType::CloseRequest;
+    backend.InjectAt(backend.GetTicks() + closeAfterMs, close);
+}
+
 inline std::string Bytes(const uint8_t* data, size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);
