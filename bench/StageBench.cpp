@@ -3,7 +3,7 @@
 // reads two frames and writes one). Each benchmark times its reference in the same run, both
 // cache-hot (HotMemcpy.h), and reports the ratio as a counter ("x_memcpy"); nothing here
 // fails.
-#include "app/App.h"
+#include "program/App.h"
 #include "gfx/Canvas.h"
 #include "gfx/Image.h"
 #include "stage/Crossfade.h"

@@ -24,7 +24,7 @@ echo "layers: every folder includes only the folders below it"
 if [ $# -ge 1 ]; then
     jobs=$(nproc)
     run-clang-tidy -quiet -p "$1" -j "$jobs" \
-        "$(pwd)/(app|res|gfx|script|stage|text|sound|screens|spots|platform|tools)/.*\.cpp$" >"$1/clang-tidy.log" 2>&1 || {
+        "$(pwd)/(app|res|gfx|script|stage|text|sound|screens|spots|program|platform|tools)/.*\.cpp$" >"$1/clang-tidy.log" 2>&1 || {
         grep -E "error:|warning:" "$1/clang-tidy.log" | sort -u
         echo "clang-tidy found faults (full output in $1/clang-tidy.log)"
         exit 1

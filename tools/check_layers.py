@@ -2,17 +2,16 @@
 """Checks the include rules of the engine's folders.
 
 Each engine folder may include only the folders below it in LAYERS; platform headers
-(SDL2, GTK, FreeType, ...) appear only under platform/. The program's composition root
-(start-up order and main loop) wires every subsystem together and may include anything,
-but nothing may include it. Prints each broken rule and exits 1 when there is one.
+(SDL2, GTK, FreeType, ...) appear only under platform/. The program itself (program/: the
+start-up order, the main loop, the command line) is the top floor: it wires every subsystem
+together, and nothing below includes it. Prints each broken rule and exits 1 when there is one.
 """
 import pathlib
 import re
 import sys
 
 # Bottom to top.
-LAYERS = ["res", "gfx", "sound", "app", "stage", "spots", "text", "script", "screens"]
-ROOT = {"app/App.h", "app/App.cpp", "app/Main.cpp"}
+LAYERS = ["res", "gfx", "sound", "app", "stage", "spots", "text", "script", "screens", "program"]
 # Headers of the libraries that only the platform seam may use.
 PLATFORM_ONLY = re.compile(
     r"#include\s*<(SDL|gtk/|gdk/|glib|ft2build|freetype/|hb[.-]|harfbuzz/|fontconfig/|iconv|"
@@ -39,9 +38,7 @@ def main() -> int:
                 if not m:
                     continue
                 target_folder, target = m.group(1), f"{m.group(1)}/{m.group(2)}"
-                if target in ROOT and rel not in ROOT:
-                    faults.append(f"{rel}:{number}: includes the program's root {target}")
-                if rel in ROOT or target_folder == folder or target_folder == "platform":
+                if target_folder == folder or target_folder == "platform":
                     continue
                 if target_folder not in rank:
                     continue

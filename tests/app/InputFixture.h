@@ -1,7 +1,7 @@
 // A headless window with default settings for the input, window and popup menu tests.
 #pragma once
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/Input.h"
 #include "res/Log.h"
 #include "app/SystemHooks.h"

@@ -3,7 +3,7 @@
 // state, the stage and the local variables, after which the restored scenario runs.
 #include "FuzzSupport.h"
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/Input.h"
 #include "app/RunState.h"
 #include "screens/SaveSlots.h"

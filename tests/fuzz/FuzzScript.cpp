@@ -3,7 +3,7 @@
 // The text window is not brought up, so text lines are recorded rather than typed.
 #include "FuzzSupport.h"
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/Input.h"
 #include "script/Variables.h"
 

@@ -2,7 +2,7 @@
 // headless backend; the log and the save folder are temporary too.
 #pragma once
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/Input.h"
 #include "gfx/PngTestFiles.h"
 #include "res/Log.h"

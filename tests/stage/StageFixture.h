@@ -3,7 +3,7 @@
 // look at every presented frame.
 #pragma once
 
-#include "app/App.h"
+#include "program/App.h"
 #include "res/Log.h"
 #include "gfx/Frame.h"
 #include "gfx/PngTestFiles.h"

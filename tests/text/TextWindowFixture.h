@@ -2,7 +2,7 @@
 // default settings, the window brought up, and a backend that shows a test every frame.
 #pragma once
 
-#include "app/App.h"
+#include "program/App.h"
 #include "app/Input.h"
 #include "res/Log.h"
 #include "gfx/PngTestFiles.h"

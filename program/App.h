@@ -1,6 +1,6 @@
 // The program itself: the single-instance guard, the start-up order, the main loop and
-// shutdown. It wires every subsystem together, so it sits above all of them and no engine
-// file includes it.
+// shutdown. It wires every subsystem together, so it is the top floor and no engine file
+// includes it.
 #pragma once
 
 #include "app/RunState.h"

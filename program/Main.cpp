@@ -1,5 +1,5 @@
 // The program's entry point: installs the desktop platform and runs the program.
-#include "app/App.h"
+#include "program/App.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 // Headless play: the events file, the moment a screenshot shows, and the real program playing
 // the bundled demo twice to the same pictures and transcript.
-#include "app/HeadlessPlay.h"
+#include "program/HeadlessPlay.h"
 #include "gfx/PngDecode.h"
 #include "support/TempDir.h"
 

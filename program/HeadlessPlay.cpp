@@ -1,4 +1,4 @@
-#include "app/HeadlessPlay.h"
+#include "program/HeadlessPlay.h"
 
 #include "gfx/PngWriter.h"
 #include "res/Bytes.h"

@@ -1,9 +1,9 @@
-#include "app/App.h"
+#include "program/App.h"
 
-#include "app/CommandLine.h"
+#include "program/CommandLine.h"
 #include "app/Cpu.h"
-#include "app/GameFolders.h"
-#include "app/HeadlessPlay.h"
+#include "program/GameFolders.h"
+#include "program/HeadlessPlay.h"
 #include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"

@@ -1,4 +1,4 @@
-#include "app/GameFolders.h"
+#include "program/GameFolders.h"
 
 #include "platform/Platform.h"
 #include "support/TempDir.h"
