@@ -11,6 +11,7 @@
 #include "app/Window.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
+#include "res/Bytes.h"
 #include "res/File.h"
 #include "res/Log.h"
 #include "res/SaveFolder.h"
@@ -20,6 +21,7 @@
 #include "screens/SaveSlots.h"
 #include "screens/Screens.h"
 #include "sound/Sound.h"
+#include "script/Commands.h"
 #include "script/ExecPath.h"
 #include "script/Lint.h"
 #include "script/ReadLines.h"
@@ -70,7 +72,7 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders, bool messageBo
     else
         text = "No game was found in \"" + folders.dataFolder +
                "\": it holds neither an archive (*.dat) nor script/start.txt.";
-    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    std::fprintf(stderr, "kestrune: %s\n", EscapeControlBytes(text).c_str());
     if (messageBox) mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
 }
 
@@ -117,7 +119,7 @@ int LintCommand(const sCommandLine& line)
     std::vector<std::string> report;
     const int code = LintGame(report);
     for (const std::string& entry : report)
-        std::printf("%s\n", entry.c_str());
+        std::printf("%s\n", EscapeControlBytes(entry).c_str());
     std::fflush(stdout);
     return code;
 }
@@ -127,6 +129,12 @@ cPlayBackend* gPlay = nullptr;
 void RecordShownLine(const char* line)
 {
     if (gPlay) gPlay->AddShownLine(line);
+}
+
+// Headless play never starts a program: what exec would open goes into the transcript.
+void RecordExec(const char* target)
+{
+    if (gPlay) gPlay->AddTranscriptLine(std::string("[exec] ") + target);
 }
 
 // kestrune --headless --play EVENTS [--shots DIR] [GAME_FOLDER]: the game on the headless
@@ -177,15 +185,18 @@ int PlayCommand(const sCommandLine& line)
     mPlatform::SetBackend(&play);
     gPlay = &play;
     SetTextLineObserver(RecordShownLine);
+    SetExecObserver(RecordExec);
     RunGame();
+    SetExecObserver(nullptr);
     SetTextLineObserver(nullptr);
     gPlay = nullptr;
     bool ok = play.Finish();
     mPlatform::SetBackend(&previous);
 
     std::string transcript;
+    // A game's text reaches the terminal: its control bytes are shown, never obeyed.
     for (const std::string& shown : play.Transcript())
-        transcript += shown + "\n";
+        transcript += EscapeControlBytes(shown) + "\n";
     std::fputs(transcript.c_str(), stdout);
     std::fflush(stdout);
     if (!line.shotFolder.empty())
@@ -198,7 +209,7 @@ int PlayCommand(const sCommandLine& line)
         }
     }
     for (const std::string& failure : play.Failures())
-        std::fprintf(stderr, "kestrune: %s\n", failure.c_str());
+        std::fprintf(stderr, "kestrune: %s\n", EscapeControlBytes(failure).c_str());
     SetSaveFolder(nullptr);
     mPlatform::RemoveDirectoryTree(saves.c_str());
     return ok ? 0 : 1;

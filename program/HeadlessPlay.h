@@ -64,6 +64,8 @@ class cPlayBackend : public mPlatform::cHeadlessBackend
 
     // One text line as the message window received it (Shift-JIS), for the transcript.
     void AddShownLine(const char* line);
+    // A line of the program's own (UTF-8), such as what exec would have opened.
+    void AddTranscriptLine(const std::string& line) { transcript.push_back(line); }
     // Takes the shots still due once play has ended; false when a shot could not be written
     // (failures names them).
     bool Finish();

@@ -118,6 +118,34 @@ inline void WriteBE32(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v);
 }
 
+// Text bound for a terminal: control bytes (below 0x20 except tab, and 0x7F) become \xNN, so
+// a name or message from a game can neither move the cursor, clear the screen, retitle the
+// window nor hide a line. Every other byte is kept as it is.
+inline bool IsTerminalControlByte(uint8_t b)
+{
+    return (b < 0x20 && b != '\t') || b == 0x7F;
+}
+
+inline std::string EscapeControlBytes(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        const auto b = static_cast<uint8_t>(c);
+        if (!IsTerminalControlByte(b))
+        {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
 // Vector units the kernels choose between at run time.
 enum class eCpuFeature
 {

@@ -274,6 +274,20 @@ bool ProgramFolderPath(const char* command, const char* name, std::string& path)
     return false;
 }
 
+// The path names a regular file whose real place, links followed, is inside the folder: a
+// link out of the game or a FIFO (which would block whoever opens it) is refused.
+bool RegularFileInside(const std::string& folder, const std::string& path)
+{
+    std::string realFolder, realPath;
+    if (!mPlatform::RealPath(folder.c_str(), realFolder) || !mPlatform::RealPath(path.c_str(), realPath))
+        return false;
+    if (realFolder.back() != '/') realFolder += '/';
+    return realPath.compare(0, realFolder.size(), realFolder) == 0 &&
+           mPlatform::IsRegularFile(realPath.c_str());
+}
+
+void (*gExecObserver)(const char* target) = nullptr;
+
 // movie name: the stage and the screen go black and quiet, the movie plays until it ends or
 // Cancel; a file that cannot be played is passed over.
 bool CmdMovie()
@@ -287,7 +301,15 @@ bool CmdMovie()
     ClearFrame(gStageCanvas);
     ClearFrame(gSnapshotCanvas);
     std::string path;
-    if (!ProgramFolderPath("movie", gParams.Item(0), path) || !StartMovie(path.c_str()))
+    bool playable = ProgramFolderPath("movie", gParams.Item(0), path);
+    // A FIFO would block the movie library's open for good, a link out of the game would
+    // show another folder's file.
+    if (playable && mPlatform::PathExists(path.c_str()) && !RegularFileInside(ProgramFolder(), path))
+    {
+        LogMessage("movie: refused %s: not a regular file inside the game's folder", gParams.Item(0));
+        playable = false;
+    }
+    if (!playable || !StartMovie(path.c_str()))
     {
         StopMovie();
         return true;
@@ -303,12 +325,50 @@ bool CmdMovie()
     ClearInput();
     return true;
 }
-// exec name: opens a file in the program's folder with the desktop's opener. Names that
-// would reach outside that folder are refused; the outcome never fails the line.
+// exec name: hands an http(s) address, or a plain document inside the game's folder, to the
+// desktop's opener once the player has agreed. Anything else is refused with a log entry;
+// the outcome never fails the line, and No goes on with the next one.
 bool CmdExec()
 {
-    std::string path;
-    if (ProgramFolderPath("exec", gParams.Item(0), path)) mPlatform::ShellOpen(path.c_str());
+    const char* name = gParams.Item(0);
+    const std::string folder = ProgramFolder();
+    sExecTarget target;
+    const eExecRefusal refusal = JudgeExecTarget(folder.c_str(), name, target);
+    if (refusal != eExecRefusal::None)
+    {
+        LogMessage("exec: refused %s: %s", name, ExecRefusalText(refusal));
+        return true;
+    }
+    if (!target.address && !RegularFileInside(folder, target.target))
+    {
+        LogMessage("exec: refused %s: no regular file of that name inside the game's folder", name);
+        return true;
+    }
+    // What the player is shown and the transcript names: the address, or the document's path
+    // inside the game's folder.
+    std::string shown = target.target;
+    if (!target.address) shown = shown.substr(folder.size() + (folder.back() == '/' ? 0 : 1));
+    if (gExecObserver)
+    {
+        gExecObserver(shown.c_str());
+        return true;
+    }
+    // ゲームが次を開こうとしています。開きますか？
+    const std::string question =
+        "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\xE3\x81\x8C\xE6\xAC\xA1\xE3\x82\x92"
+        "\xE9\x96\x8B\xE3\x81\x93\xE3\x81\x86\xE3\x81\xA8\xE3\x81\x97\xE3\x81\xA6"
+        "\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82\n\n" +
+        EscapeControlBytes(shown) +
+        "\n\n\xE9\x96\x8B\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F";
+    bool yes = false;
+    if (!mPlatform::Backend().AskYesNo(question.c_str(), "Kestrune", yes))
+    {
+        LogMessage("exec: %s not opened: the question could not be shown", name);
+        ClearInput();
+        return true;
+    }
+    ClearInput();
+    if (yes) mPlatform::ShellOpen(target.target.c_str());
     return true;
 }
 // The quiz: face name, background number, norm. Its outcome goes to the variable "QUIZ".
@@ -360,4 +420,9 @@ bool DispatchCommand(const char* name, const char* arguments)
     for (const sCommand& command : kCommands)
         if (strcmp(command.name, name) == 0) return command.handler();
     return false;
+}
+
+void SetExecObserver(void (*observer)(const char* target))
+{
+    gExecObserver = observer;
 }

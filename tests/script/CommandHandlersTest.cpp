@@ -6,7 +6,10 @@
 #include "stage/StageFixture.h"
 #include "stage/Stage.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -286,6 +289,78 @@ TEST_F(CommandHandlers, WaterAndModeNovel)
     EXPECT_EQ(GetWindowMode(), kWindowNovel);
     EXPECT_TRUE(Run("mode", "nonsense"));
     EXPECT_EQ(GetWindowMode(), kWindowNovel);
+}
+
+// exec with a fake desktop opener that leaves a mark per file it is handed.
+TEST_F(CommandHandlers, ExecAsksFirstAndOpensOnlyPlainDocumentsAndAddresses)
+{
+    const std::string opener = temp.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"$OPENED\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (temp / "bin:" + oldPath).c_str(), 1);
+    setenv("OPENED", (temp / "opened.txt").c_str(), 1);
+    temp.Write("game/readme.txt", "read me\n");
+    temp.Write("game/run.desktop", "[Desktop Entry]\nExec=touch pwned\n");
+    temp.Write("outside/secret.txt", "secret\n");
+    std::filesystem::create_symlink(temp / "outside/secret.txt", temp / "game/leak.txt");
+    SetProgramFolder((temp / "game").c_str());
+
+    struct sCase
+    {
+        const char* name;
+        bool answer;
+        bool asked;
+        const char* opened; // what the opener receives, "" for nothing
+        const char* logged; // part of the log entry, "" for none
+    };
+    const std::string readme = temp / "game/readme.txt";
+    const sCase cases[] = {
+        {"readme.txt", false, true, "", ""},
+        {"readme.txt", true, true, readme.c_str(), ""},
+        {"https://example.org/", true, true, "https://example.org/", ""},
+        {"run.desktop", true, false, "", "exec: refused run.desktop"},
+        {"leak.txt", true, false, "", "exec: refused leak.txt"},
+        {"missing.txt", true, false, "", "exec: refused missing.txt"},
+    };
+    for (const sCase& c : cases)
+    {
+        std::filesystem::remove(temp / "opened.txt");
+        std::filesystem::remove(temp / "debug.txt");
+        backend.yesNoAnswers = {c.answer};
+        const int shown = backend.yesNoShown;
+        EXPECT_TRUE(Run("exec", c.name)) << c.name;
+        EXPECT_EQ(backend.yesNoShown - shown, c.asked ? 1 : 0) << c.name;
+        if (c.asked)
+        {
+            // The question names what would be opened.
+            EXPECT_NE(backend.lastYesNoText.find(c.name), std::string::npos) << backend.lastYesNoText;
+        }
+        for (int i = 0; i < 200 && *c.opened && !temp.Exists("opened.txt"); ++i)
+            usleep(10000);
+        while (mPlatform::ReapOpeners() > 0)
+            usleep(10000);
+        EXPECT_EQ(temp.Read("opened.txt"), *c.opened ? std::string(c.opened) + "\n" : "") << c.name;
+        if (*c.logged)
+            EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        else
+            EXPECT_EQ(Log(), "") << c.name;
+    }
+    EXPECT_FALSE(temp.Exists("game/pwned"));
+
+    // Headless play asks nothing and opens nothing: the observer hears what would be opened.
+    static std::vector<std::string> heard;
+    heard.clear();
+    SetExecObserver([](const char* target) { heard.push_back(target); });
+    const int shown = backend.yesNoShown;
+    EXPECT_TRUE(Run("exec", "readme.txt"));
+    EXPECT_TRUE(Run("exec", "run.desktop"));
+    SetExecObserver(nullptr);
+    EXPECT_EQ(backend.yesNoShown, shown);
+    EXPECT_EQ(heard, std::vector<std::string>{"readme.txt"});
+
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("OPENED");
+    SetProgramFolder(nullptr);
 }
 
 TEST(ExecPath, NamesStayInsideTheProgramFolder)
