@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -45,6 +46,7 @@ TEST_F(Kestpack, CreateListExtractRoundTrip)
     temp.Write("src/img/sub/All.png", AllBytes());
     temp.Write("src/img/empty.png", "");
     const std::string archive = temp / "data/game.dat";
+    std::filesystem::create_directories(temp / "data");
 
     ASSERT_EQ(Run("create " + archive + " " + (temp / "src") + " --priority 3 --key 0x5A"), 0) << errors;
 
@@ -152,5 +154,40 @@ TEST_F(Kestpack, UsageAndInputErrorsExitWithOne)
     }
     EXPECT_FALSE(temp.Exists("o.dat"));
     EXPECT_EQ(Run("create " + out + " " + src + " --key 255 --priority 0xFFFFFFFF"), 0) << errors;
+}
+TEST_F(Kestpack, ExtractNeverWritesThroughALink)
+{
+    cArchiveWriter pack(1);
+    pack.Add("img\\bg.png", "picture").Add("victim.txt", "replaced").Add("fifo.txt", "data");
+    temp.Write("links.dat", pack.Build());
+    temp.Write("outside/bg.png", "player's own");
+    temp.Write("outside/victim.txt", "player's own");
+    std::filesystem::create_directories(temp / "out");
+    // A folder link and a file link already in the output folder, and a FIFO.
+    std::filesystem::create_directory_symlink(temp / "outside", temp / "out/img");
+    std::filesystem::create_symlink(temp / "outside/victim.txt", temp / "out/victim.txt");
+    ASSERT_EQ(mkfifo((temp / "out/fifo.txt").c_str(), 0600), 0);
+
+    EXPECT_EQ(Run("extract " + (temp / "links.dat") + " " + (temp / "out")), 1);
+    EXPECT_EQ(temp.Read("outside/bg.png"), "player's own");
+    EXPECT_EQ(temp.Read("outside/victim.txt"), "player's own");
+    EXPECT_NE(errors.find("img\\bg.png: a symbolic link lies on its way"), std::string::npos) << errors;
+    // A link or FIFO in a file's place is replaced by the file itself, never followed.
+    EXPECT_FALSE(std::filesystem::is_symlink(temp / "out/victim.txt"));
+    EXPECT_EQ(temp.Read("out/victim.txt"), "replaced");
+    EXPECT_EQ(temp.Read("out/fifo.txt"), "data");
+}
+
+TEST_F(Kestpack, CreateNeedsTheArchivesFolderAndListShowsControlBytes)
+{
+    temp.Write("src/a\x1b]0;pwned\x07.txt", "x");
+    EXPECT_EQ(Run("create " + (temp / "no/such/game.dat") + " " + (temp / "src")), 1);
+    EXPECT_NE(errors.find("does not exist"), std::string::npos) << errors;
+    EXPECT_FALSE(temp.Exists("no"));
+
+    ASSERT_EQ(Run("create " + (temp / "game.dat") + " " + (temp / "src")), 0) << errors;
+    std::string listing;
+    ASSERT_EQ(Run("list " + (temp / "game.dat"), &listing), 0) << errors;
+    EXPECT_EQ(listing.substr(0, listing.find('\t')), "a\\x1B]0;pwned\\x07.txt");
 }
 } // namespace

@@ -6,6 +6,7 @@
 //
 // Archives are reproducible: files are packed in sorted order of their entry names, and
 // nothing but the files' names and bytes goes into the archive.
+#include "platform/Confined.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
@@ -36,6 +37,12 @@ int Usage()
                          "       kestpack extract ARCHIVE OUTDIR\n"
                          "N and K are decimal or 0x-hexadecimal; K is 0 to 255 (0 stores plain).\n");
     return 1;
+}
+
+// Names and paths as the terminal gets them: control bytes are shown, never obeyed.
+std::string Shown(const std::string& text)
+{
+    return EscapeControlBytes(text);
 }
 
 // Decimal or 0x-hexadecimal, the whole text, within max.
@@ -154,13 +161,14 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         s.size = it->file_size(fileEc);
         if (fileEc)
         {
-            std::fprintf(stderr, "kestpack: cannot read %s: %s\n", s.path.c_str(), fileEc.message().c_str());
+            std::fprintf(stderr, "kestpack: cannot read %s: %s\n", Shown(s.path.string()).c_str(),
+                         fileEc.message().c_str());
             return 1;
         }
         if (s.name.size() > kMaxName)
         {
             std::fprintf(stderr, "kestpack: entry name longer than %zu bytes: %s\n", kMaxName,
-                         s.name.c_str());
+                         Shown(s.name).c_str());
             return 1;
         }
         sources.push_back(std::move(s));
@@ -181,7 +189,7 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
     {
         if (offset + s.size > UINT32_MAX)
         {
-            std::fprintf(stderr, "kestpack: the archive would pass 4 GiB at %s\n", s.name.c_str());
+            std::fprintf(stderr, "kestpack: the archive would pass 4 GiB at %s\n", Shown(s.name).c_str());
             return 1;
         }
         head += static_cast<char>(key);
@@ -193,8 +201,14 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         offset += s.size;
     }
 
-    // Written beside the target and renamed over it, so a failure leaves no half archive.
-    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+    // Written beside the target and renamed over it, so a failure leaves no half archive. A
+    // folder that is not there is not made: a mistyped path would leave the archive anywhere.
+    if (out.has_parent_path() && !fs::is_directory(out.parent_path(), ec))
+    {
+        std::fprintf(stderr, "kestpack: the folder %s does not exist; make it first\n",
+                     Shown(out.parent_path().string()).c_str());
+        return 1;
+    }
     std::string temp = std::string(outPath) + ".part";
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     if (!file)
@@ -223,7 +237,8 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         // would shift every entry after it.
         if (in.bad() || copied != s.size)
         {
-            std::fprintf(stderr, "kestpack: %s changed or could not be read while packing\n", s.path.c_str());
+            std::fprintf(stderr, "kestpack: %s changed or could not be read while packing\n",
+                         Shown(s.path.string()).c_str());
             file.close();
             fs::remove(temp, ec);
             return 1;
@@ -276,45 +291,53 @@ int List(const char* archivePath)
     bool complete = false;
     if (!OpenTable(archivePath, file, entries, complete)) return 1;
     for (const sArchiveTableEntry& e : entries)
-        std::printf("%s\t%u\t%u\t%u\n", e.name.c_str(), e.offset, e.size, static_cast<unsigned>(e.key));
+        std::printf("%s\t%u\t%u\t%u\n", Shown(e.name).c_str(), e.offset, e.size,
+                    static_cast<unsigned>(e.key));
     return complete ? 0 : 1;
 }
 
-// Copies one entry's data, descrambled, to target.
-bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, const fs::path& target)
+// Copies one entry's data, descrambled, to relative below outDir.
+bool ExtractEntry(mPlatform::cReadFile& archive, const sArchiveTableEntry& e, const char* outDir,
+                  const std::string& relative)
 {
     if (static_cast<uint64_t>(e.offset) + e.size > archive.Size() || !archive.Seek(e.offset))
     {
         std::fprintf(stderr, "kestpack: %s: its data lies past the end of the archive; skipped\n",
-                     e.name.c_str());
+                     Shown(e.name).c_str());
         return false;
     }
-    // The folders on the way, then the file piece by piece, all through the platform's file
-    // services (so the same code runs on the in-memory files of the fuzzing harness).
-    const std::string path = target.string();
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mPlatform::MakeDirectory(path.substr(0, slash).c_str());
-    mPlatform::RemoveFile(path.c_str());
+    // The folders on the way and the file, made beneath the output folder without following a
+    // link: an entry never lands outside it, whatever the folder held before.
+    mPlatform::cWriteFile out;
+    const mPlatform::eBeneath created = out.CreateBeneath(outDir, relative.c_str());
+    if (created != mPlatform::eBeneath::Opened)
+    {
+        std::fprintf(stderr, "kestpack: %s: %s; skipped\n", Shown(e.name).c_str(),
+                     created == mPlatform::eBeneath::Outside      ? "a symbolic link lies on its way"
+                     : created == mPlatform::eBeneath::NotRegular ? "a folder has its name"
+                                                                  : "it cannot be written");
+        return false;
+    }
     std::vector<uint8_t> chunk(std::min<size_t>(kChunk, e.size));
     uint32_t left = e.size;
-    bool written = mPlatform::AppendToFile(path.c_str(), "", 0);
+    bool written = true;
     while (left > 0 && written)
     {
         size_t want = std::min<size_t>(left, chunk.size());
         size_t got = 0;
         if (!archive.Read(chunk.data(), want, &got) || got != want)
         {
-            std::fprintf(stderr, "kestpack: cannot read the data of %s\n", e.name.c_str());
+            std::fprintf(stderr, "kestpack: cannot read the data of %s\n", Shown(e.name).c_str());
             return false;
         }
         for (size_t i = 0; i < got; ++i)
             chunk[i] ^= e.key;
-        written = mPlatform::AppendToFile(path.c_str(), chunk.data(), got);
+        written = out.Write(chunk.data(), got);
         left -= static_cast<uint32_t>(got);
     }
-    if (!written)
+    if (!out.Close() || !written)
     {
-        std::fprintf(stderr, "kestpack: cannot write %s\n", target.c_str());
+        std::fprintf(stderr, "kestpack: cannot write %s\n", Shown(relative).c_str());
         return false;
     }
     return true;
@@ -327,17 +350,23 @@ int Extract(const char* archivePath, const char* outDir)
     bool complete = false;
     if (!OpenTable(archivePath, file, entries, complete)) return 1;
     bool allWritten = complete;
+    // The output folder is the caller's choice and is made when missing; what lies below it is
+    // made by the entries alone.
+    const std::string root = outDir;
+    for (size_t slash = root.find('/', 1); slash != std::string::npos; slash = root.find('/', slash + 1))
+        mPlatform::MakeDirectory(root.substr(0, slash).c_str());
+    mPlatform::MakeDirectory(outDir);
     for (const sArchiveTableEntry& e : entries)
     {
         if (!IsSafeEntryName(e.name))
         {
             std::fprintf(stderr,
                          "kestpack: refusing the entry name %s: it is absolute or climbs out with \"..\"\n",
-                         e.name.c_str());
+                         Shown(e.name).c_str());
             allWritten = false;
             continue;
         }
-        if (!ExtractEntry(file, e, fs::path(outDir) / ToNativePath(e.name))) allWritten = false;
+        if (!ExtractEntry(file, e, outDir, ToNativePath(e.name))) allWritten = false;
     }
     return allWritten ? 0 : 1;
 }
