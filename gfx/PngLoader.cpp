@@ -50,7 +50,7 @@ void cPngLoader::Reset()
 bool cPngLoader::Open(const char* folder, const char* name, cSprite& sprite)
 {
     Reset();
-    if (!file.Open(folder, name)) return false;
+    if (!file.Open(folder, name) || !file.FitsWhole(kMaxWholePicture)) return false;
     fileOpen = true;
     sourceSize = file.size;
     return OpenHeader(sprite);

@@ -24,6 +24,7 @@ const char* const kCannotOpenFile = "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82
 const char* const kCannotOpenArchive = "\x83" "A\x81[\x83J\x83" "C\x83u\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2"; // アーカイブを開けない
 const char* const kArchiveDataError = "\x83" "A\x81[\x83J\x83" "C\x83u\x83" "f\x81[\x83^\x82\xCC\x83G\x83\x89\x81["; // アーカイブデータのエラー
 const char* const kReadFailed = "\x93\xC7\x82\xDD\x82\xB1\x82\xDD\x8E\xB8\x94s"; // 読みこみ失敗
+const char* const kTooLarge = "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xE9"; // ファイルが大きすぎる
 // clang-format on
 
 // One file error: four lines (file, reason, path, size); the log adds the closing line end.
@@ -249,6 +250,14 @@ bool cFile::Read(void* buffer, uint32_t length)
             bytes[i] ^= key;
     }
     return true;
+}
+
+bool cFile::FitsWhole(uint32_t limit)
+{
+    if (size <= limit) return true;
+    LogFileError(kTooLarge, path, size);
+    Close();
+    return false;
 }
 
 void cFile::Close()

@@ -15,6 +15,12 @@ void SetDataFolder(const char* path);
 // The data folder path, always ending in '/'.
 const char* DataFolder();
 
+// The largest file of each kind that is read whole into memory. A game file past its kind's
+// limit is refused with a log entry instead of taking the player's memory.
+constexpr uint32_t kMaxWholeText = 64u << 20;     // scripts, tables, definitions, info.txt
+constexpr uint32_t kMaxWholeSound = 256u << 20;   // an Ogg Vorbis file
+constexpr uint32_t kMaxWholePicture = 128u << 20; // a PNG file's compressed data
+
 class cFile
 {
   public:
@@ -29,6 +35,9 @@ class cFile
     bool Open(const char* folder, const char* name);
     // Reads the next length bytes, descrambled. A short read at the end is not an error.
     bool Read(void* buffer, uint32_t length);
+    // True when the open file is at most limit bytes; otherwise logs "ファイルが大きすぎる"
+    // (too large) with the file's path and size, closes it and answers false.
+    bool FitsWhole(uint32_t limit);
     void Close();
 
     char path[260] = {};

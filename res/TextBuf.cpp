@@ -24,7 +24,7 @@ bool cTextBuf::Load(const char* folder, const char* name)
 {
     Clear();
     cFile file;
-    if (!file.Open(folder, name)) return false;
+    if (!file.Open(folder, name) || !file.FitsWhole(kMaxWholeText)) return false;
 
     // One allocation for the whole text and its NUL, rounded up to 8 bytes. It starts out
     // zeroed so a file that turns out shorter than its size ends at the bytes it had.

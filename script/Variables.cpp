@@ -205,7 +205,7 @@ bool LoadVariableDefinitions(const char* fileName)
 
     if (!fileName || strlen(fileName) >= 260) return false;
     cFile file;
-    if (!file.Open(nullptr, fileName)) return false;
+    if (!file.Open(nullptr, fileName) || !file.FitsWhole(kMaxWholeText)) return false;
     std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(file.size) + 1]);
     if (!text || !file.Read(text.get(), file.size)) return false;
     text[file.size] = '\0';

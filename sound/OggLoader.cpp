@@ -110,7 +110,7 @@ bool cOggLoader::Open(const char* folder, const char* name)
 
     {
         cFile file;
-        if (!file.Open(folder, name)) return false;
+        if (!file.Open(folder, name) || !file.FitsWhole(kMaxWholeSound)) return false;
         if (file.size > 0x7FFFFFF0u || !stream.Allocate(static_cast<int32_t>(file.size))) return false;
         if (file.size > 0 && !file.Read(stream.data, file.size))
         {

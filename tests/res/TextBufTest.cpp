@@ -1,6 +1,7 @@
 #include "res/ResFixture.h"
 #include "res/TextBuf.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -99,3 +100,30 @@ TEST_F(TextBuf, LoadsScrambledArchiveEntriesAndReplacesContent)
     EXPECT_FALSE(text.GetLine(2, dest, sizeof dest));
 }
 } // namespace
+
+// Files read whole are refused past their kind's size, with the file named in the log; one
+// byte less is still read. The files are sparse, so the test costs no disk.
+TEST(WholeFiles, FilesPastTheirKindsLimitAreRefusedAndLogged)
+{
+    cTempDir temp;
+    SetLogPath((temp / "debug.txt").c_str());
+    SetDataFolder((temp / "data").c_str());
+    temp.Write("data/script/huge.txt", "x\r\n");
+    temp.Write("data/script/fits.txt", "x\r\n");
+    std::filesystem::resize_file(temp / "data/script/huge.txt", kMaxWholeText + 1ull);
+    std::filesystem::resize_file(temp / "data/script/fits.txt", 1u << 20);
+
+    cTextBuf text;
+    EXPECT_FALSE(text.Load("script", "huge.txt"));
+    // ファイルが大きすぎる
+    EXPECT_NE(temp.Read("debug.txt")
+                  .find("\x83t\x83@\x83"
+                        "C\x83\x8B\x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xE9"),
+              std::string::npos);
+    EXPECT_NE(temp.Read("debug.txt").find("script\\huge.txt"), std::string::npos);
+    char line[8];
+    EXPECT_FALSE(text.GetLine(0, line, sizeof line));
+    EXPECT_TRUE(text.Load("script", "fits.txt"));
+    SetDataFolder(nullptr);
+    SetLogPath(nullptr);
+}
