@@ -23,6 +23,8 @@ enum class eBeneath
 // A regular file at the path itself: a symbolic link is no regular file here, whatever it
 // points to.
 bool IsPlainFile(const char* path);
+// A folder at the path itself, not a link to one.
+bool IsPlainFolder(const char* path);
 
 // A file created (or replaced) below a folder and written sequentially. No part of the
 // relative name may be a symbolic link, so nothing is ever written through one.

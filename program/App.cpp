@@ -34,6 +34,7 @@
 #include "text/MsgWindow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -85,11 +86,34 @@ void ApplySoundConfig()
     SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
 }
 
-// Start-up after the game's folders are fixed, the main loop and shutdown.
-void RunGame()
+// The game's identity for its per-user folders: its title and vendor from "info.txt", or
+// nothing when it names neither.
+std::string GameIdentity()
+{
+    const bool named = std::strcmp(gProductTitle, "----") != 0 || std::strcmp(gProductVendor, "----") != 0;
+    return named ? std::string(gProductTitle) + '\n' + gProductVendor : std::string();
+}
+
+// Where the log goes: a file, or standard error when no place for one can be had.
+void UseLog(const std::string& path)
+{
+    if (path.empty())
+        SetLogToStandardError();
+    else
+        SetLogPath(path.c_str());
+}
+
+// The archives and the product information, read before the save folder is fixed (it
+// depends on the game's identity).
+void ReadGame()
 {
     ScanArchives();
     ReadProductInfo();
+}
+
+// Start-up once the game is read and its folders are fixed, the main loop and shutdown.
+void RunGame()
+{
     InitSaveSlots();
     // Only one instance runs from here on: what a killed one left half-written goes.
     RemoveStaleTemporaries();
@@ -113,7 +137,10 @@ int LintCommand(const sCommandLine& line)
         ReportNoGame(found, folders, false);
         return kExitNoGame;
     }
-    // The lint only reads: no save folder is chosen or made.
+    // The lint only reads: no save folder is chosen or made. What the file layer reports goes
+    // to the game's log in the user's state folder, never into the current folder.
+    ChooseLogPlace(folders);
+    UseLog(folders.logPath);
     SetDataFolder(folders.dataFolder.c_str());
     SetProgramFolder(folders.gameFolder.c_str());
     std::vector<std::string> report;
@@ -173,9 +200,16 @@ int PlayCommand(const sCommandLine& line)
         std::fprintf(stderr, "kestrune: no temporary folder can be made for the play's saves\n");
         return 1;
     }
-    // The log lies beside the screenshots, where a CI job keeps them; nothing is written into
-    // the game's folder.
-    SetLogPath(line.shotFolder.empty() ? "debug.txt" : (line.shotFolder + "/debug.txt").c_str());
+    // The log lies beside the screenshots, where a CI job keeps them (without them, in the
+    // user's state folder); nothing is written into the game's folder or the current one.
+    if (line.shotFolder.empty())
+    {
+        folders.given = true;
+        ChooseLogPlace(folders);
+        UseLog(folders.logPath);
+    }
+    else
+        SetLogPath((line.shotFolder + "/debug.txt").c_str());
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(saves.c_str());
     SetProgramFolder(folders.gameFolder.c_str());
@@ -186,6 +220,7 @@ int PlayCommand(const sCommandLine& line)
     gPlay = &play;
     SetTextLineObserver(RecordShownLine);
     SetExecObserver(RecordExec);
+    ReadGame();
     RunGame();
     SetExecObserver(nullptr);
     SetTextLineObserver(nullptr);
@@ -303,8 +338,8 @@ int RunProgram(int argc, const char* const* argv)
         break;
     }
 
-    // Where the game is read from and where its files go, fixed before anything is read or
-    // written (the log included).
+    // Where the game is read from and where its log goes, fixed before anything is read or
+    // written; the save folder once the game's identity is known.
     sGameFolders folders;
     eGameSearch found = FindGame(line.gameFolder, folders);
     if (found != eGameSearch::Found)
@@ -312,19 +347,24 @@ int RunProgram(int argc, const char* const* argv)
         ReportNoGame(found, folders);
         return kExitNoGame;
     }
-    ChooseWritableFolders(folders);
-    SetLogPath(folders.logPath.c_str());
-    SetDataFolder(folders.dataFolder.c_str());
-    SetSaveFolder(folders.saveFolder.c_str());
-    // Movies and files a script opens lie in the game's folder (beside the program when the
-    // game is there).
-    SetProgramFolder(folders.gameFolder.c_str());
+    ChooseLogPlace(folders);
+    UseLog(folders.logPath);
 
     // A second instance of the same game leaves at once, touching nothing of the running one.
     // When the lock cannot be had at all the program goes on without the guard.
+    ChooseLock(folders);
     mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(
         folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
     if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
+
+    SetDataFolder(folders.dataFolder.c_str());
+    // Movies and files a script opens lie in the game's folder (beside the program when the
+    // game is there).
+    SetProgramFolder(folders.gameFolder.c_str());
+    ReadGame();
+    ChooseSaveFolder(folders, GameIdentity());
+    if (!folders.saveNote.empty()) LogMessage("%s", folders.saveNote.c_str());
+    SetSaveFolder(folders.saveFolder.c_str());
 
     RunGame();
 

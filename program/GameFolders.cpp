@@ -1,5 +1,6 @@
 #include "program/GameFolders.h"
 
+#include "platform/Confined.h"
 #include "platform/Platform.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
@@ -72,6 +73,7 @@ bool UsableFolder(const std::string& folder)
 eGameSearch FindGame(const std::string& given, sGameFolders& folders)
 {
     folders = sGameFolders{};
+    folders.given = !given.empty();
     if (given.empty())
     {
         // Beside the program, as LocateDataFolder finds it.
@@ -141,45 +143,108 @@ std::string GameName(const std::string& gameFolder)
     return name;
 }
 
-void ChooseWritableFolders(sGameFolders& folders)
+std::string GameTag(const std::string& identity, const std::string& gameFolder)
 {
-    std::string beside = WithSlash(folders.gameFolder) + "save/";
-    std::string perUser;
-    std::string dataHome, stateHome;
-    if (mPlatform::GetUserFolder(mPlatform::eUserFolder::Data, dataHome))
-        perUser = WithSlash(dataHome) + "kestrune/" + folders.gameName + "/save/";
+    char tag[16];
+    const uint64_t h = PathTag(identity.empty() ? gameFolder : identity);
+    std::snprintf(tag, sizeof tag, "%08" PRIx32, static_cast<uint32_t>(h ^ (h >> 32)));
+    return tag;
+}
 
-    // Beside the game whenever that place can be written, so existing saves keep working.
-    bool besideWritable = mPlatform::IsDirectory(beside.c_str())
-                              ? mPlatform::IsWritable(beside.c_str())
-                              : mPlatform::IsWritable(folders.gameFolder.c_str());
-    if (besideWritable || perUser.empty())
+void ChooseLogPlace(sGameFolders& folders)
+{
+    folders.logPath.clear();
+    // Started the old way the log lies beside the program, where the game's own files are.
+    if (!folders.given)
+    {
+        const std::string beside = WithSlash(folders.gameFolder) + "debug.txt";
+        const bool writable = mPlatform::PathExists(beside.c_str())
+                                  ? mPlatform::IsWritable(beside.c_str())
+                                  : mPlatform::IsWritable(folders.gameFolder.c_str());
+        if (writable)
+        {
+            folders.logPath = beside;
+            return;
+        }
+    }
+    // A game given by its folder, or one beside a program that cannot be written: the
+    // program's own folder for the player's state. Never the current folder, which may be the
+    // player's home.
+    std::string stateHome;
+    if (mPlatform::GetUserFolder(mPlatform::eUserFolder::State, stateHome))
+    {
+        const std::string folder = WithSlash(stateHome) + "kestrune/" + folders.gameName + "/";
+        if (UsableFolder(folder)) folders.logPath = folder + "debug.txt";
+    }
+}
+
+void ChooseSaveFolder(sGameFolders& folders, const std::string& identity)
+{
+    folders.saveNote.clear();
+    const std::string beside = WithSlash(folders.gameFolder) + "save/";
+    const std::string besideName = WithoutSlash(beside);
+    std::string perUser;
+    std::string dataHome;
+    if (mPlatform::GetUserFolder(mPlatform::eUserFolder::Data, dataHome))
+        perUser = WithSlash(dataHome) + "kestrune/" + folders.gameName + "-" +
+                  GameTag(identity, folders.gameFolder) + "/save/";
+
+    // A link in the save folder's place could send every save anywhere: it is not followed.
+    const bool besideIsLink =
+        mPlatform::PathExists(besideName.c_str()) && !mPlatform::IsPlainFolder(besideName.c_str());
+    bool useBeside = false;
+    if (besideIsLink)
+        folders.saveNote =
+            "the save folder " + besideName + " is not a folder of its own (a link?); not followed";
+    else if (mPlatform::IsDirectory(beside.c_str()))
+        // Saves already there are used as they are, so none are lost.
+        useBeside = mPlatform::IsWritable(beside.c_str());
+    else
+        // Only a game beside the program makes its save folder beside itself, as it always did;
+        // a game given by its folder keeps its saves apart from it, so deleting or updating the
+        // game never takes them along.
+        useBeside = !folders.given && mPlatform::IsWritable(folders.gameFolder.c_str());
+    if (besideIsLink && perUser.empty())
+    {
+        // Nowhere of the player's own to go: this run's saves live in a folder of their own.
+        std::string temporary;
+        if (mPlatform::MakeTemporaryDirectory(temporary)) folders.saveFolder = WithSlash(temporary);
+    }
+    else if (useBeside || perUser.empty())
         folders.saveFolder = beside;
     else
     {
         folders.saveFolder = perUser;
         mPlatform::MakeDirectories(perUser.c_str());
     }
+    if (!folders.saveNote.empty() && !folders.saveFolder.empty())
+        folders.saveNote += "; saves go to " + folders.saveFolder;
+}
 
-    // The log goes to the current directory as it always did when an entry can be added there.
-    folders.logPath = "debug.txt";
-    bool logWritable = mPlatform::IsRegularFile("debug.txt") ? mPlatform::IsWritable("debug.txt")
-                                                             : mPlatform::IsWritable(".");
-    if (!logWritable && mPlatform::GetUserFolder(mPlatform::eUserFolder::State, stateHome))
-    {
-        std::string folder = WithSlash(stateHome) + "kestrune/" + folders.gameName + "/";
-        if (UsableFolder(folder)) folders.logPath = folder + "debug.txt";
-    }
-
+void ChooseLock(sGameFolders& folders)
+{
     // One lock per game: the name carries the game's real path, so two games of the same
     // folder name do not turn each other away.
     char tag[24];
     std::snprintf(tag, sizeof tag, "%016" PRIx64, PathTag(folders.gameFolder));
     folders.lockName = std::string(kInstanceLockName) + "-" + folders.gameName + "-" + tag;
+    folders.lockFolder.clear();
+    // Taken before the game is read, so a second start touches nothing: the runtime folder,
+    // else a save folder already beside the game, else the log's folder.
+    const std::string beside = WithSlash(folders.gameFolder) + "save";
     std::string runtime;
     if (mPlatform::GetUserFolder(mPlatform::eUserFolder::Runtime, runtime) &&
         mPlatform::IsDirectory(runtime.c_str()))
         folders.lockFolder = runtime;
-    else if (UsableFolder(folders.saveFolder))
-        folders.lockFolder = WithoutSlash(folders.saveFolder);
+    else if (mPlatform::IsPlainFolder(beside.c_str()) && mPlatform::IsWritable(beside.c_str()))
+        folders.lockFolder = beside;
+    else if (const size_t slash = folders.logPath.rfind('/'); slash != std::string::npos && slash > 0)
+        folders.lockFolder = folders.logPath.substr(0, slash);
+}
+
+void ChooseWritableFolders(sGameFolders& folders, const std::string& identity)
+{
+    ChooseLogPlace(folders);
+    ChooseLock(folders);
+    ChooseSaveFolder(folders, identity);
 }

@@ -2,11 +2,11 @@
 // writes to for it (saves, the debug log, the single-instance lock).
 //
 // Started without a folder, the game is the one beside the program and everything goes where
-// it always went: "data" and "save" beside the program, "debug.txt" in the current directory,
-// the lock in the user's runtime directory. A game given by its folder reads GAME/data (or
-// GAME itself when the archives or "script" sit at its top, as copied off a disc). When a
-// place cannot be written (an installed or read-only game, a read-only working directory)
-// the user's XDG folders stand in, under "kestrune/<game>".
+// it always went: "data", "save" and "debug.txt" beside the program, the lock in the user's
+// runtime directory. A game given by its folder reads GAME/data (or GAME itself when the
+// archives or "script" sit at its top, as copied off a disc); its log goes to the user's
+// state folder and its saves to the user's data folder, kept apart per game, unless a save
+// folder already lies beside it. Nothing is ever written to the current directory.
 #pragma once
 
 #include <string>
@@ -17,7 +17,9 @@ struct sGameFolders
     std::string dataFolder; // ends in '/'
     std::string gameName;   // a stable name for the game, made from its folder's name
     std::string saveFolder; // ends in '/'
-    std::string logPath;    // "debug.txt", or a full path
+    std::string logPath;    // the log's full path; empty: standard error
+    std::string saveNote;   // why the save folder beside the game was not used, for the log
+    bool given = false;     // the game was named on the command line
     std::string lockFolder; // empty: the temporary folder
     std::string lockName;   // the lock file's name without ".lock"
 };
@@ -41,5 +43,25 @@ bool HoldsGame(const std::string& dataFolder);
 // do not belong in a file name replaced; "game" when nothing is left.
 std::string GameName(const std::string& gameFolder);
 
-// Chooses the save folder, the log's place and the lock's place for a found game.
-void ChooseWritableFolders(sGameFolders& folders);
+// The log's place, chosen before anything is read: beside the program for the game beside
+// it (when that can be written), else $XDG_STATE_HOME/kestrune/<game>/debug.txt; empty when
+// neither can be had (the log then goes to standard error).
+void ChooseLogPlace(sGameFolders& folders);
+
+// The short tag that keeps games of one folder name apart: a hash of the game's identity
+// (its title and vendor), or of its real path when it has none.
+std::string GameTag(const std::string& identity, const std::string& gameFolder);
+
+// The single-instance lock's name and place (after the log's place): the user's runtime
+// folder, else a save folder beside the game, else the log's folder; empty: the temporary one.
+void ChooseLock(sGameFolders& folders);
+
+// The save folder, once the game's identity is known. A save folder
+// beside the game that exists is used as it is (if it can be written); a new one is made
+// beside the program only for the game beside it, else in $XDG_DATA_HOME/kestrune/
+// <game>-<tag>/save/. A link (or anything not a folder) in the save folder's place is never
+// followed: saveNote then says so, and the per-user folder is used.
+void ChooseSaveFolder(sGameFolders& folders, const std::string& identity);
+
+// All three, in that order.
+void ChooseWritableFolders(sGameFolders& folders, const std::string& identity = std::string());

@@ -126,7 +126,8 @@ inline bool IsTerminalControlByte(uint8_t b)
     return (b < 0x20 && b != '\t') || b == 0x7F;
 }
 
-inline std::string EscapeControlBytes(const std::string& text)
+// keepLineFeeds leaves '\n' as it is, for text of several lines.
+inline std::string EscapeControlBytes(const std::string& text, bool keepLineFeeds = false)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -134,7 +135,7 @@ inline std::string EscapeControlBytes(const std::string& text)
     for (char c : text)
     {
         const auto b = static_cast<uint8_t>(c);
-        if (!IsTerminalControlByte(b))
+        if (!IsTerminalControlByte(b) || (keepLineFeeds && c == '\n'))
         {
             out += c;
             continue;

@@ -1,6 +1,8 @@
 #include "res/Log.h"
 
+#include "platform/Confined.h"
 #include "platform/Platform.h"
+#include "res/Bytes.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +20,8 @@ constexpr uint32_t kRepeatReport = 1000;
 struct sLogState
 {
     std::string path = "debug.txt";
+    // No place for a log file: entries go to standard error.
+    bool toStandardError = false;
     // Bytes in the log as this program last left it.
     uint64_t size = 0;
     // The last entry written, and how often it came again since without being written.
@@ -40,15 +44,36 @@ void LookAtFile()
     }
 }
 
+// An entry on standard error, as UTF-8 where it converts, its control bytes shown.
+void WriteToStandardError(const std::string& text)
+{
+    std::string shown;
+    if (!mPlatform::SjisToUtf8(text.c_str(), shown)) shown = text;
+    shown = EscapeControlBytes(shown, true);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    std::fflush(stderr);
+}
+
 void Append(const std::string& text)
 {
-    if (gLog.size > 0 && gLog.size + text.size() > kLogLimit)
+    if (gLog.toStandardError)
+    {
+        WriteToStandardError(text);
+        return;
+    }
+    // Only the log itself moves, and only to its own older name in its own folder: a link or
+    // anything else that is not a plain file of that name is never renamed.
+    if (gLog.size > 0 && gLog.size + text.size() > kLogLimit && mPlatform::IsPlainFile(gLog.path.c_str()))
     {
         mPlatform::RenameFile(gLog.path.c_str(), OldLogPath().c_str());
         gLog.size = 0;
     }
-    // One open, one write and one close per entry, so entries never interleave.
-    if (mPlatform::AppendToFile(gLog.path.c_str(), text.data(), text.size())) gLog.size += text.size();
+    // One open, one write and one close per entry, so entries never interleave. The file is
+    // never opened through a link, and a FIFO or device in its place is left alone.
+    if (mPlatform::AppendToFile(gLog.path.c_str(), text.data(), text.size()))
+        gLog.size += text.size();
+    else if (mPlatform::PathExists(gLog.path.c_str()) && !mPlatform::IsPlainFile(gLog.path.c_str()))
+        WriteToStandardError(text);
 }
 
 void WriteRepeatCount()
@@ -71,6 +96,13 @@ void SetLogPath(const char* path)
     FlushLog();
     gLog = sLogState{};
     gLog.path = (path && *path) ? path : "debug.txt";
+}
+
+void SetLogToStandardError()
+{
+    FlushLog();
+    gLog = sLogState{};
+    gLog.toStandardError = true;
 }
 
 const char* LogPath()

@@ -15,9 +15,13 @@ void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the count of repeats still held back (shutdown).
 void FlushLog();
 
-// The log file's path; "debug.txt" in the current directory unless a test points it elsewhere.
-// Setting it flushes the log it replaces.
+// The log file's path; "debug.txt" in the current directory unless the program (or a test)
+// points it elsewhere. Setting it flushes the log it replaces. The file is opened without
+// following a link and created readable by the player alone; when something other than a
+// plain file has its name, entries go to standard error instead.
 void SetLogPath(const char* path);
+// No file at all: every entry goes to standard error.
+void SetLogToStandardError();
 const char* LogPath();
 // The older generation: "debug.old.txt" beside "debug.txt".
 std::string OldLogPath();

@@ -127,6 +127,13 @@ bool IsPlainFile(const char* path)
     return path && *path && ::lstat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsPlainFolder(const char* path)
+{
+    if (MemoryFilesOn()) return path && mMemoryFs::IsDirectory(path);
+    struct stat st;
+    return path && *path && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 cWriteFile::~cWriteFile()
 {
     Close();

@@ -33,7 +33,9 @@ bool cReadFile::Open(const char* path)
         position = 0;
         return true;
     }
-    int f = ::open(path, O_RDONLY | O_CLOEXEC);
+    // A FIFO would block the open itself until a writer came: it is opened without waiting
+    // and refused below with everything else that is not a regular file.
+    int f = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (f < 0) return false;
     struct stat st;
     if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode))
@@ -193,8 +195,15 @@ bool AppendToFile(const char* path, const void* data, size_t length)
 {
     if (!path || !*path) return false;
     if (MemoryFilesOn()) return mMemoryFs::Append(path, data, length);
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a link, never blocking on a FIFO, and only into a regular file.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
     bool ok = WriteAll(fd, data, length);
     return (::close(fd) == 0) && ok;
 }

@@ -40,7 +40,8 @@ struct sLineCase
     int code;
     const char* stdoutHas; // empty: nothing asked of it
     const char* stderrHas;
-    const char* saveFolder; // where the game's flags land (relative to the test folder), or ""
+    const char* saveFolder; // where the game's flags land: a folder relative to the test folder
+                            // ("…/"), a game's name (its per-user folder), or ""
     int launches;
 };
 
@@ -58,8 +59,9 @@ TEST(CommandLineRun, EachFormOfTheCommandLine)
 
     const sLineCase cases[] = {
         {"no argument", "", 0, "", "", "game/save/", 1},
-        {"a folder with data/", "'" + t + "with-data'", 0, "", "", "with-data/save/", 2},
-        {"a folder that is the data folder", "'" + t + "disc/'", 0, "", "", "disc/save/", 3},
+        // A game given by its folder keeps its saves apart from it, per game.
+        {"a folder with data/", "'" + t + "with-data'", 0, "", "", "with-data", 2},
+        {"a folder that is the data folder", "'" + t + "disc/'", 0, "", "", "disc", 3},
         {"a missing folder", "'" + t + "nowhere'", 1, "", "nowhere\" does not exist", "", 0},
         {"an empty folder", "'" + t + "empty'", 1, "", "No game was found in \"", "", 0},
         {"--help", "--help", 0, "Usage: kestrune [GAME_FOLDER]", "", "", 0},
@@ -80,12 +82,18 @@ TEST(CommandLineRun, EachFormOfTheCommandLine)
         std::filesystem::remove_all(run.Temp() / "game/save");
         std::filesystem::remove_all(run.Temp() / "with-data/save");
         std::filesystem::remove_all(run.Temp() / "disc/save");
+        std::filesystem::remove_all(run.Temp() / "run/data");
         EXPECT_EQ(run.Start(30, "", c.args), c.code) << run.Stderr();
         EXPECT_NE(run.Stdout().find(c.stdoutHas), std::string::npos) << run.Stdout();
         EXPECT_NE(run.Stderr().find(c.stderrHas), std::string::npos) << run.Stderr();
         if (*c.saveFolder)
         {
-            EXPECT_EQ(Launches(run.Temp().Read(std::string(c.saveFolder) + "flagdata.000")), c.launches);
+            const std::string folder = std::string(c.saveFolder).back() == '/' ? std::string(c.saveFolder)
+                                                                               : run.UserSaves(c.saveFolder);
+            ASSERT_NE(folder, "");
+            EXPECT_EQ(Launches(run.Temp().Read(folder + "flagdata.000")), c.launches);
+            EXPECT_FALSE(run.Temp().Exists("with-data/save"));
+            EXPECT_FALSE(run.Temp().Exists("disc/save"));
         }
         if (c.code == 1)
         {
@@ -95,8 +103,11 @@ TEST(CommandLineRun, EachFormOfTheCommandLine)
             EXPECT_FALSE(run.Temp().Exists("empty/save"));
         }
     }
-    // The log of the runs that played went to the working directory, as it always did.
-    EXPECT_TRUE(run.Temp().Exists("cwd/debug.txt"));
+    // The logs of the runs that played went beside the program and to the user's state folder,
+    // never to the working directory.
+    EXPECT_TRUE(run.Temp().Exists("game/debug.txt"));
+    EXPECT_TRUE(run.Temp().Exists("run/state/kestrune/with-data/debug.txt"));
+    EXPECT_FALSE(run.Temp().Exists("cwd/debug.txt"));
 }
 
 // The program runs as an ordinary user when the test runs as root, for whom the permission
@@ -128,7 +139,7 @@ TEST(CommandLineRun, ReadOnlyGameSavesUnderTheUsersDataFolder)
     ASSERT_EQ(run.Start(30, "", "'" + t + "ro-game'", asUser), 0) << run.Stderr();
 
     // Both runs saved and the second loaded the first's flags; nothing went beside the game.
-    EXPECT_EQ(Launches(run.Temp().Read("run/data/kestrune/ro-game/save/flagdata.000")), 2);
+    EXPECT_EQ(Launches(run.Temp().Read(run.UserSaves("ro-game") + "flagdata.000")), 2);
     EXPECT_FALSE(run.Temp().Exists("ro-game/save"));
     EXPECT_FALSE(run.Temp().Exists("cwd/debug.txt"));
     EXPECT_TRUE(run.Temp().Exists("run/state/kestrune/ro-game/debug.txt"));
@@ -152,7 +163,7 @@ TEST(CommandLineRun, TwoGamesRunTogetherButOneGameOnlyOnce)
     WriteGame(run, "other/game/data/", 5);
     const std::string t = run.Temp().Path();
     EXPECT_EQ(run.Start(30, "", "'" + t + "other/game'"), 0);
-    EXPECT_EQ(Launches(run.Temp().Read("other/game/save/flagdata.000")), 5);
+    EXPECT_EQ(Launches(run.Temp().Read(run.UserSaves("game") + "flagdata.000")), 5);
 
     // The same game a second time, given by its folder this time, leaves and changes nothing.
     run.Loose("script/start.txt", "?launches = 42\r\n.QUIT\r\n");

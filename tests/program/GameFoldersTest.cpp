@@ -83,7 +83,11 @@ TEST(GameFolders, WritableGameKeepsItsSavesBesideItAndEachGameHasItsOwnLock)
     cTempDir temp;
     temp.Write("a/game/data/x.dat", "");
     temp.Write("b/game/data/x.dat", "");
+    // Saves already beside the game are used where they are.
+    std::filesystem::create_directories(temp / "a/game/save");
     cEnvVar runtime("XDG_RUNTIME_DIR", (temp / "").c_str());
+    cEnvVar data("XDG_DATA_HOME", (temp / "data").c_str());
+    cEnvVar state("XDG_STATE_HOME", (temp / "state").c_str());
     sGameFolders a, b, again;
     ASSERT_EQ(FindGame(temp / "a/game", a), eGameSearch::Found);
     ASSERT_EQ(FindGame(temp / "b/game/", b), eGameSearch::Found);

@@ -1,5 +1,6 @@
 // "cmake --install" into a temporary prefix: the files land where the README says, and the
 // installed program plays a game given by its folder.
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,11 @@ TEST(Install, PutsTheFilesInPlaceAndTheInstalledProgramPlaysAGameFolder)
                             temp.Path() + "' XDG_RUNTIME_DIR='" + temp.Path() + "' timeout -s KILL 30 '" +
                             prefix + "/bin/kestrune'";
     EXPECT_EQ(Shell(env + " '" + (temp / "game") + "' >/dev/null 2>&1"), 0);
-    EXPECT_TRUE(temp.Exists("game/save/flagdata.000"));
+    // A game given by its folder saves in the user's data folder.
+    const std::string saves = UserSaveFolder(temp / ".local/share", "game", ".local/share/");
+    ASSERT_NE(saves, "");
+    EXPECT_TRUE(temp.Exists(saves + "flagdata.000"));
+    EXPECT_FALSE(temp.Exists("game/save"));
     // There is no game beside the installed program: it says so instead of starting.
     EXPECT_EQ(Shell(env + " >/dev/null 2>'" + (temp / "stderr.txt") + "'"), 1);
     EXPECT_NE(temp.Read("stderr.txt").find(prefix + "/bin"), std::string::npos) << temp.Read("stderr.txt");

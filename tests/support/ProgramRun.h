@@ -5,7 +5,8 @@
 //   run.Loose("script/x.txt", ...);  // or loose files under data/
 //   int code = run.Start();          // dummy SDL drivers, working directory = run.Cwd()
 //   run.Start(30, "", "'folder'");   // with arguments: a game given by its folder
-//   run.DebugLog();                  // "debug.txt" of that working directory
+//   run.DebugLog();                  // "debug.txt" beside the program, else in the state folder
+//   run.UserSaves("game");           // the game's per-user save folder (relative to Temp())
 #pragma once
 
 #include "support/ArchiveWriter.h"
@@ -14,6 +15,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+// The one folder "<game>-<tag>/save/" below dataHome's "kestrune" (tag: eight hexadecimal
+// digits), as prefix + "kestrune/<game>-<tag>/save/"; empty when there is none or several.
+inline std::string UserSaveFolder(const std::string& dataHome, const std::string& game,
+                                  const std::string& prefix)
+{
+    std::error_code ec;
+    std::string found;
+    int count = 0;
+    for (const auto& item : std::filesystem::directory_iterator(dataHome + "/kestrune", ec))
+    {
+        const std::string name = item.path().filename().string();
+        if (name.size() == game.size() + 9 && name.compare(0, game.size() + 1, game + "-") == 0)
+        {
+            found = prefix + "kestrune/" + name + "/save/";
+            ++count;
+        }
+    }
+    return count == 1 ? found : std::string();
+}
 
 class cProgramRun
 {
@@ -71,7 +92,19 @@ class cProgramRun
 
     std::string Program() const { return temp / "game/kestrune"; }
     std::string Cwd() const { return temp / "cwd"; }
-    std::string DebugLog() const { return temp.Read("cwd/debug.txt"); }
+    // The log of the game beside the program lies beside it; a game given by its folder logs
+    // into the user's state folder, "run/state/kestrune/<game>/debug.txt".
+    std::string DebugLog(const std::string& game = "") const
+    {
+        if (game.empty() && temp.Exists("game/debug.txt")) return temp.Read("game/debug.txt");
+        return temp.Read("run/state/kestrune/" + (game.empty() ? std::string("game") : game) + "/debug.txt");
+    }
+    // The per-user save folder of a game ("run/data/kestrune/<game>-<tag>/save/"); empty when
+    // there is none, or more than one for that name.
+    std::string UserSaves(const std::string& game) const
+    {
+        return UserSaveFolder(temp / "run/data", game, "run/data/");
+    }
     std::string Stdout() const { return temp.Read("cwd/stdout.txt"); }
     std::string Stderr() const { return temp.Read("cwd/stderr.txt"); }
     std::string SaveFolderFile(const std::string& name) const { return temp.Read("game/save/" + name); }
