@@ -67,6 +67,9 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders, bool messageBo
     std::string text;
     if (found == eGameSearch::MissingFolder)
         text = "The game folder \"" + folders.gameFolder + "\" does not exist or is not a folder.";
+    else if (found == eGameSearch::DataOutside)
+        text = "The data folder \"" + folders.dataFolder +
+               "\" is a link to a place outside the game's folder; it is not read.";
     else if (!mPlatform::IsDirectory(folders.dataFolder.c_str()))
         text = "No game was found in \"" + folders.gameFolder +
                "\": it has no folder \"data\", and holds no archive (*.dat) or script/start.txt itself.";

@@ -102,6 +102,14 @@ eGameSearch FindGame(const std::string& given, sGameFolders& folders)
             folders.dataFolder = data + "/";
     }
     folders.gameName = GameName(folders.gameFolder);
+    // Every file of the game is read beneath the data folder, so the data folder itself must not
+    // be a link to somewhere else (the player's home, say).
+    const std::string data = WithoutSlash(folders.dataFolder);
+    std::string realData;
+    if (!mPlatform::IsPlainFolder(data.c_str()) && mPlatform::RealPath(data.c_str(), realData) &&
+        realData != folders.gameFolder &&
+        realData.compare(0, folders.gameFolder.size() + 1, WithSlash(folders.gameFolder)) != 0)
+        return eGameSearch::DataOutside;
     return HoldsGame(folders.dataFolder) ? eGameSearch::Found : eGameSearch::NoGame;
 }
 

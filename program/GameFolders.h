@@ -29,6 +29,7 @@ enum class eGameSearch
     Found,
     MissingFolder, // the given folder does not exist
     NoGame,        // the data folder holds neither an archive nor "script\start.txt"
+    DataOutside,   // the data folder is a link to a place outside the game's folder
 };
 
 // Finds the game's folder and its data folder: given is the command line's folder, or empty

@@ -78,6 +78,19 @@ TEST(GameFolders, DataFolderHoldsAGameWithAnArchiveOrAStartScript)
     EXPECT_FALSE(HoldsGame(temp / "missing"));
 }
 
+TEST(GameFolders, DataFolderLinkingOutOfTheGameIsRefused)
+{
+    cTempDir temp;
+    temp.Write("home/script/start.txt", "");
+    temp.Write("inside/game/real/script/start.txt", "");
+    std::filesystem::create_directories(temp / "outside/game");
+    std::filesystem::create_directory_symlink(temp / "home", temp / "outside/game/data");
+    std::filesystem::create_directory_symlink("real", temp / "inside/game/data");
+    sGameFolders folders;
+    EXPECT_EQ(FindGame(temp / "outside/game", folders), eGameSearch::DataOutside);
+    EXPECT_EQ(FindGame(temp / "inside/game", folders), eGameSearch::Found);
+}
+
 TEST(GameFolders, WritableGameKeepsItsSavesBesideItAndEachGameHasItsOwnLock)
 {
     cTempDir temp;
