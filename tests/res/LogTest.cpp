@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 
 namespace
@@ -85,4 +88,51 @@ TEST_F(cDebugLog, LogPastOneMebibyteMovesToOneOlderGeneration)
     EXPECT_EQ(log.size() % 1008, 0u);
     // Only one older generation is kept.
     EXPECT_FALSE(temp.Exists("debug.old.old.txt"));
+}
+
+// Whatever has the log's name and is not a plain file is left alone: a link is neither
+// written through nor rotated away, a FIFO never blocks; the entries go to standard error.
+TEST_F(cDebugLog, SomethingElseInTheLogsPlaceIsLeftAlone)
+{
+    namespace fs = std::filesystem;
+    const std::string bashrc(1100 * 1024, 'b');
+    temp.Write("outside/.bashrc", bashrc);
+    temp.Write("outside/old.txt", "the player's");
+    struct sCase
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const sCase cases[] = {
+        {"a link to a file", [&] { fs::create_symlink(temp / "outside/.bashrc", temp / "debug.txt"); }},
+        {"a dangling link", [&] { fs::create_symlink(temp / "outside/new.txt", temp / "debug.txt"); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo((temp / "debug.txt").c_str(), 0600), 0); }},
+        {"a folder", [&] { fs::create_directories(temp / "debug.txt"); }},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp / "debug.txt");
+        fs::remove_all(temp / "debug.old.txt");
+        fs::create_symlink(temp / "outside/old.txt", temp / "debug.old.txt");
+        c.make();
+        SetLogPath((temp / "debug.txt").c_str());
+        testing::internal::CaptureStderr();
+        LogMessage("refused \x1b[2J%s", "x");
+        LogMessage("%s", std::string(200 * 1024, 'e').c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("refused \\x1B[2Jx\n"), std::string::npos) << err.substr(0, 100);
+        EXPECT_EQ(temp.Read("outside/.bashrc"), bashrc);
+        EXPECT_EQ(temp.Read("outside/old.txt"), "the player's");
+        EXPECT_FALSE(fs::exists(temp / "outside/new.txt"));
+        EXPECT_TRUE(fs::is_symlink(temp / "debug.old.txt"));
+    }
+}
+
+TEST_F(cDebugLog, NewLogIsReadableByThePlayerAlone)
+{
+    LogMessage("entry");
+    struct stat st;
+    ASSERT_EQ(stat((temp / "debug.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
