@@ -4,15 +4,10 @@
 #include "screens/ConfigDialog.h"
 #include "screens/ConfigDialogRows.h"
 
-#include "app/Input.h"
-#include "app/RunState.h"
 #include "app/Window.h"
-#include "res/Bytes.h"
 #include "res/Config.h"
 #include "sound/Sound.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 using namespace mPlatform;
