@@ -6,6 +6,8 @@
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
+#include "platform/System.h"
+#include "platform/Text.h"
 #include "res/Bytes.h"
 #include "res/Config.h"
 #include "sound/Sound.h"

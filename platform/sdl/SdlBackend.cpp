@@ -1,6 +1,8 @@
 // The desktop backend on SDL2: the main window, its events, the presented frame, full screen,
 // the joystick, and the popup menu through GTK on the same X11 display.
-#include "platform/Platform.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/System.h"
 #include "platform/Letterbox.h"
 #include "platform/gtk/GtkDialog.h"
 #include "platform/audio/Mixer.h"
