@@ -10,6 +10,8 @@
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
+#include "platform/System.h"
+#include "platform/Text.h"
 #include "res/Bytes.h"
 
 #include <cstdio>

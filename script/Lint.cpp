@@ -4,7 +4,8 @@
 #include "script/Lint.h"
 #include "script/Linter.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
 #include "res/File.h"

@@ -4,7 +4,7 @@
 #include "script/Linter.h"
 
 #include "gfx/Frame.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "res/Bytes.h"
 #include "res/Params.h"
 #include "script/ExecPath.h"

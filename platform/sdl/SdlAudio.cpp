@@ -1,6 +1,7 @@
 // The desktop backend's audio device: one output stream that the mixer fills from SDL's audio
 // thread.
 #include "platform/sdl/SdlBackend.h"
+#include "platform/Audio.h"
 #include "platform/audio/Mixer.h"
 
 #include <SDL.h>

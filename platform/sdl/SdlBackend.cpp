@@ -2,6 +2,7 @@
 // destroyed) and the desktop it sits on. The other parts of the class live beside it; see
 // SdlBackend.h.
 #include "platform/sdl/SdlBackend.h"
+#include "platform/System.h"
 #include "platform/audio/Mixer.h"
 
 #include <SDL.h>

@@ -4,7 +4,7 @@
 // boxes (SdlDialogs.cpp).
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/Letterbox.h"
 
 #include <SDL.h>

@@ -1,6 +1,7 @@
 // The desktop backend's events and input: the event queue translated into the seam's events,
 // waiting for the next one, the keyboard's modifiers, the pointer, and the joystick.
 #include "platform/sdl/SdlBackend.h"
+#include "platform/System.h"
 #include "platform/sdl/SdlKeys.h"
 
 #include <SDL.h>
