@@ -1,7 +1,7 @@
 #include "res/Log.h"
 
-#include "platform/Confined.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 #include "res/Bytes.h"
 
 #include <cstdarg>

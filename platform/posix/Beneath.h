@@ -1,7 +1,7 @@
 // The open beneath a folder descriptor that every confined open goes through (platform only).
 #pragma once
 
-#include "platform/Confined.h"
+#include "platform/Files.h"
 
 namespace mPlatform
 {

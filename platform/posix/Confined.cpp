@@ -1,6 +1,6 @@
 // Files opened beneath a folder on Linux: openat2 with RESOLVE_BENEATH, and where the kernel
 // lacks it, an ordinary open whose resolved path is checked afterwards.
-#include "platform/Confined.h"
+#include "platform/Files.h"
 #include "platform/posix/Beneath.h"
 #include "platform/headless/MemoryFiles.h"
 

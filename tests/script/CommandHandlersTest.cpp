@@ -2,6 +2,7 @@
 #include "script/Commands.h"
 
 #include "app/Input.h"
+#include "platform/System.h"
 #include "script/ExecPath.h"
 #include "stage/StageFixture.h"
 #include "stage/Stage.h"
