@@ -419,9 +419,10 @@ bool ScanArchives()
         if (item.isDirectory || !IsArchiveName(item.name.c_str())) continue;
         any = true;
         if (item.name.size() > kMaxName) continue;
-        std::string full = std::string(DataFolder()) + item.name;
+        // Beneath the data folder like every other file of the game: an archive that is a
+        // link to a file elsewhere is passed over.
         mPlatform::cReadFile file;
-        if (!file.Open(full.c_str())) continue;
+        if (file.OpenBeneath(DataFolder(), item.name.c_str()) != mPlatform::eBeneath::Opened) continue;
         ReadArchiveIndex(file, item.name.c_str());
     }
     return any;

@@ -24,8 +24,18 @@ const char* const kCannotOpenFile = "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82
 const char* const kCannotOpenArchive = "\x83" "A\x81[\x83J\x83" "C\x83u\x82\xF0\x8AJ\x82\xAF\x82\xC8\x82\xA2"; // アーカイブを開けない
 const char* const kArchiveDataError = "\x83" "A\x81[\x83J\x83" "C\x83u\x83" "f\x81[\x83^\x82\xCC\x83G\x83\x89\x81["; // アーカイブデータのエラー
 const char* const kReadFailed = "\x93\xC7\x82\xDD\x82\xB1\x82\xDD\x8E\xB8\x94s"; // 読みこみ失敗
+const char* const kOutsideFolder = "\x83t\x83H\x83\x8B\x83_\x82\xCC\x8AO\x82\xF0\x8Ew\x82\xB5\x82\xC4\x82\xA2\x82\xE9"; // フォルダの外を指している
+const char* const kNotRegularFile = "\x92\xCA\x8F\xED\x82\xCC\x83t\x83@\x83" "C\x83\x8B\x82\xC5\x82\xCD\x82\xC8\x82\xA2"; // 通常のファイルではない
 const char* const kTooLarge = "\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xE9"; // ファイルが大きすぎる
 // clang-format on
+
+// The reason for a refused open beneath the data folder; fallback for a plain failure.
+const char* RefusalReason(mPlatform::eBeneath why, const char* fallback)
+{
+    if (why == mPlatform::eBeneath::Outside) return kOutsideFolder;
+    if (why == mPlatform::eBeneath::NotRegular) return kNotRegularFile;
+    return fallback;
+}
 
 // One file error: four lines (file, reason, path, size); the log adds the closing line end.
 void LogFileError(const char* reason, const char* path, uint32_t size)
@@ -182,10 +192,12 @@ bool cFile::Open(const char* folder, const char* name)
 
     if (const cPathNode* node = FindEntry(path))
     {
-        std::string archive = dataFolder + node->archive.Name();
-        if (!handle.Open(archive.c_str()))
+        // The archive too opens beneath the data folder: a link to one elsewhere is refused.
+        const mPlatform::eBeneath opened =
+            handle.OpenBeneath(dataFolder.c_str(), node->archive.Name().c_str());
+        if (opened != mPlatform::eBeneath::Opened)
         {
-            LogFileError(kCannotOpenArchive, path, size);
+            LogFileError(RefusalReason(opened, kCannotOpenArchive), path, size);
             return false;
         }
         size = node->size;
@@ -209,14 +221,17 @@ bool cFile::Open(const char* folder, const char* name)
         LogFileError(kCannotOpenFile, path, size);
         return false;
     }
+    // Opened beneath the data folder: a link may lead anywhere inside the game, never out of
+    // it, and only a regular file is read (a FIFO would block the open for good).
     std::string relative = ToNativePath(path);
-    std::string full = dataFolder + relative;
-    bool opened = handle.Open(full.c_str());
-    if (!opened)
+    mPlatform::eBeneath why = handle.OpenBeneath(dataFolder.c_str(), relative.c_str());
+    if (why == mPlatform::eBeneath::Missing)
     {
         std::string found;
-        opened = FindIgnoringCase(dataFolder, relative, found) && handle.Open(found.c_str());
+        if (FindIgnoringCase(dataFolder, relative, found))
+            why = handle.OpenBeneath(dataFolder.c_str(), found.c_str() + dataFolder.size());
     }
+    bool opened = why == mPlatform::eBeneath::Opened;
     // The size field is 32 bits wide; a larger file cannot be served whole.
     if (opened && handle.Size() > UINT32_MAX)
     {
@@ -225,7 +240,7 @@ bool cFile::Open(const char* folder, const char* name)
     }
     if (!opened)
     {
-        LogFileError(kCannotOpenFile, path, size);
+        LogFileError(RefusalReason(why, kCannotOpenFile), path, size);
         return false;
     }
     size = static_cast<uint32_t>(handle.Size());

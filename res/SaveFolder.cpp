@@ -3,6 +3,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Files.h"
+#include "res/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,18 @@ bool IsStoreTemporary(const std::string& name)
     // savedata.000 .. savedata.999
     return base.size() == 12 && base.compare(0, 9, "savedata.") == 0 &&
            std::all_of(base.begin() + 9, base.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Opens a file of the save folder beneath it. A FIFO, a device or a link out of the folder in
+// a save file's place is passed over like a missing file, with a log entry.
+bool OpenInSaveFolder(mPlatform::cReadFile& file, const char* name)
+{
+    const mPlatform::eBeneath why = file.OpenBeneath(saveFolder.c_str(), name);
+    if (why == mPlatform::eBeneath::NotRegular)
+        LogMessage("save folder: %s is not a regular file; passed over", name);
+    else if (why == mPlatform::eBeneath::Outside)
+        LogMessage("save folder: %s leads outside the save folder; passed over", name);
+    return why == mPlatform::eBeneath::Opened;
 }
 
 // Files written paced: the last time each was written, and the content still to write when
@@ -157,10 +170,8 @@ bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length)
 {
     if (!IsPlainName(name) || (!buffer && length > 0)) return false;
     SettlePending(name);
-    std::string path = saveFolder + name;
-
     mPlatform::cReadFile file;
-    if (!file.Open(path.c_str())) return false;
+    if (!OpenInSaveFolder(file, name)) return false;
 
     // Read into a scratch copy so that an error part-way leaves the caller's buffer as it was.
     std::vector<uint8_t> scratch(length);
@@ -202,7 +213,7 @@ bool ReadSaveFolderBytes(const char* name, void* buffer, uint32_t length, uint32
     if (got) *got = 0;
     if (!IsPlainName(name) || (!buffer && length > 0)) return false;
     mPlatform::cReadFile file;
-    if (!file.Open((saveFolder + name).c_str())) return false;
+    if (!OpenInSaveFolder(file, name)) return false;
     size_t total = 0;
     if (!file.Read(buffer, length, &total)) return false;
     if (got) *got = static_cast<uint32_t>(total);

@@ -1,6 +1,7 @@
 // Files, directories and the program's path on POSIX.
 #include "platform/Files.h"
 #include "platform/headless/MemoryFiles.h"
+#include "platform/posix/Beneath.h"
 
 #include <cerrno>
 #include <climits>
@@ -49,6 +50,35 @@ bool cReadFile::Open(const char* path)
     fd = f;
     size = static_cast<uint64_t>(st.st_size);
     return true;
+}
+
+eBeneath cReadFile::OpenBeneath(const char* folder, const char* relative)
+{
+    Close();
+    if (!folder || !*folder || !relative || !*relative) return eBeneath::Missing;
+    if (MemoryFilesOn())
+    {
+        // The in-memory files have no links: the joined path is the file.
+        std::string path = folder;
+        if (path.back() != '/') path += '/';
+        path += relative;
+        return Open(path.c_str()) ? eBeneath::Opened : eBeneath::Missing;
+    }
+    eBeneath why = eBeneath::Failed;
+    const int f = mPlatform::OpenBeneath(folder, relative, O_RDONLY | O_NONBLOCK, why);
+    if (f < 0) return why;
+    struct stat st;
+    if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(f);
+        return eBeneath::NotRegular;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(f, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    fd = f;
+    size = static_cast<uint64_t>(st.st_size);
+    return eBeneath::Opened;
 }
 
 void cReadFile::Close()

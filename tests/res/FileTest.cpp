@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace
 {
@@ -286,3 +287,59 @@ TEST_F(FileAccess, DataFolderIsBesideTheProgramUnlessChosen)
     EXPECT_EQ(std::string(DataFolder()), beside);
 }
 } // namespace
+
+// Links are followed only as far as they stay inside the data folder, and only regular files
+// are read: a FIFO is refused at once instead of blocking the open.
+TEST_F(FileAccess, LinksStayInsideTheDataFolderAndOnlyRegularFilesAreRead)
+{
+    namespace fs = std::filesystem;
+    temp.Write("secret.txt", "secret");
+    fs::create_directories(temp / "elsewhere");
+    WriteLoose("img/real.png", "inside");
+    WriteLoose("script/start.txt", "x");
+    fs::create_symlink("../img/real.png", temp / "data/script/inside.png");
+    fs::create_symlink("../../secret.txt", temp / "data/script/leak.txt");
+    fs::create_symlink(temp / "secret.txt", temp / "data/script/absolute.txt");
+    fs::create_symlink(temp / "elsewhere", temp / "data/anime");
+    temp.Write("elsewhere/a.img", "outside");
+    ASSERT_EQ(mkfifo((temp / "data/script/fifo.txt").c_str(), 0600), 0);
+    fs::create_directories(temp / "data/script/folder.txt");
+    // The same through an archive that is a link to one elsewhere.
+    cArchiveWriter pack(1);
+    pack.Add("script\\packed.txt", "packed");
+    temp.Write("elsewhere/game.dat", pack.Build());
+    fs::create_symlink(temp / "elsewhere/game.dat", temp / "data/game.dat");
+    ScanArchives();
+
+    // フォルダの外を指している, 通常のファイルではない
+    const std::string outside =
+        "\x83t\x83H\x83\x8B\x83_\x82\xCC\x8AO\x82\xF0\x8Ew\x82\xB5\x82\xC4\x82\xA2\x82\xE9";
+    const std::string notRegular = "\x92\xCA\x8F\xED\x82\xCC\x83t\x83@\x83"
+                                   "C\x83\x8B\x82\xC5\x82\xCD\x82\xC8\x82\xA2";
+    struct sCase
+    {
+        const char* folder;
+        const char* name;
+        const char* bytes;  // null: refused
+        std::string reason; // what the log entry says
+    };
+    const sCase cases[] = {
+        {"script", "inside.png", "inside", ""},       {"script", "leak.txt", nullptr, outside},
+        {"script", "absolute.txt", nullptr, outside}, {"anime", "a.img", nullptr, outside},
+        {"script", "fifo.txt", nullptr, notRegular},  {"script", "folder.txt", nullptr, notRegular},
+        {"script", "packed.txt", nullptr, ""},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(temp / "debug.txt");
+        cFile file;
+        EXPECT_EQ(OpenFile(file, c.folder, c.name), c.bytes != nullptr);
+        if (c.bytes)
+        {
+            EXPECT_EQ(ReadAll(file, 100), c.bytes);
+        }
+        EXPECT_NE(Log().find(c.reason), std::string::npos) << Log();
+        EXPECT_EQ(Log().find("secret"), std::string::npos);
+    }
+}

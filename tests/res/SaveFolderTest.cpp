@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -133,6 +134,30 @@ TEST_F(SaveFolderStore, MissingFileLeavesTheBufferAlone)
     std::vector<uint8_t> buffer(50, 0x5A);
     EXPECT_FALSE(ReadSaveFolderFile("savedata.007", buffer.data(), 50));
     EXPECT_EQ(buffer, std::vector<uint8_t>(50, 0x5A));
+}
+
+// A FIFO or a link out of the folder in a save file's place reads as missing, and is logged;
+// a link that stays inside the folder is read.
+TEST_F(SaveFolderStore, OnlyRegularFilesInsideTheFolderAreRead)
+{
+    dir.Write("outside.bin", "the player's own bytes");
+    std::filesystem::create_directories(dir / "save");
+    ASSERT_EQ(mkfifo((dir / "save/savedata.007").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "outside.bin", dir / "save/savedata.008");
+    uint8_t data[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(WriteSaveFolderFile("savedata.009", data, 4));
+    std::filesystem::create_symlink("savedata.009", dir / "save/savedata.010");
+
+    std::vector<uint8_t> buffer(50, 0x5A);
+    EXPECT_FALSE(ReadSaveFolderFile("savedata.007", buffer.data(), 50));
+    EXPECT_FALSE(ReadSaveFolderFile("savedata.008", buffer.data(), 50));
+    uint32_t got = 0;
+    EXPECT_FALSE(ReadSaveFolderBytes("savedata.008", buffer.data(), 50, &got));
+    EXPECT_EQ(buffer, std::vector<uint8_t>(50, 0x5A));
+    EXPECT_NE(dir.Read("debug.txt").find("savedata.007 is not a regular file"), std::string::npos);
+    EXPECT_NE(dir.Read("debug.txt").find("savedata.008 leads outside the save folder"), std::string::npos);
+    EXPECT_TRUE(ReadSaveFolderFile("savedata.010", buffer.data(), 4));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 TEST_F(SaveFolderStore, WriteCreatesTheMissingFolder)
