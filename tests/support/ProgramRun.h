@@ -12,9 +12,13 @@
 #include "support/ArchiveWriter.h"
 #include "support/TempDir.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 // The one folder "<game>-<tag>/save/" below dataHome's "kestrune" (tag: eight hexadecimal
 // digits), as prefix + "kestrune/<game>-<tag>/save/"; empty when there is none or several.
@@ -84,6 +88,21 @@ class cProgramRun
                           std::to_string(timeoutSeconds) + "; kill -KILL $pid ) >/dev/null 2>&1 & }";
         std::system(cmd.c_str());
     }
+    // Asks the background program to end with SIGTERM and waits up to ms for it to go; false
+    // when it is still there (it is then killed).
+    bool TerminateBackground(int ms)
+    {
+        const int pid = std::atoi(temp.Read("cwd/bg.pid").c_str());
+        if (pid <= 0) return false;
+        ::kill(pid, SIGTERM);
+        for (int waited = 0; waited <= ms; waited += 10)
+        {
+            if (!Alive(pid)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid, SIGKILL);
+        return false;
+    }
     void StopBackground()
     {
         std::string cmd = "kill -KILL $(cat '" + Cwd() + "/bg.pid') 2>/dev/null; sleep 0.1";
@@ -112,6 +131,16 @@ class cProgramRun
     const cTempDir& Temp() const { return temp; }
 
   private:
+    // Running, not yet gone or a zombie waiting to be reaped.
+    static bool Alive(int pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const size_t paren = line.rfind(')');
+        return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+    }
+
     std::string Environment() const
     {
         return "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
