@@ -5,8 +5,9 @@
 
 namespace mPlatform
 {
-// Opens relative below the folder (a descriptor of it, or AT_FDCWD with a folder path) with
-// the flags given (O_CLOEXEC is added), resolving links only as far as they stay below it.
-// Returns the descriptor, or -1 with why set.
+// Opens relative below the folder with the flags given (O_CLOEXEC is added), resolving links
+// only as far as they stay below it. Returns the descriptor, or -1 with why set.
 int OpenBeneath(const char* folder, const char* relative, int flags, eBeneath& why);
+// Tests: take the way of a kernel without openat2 (an open, then a check of where it went).
+void UseOpenBeneathFallback(bool on);
 } // namespace mPlatform

@@ -63,7 +63,14 @@ bool IsConfinedName(const char* relative)
     }
 }
 
+bool forceFallback = false;
+
 } // namespace
+
+void UseOpenBeneathFallback(bool on)
+{
+    forceFallback = on;
+}
 
 int OpenBeneath(const char* folder, const char* relative, int flags, eBeneath& why)
 {
@@ -83,7 +90,11 @@ int OpenBeneath(const char* folder, const char* relative, int flags, eBeneath& w
     open_how how{};
     how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    int fd = static_cast<int>(::syscall(SYS_openat2, dir, relative, &how, sizeof how));
+    int fd = -1;
+    if (forceFallback)
+        errno = ENOSYS;
+    else
+        fd = static_cast<int>(::syscall(SYS_openat2, dir, relative, &how, sizeof how));
     if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG))
     {
         // No openat2 (an older kernel, or a sandbox that filters it): open as usual and check
