@@ -185,6 +185,18 @@ void ChooseLogPlace(sGameFolders& folders)
     }
 }
 
+// Earlier versions kept a game's per-user saves under the folder's name alone. The first game
+// of that name to start with no saves of its own takes that folder over (renamed, so the saves
+// are neither copied nor offered to a second game of the same name).
+static void AdoptUntaggedSaves(sGameFolders& folders, const std::string& untagged, const std::string& tagged)
+{
+    if (mPlatform::PathExists(tagged.c_str()) || !mPlatform::IsPlainFolder(untagged.c_str())) return;
+    const std::string parent = tagged.substr(0, tagged.rfind('/'));
+    if (!mPlatform::MakeDirectories(parent.c_str())) return;
+    if (mPlatform::RenameFile(untagged.c_str(), tagged.c_str()))
+        folders.saveNote = "the saves of " + untagged + " moved to " + tagged;
+}
+
 void ChooseSaveFolder(sGameFolders& folders, const std::string& identity)
 {
     folders.saveNote.clear();
@@ -222,6 +234,8 @@ void ChooseSaveFolder(sGameFolders& folders, const std::string& identity)
     else
     {
         folders.saveFolder = perUser;
+        AdoptUntaggedSaves(folders, WithSlash(dataHome) + "kestrune/" + folders.gameName + "/save",
+                           WithoutSlash(perUser));
         mPlatform::MakeDirectories(perUser.c_str());
     }
     if (!folders.saveNote.empty() && !folders.saveFolder.empty())

@@ -141,3 +141,27 @@ TEST(GameFolders, UserFoldersFollowTheXdgRules)
     EXPECT_EQ(out, "/home/reader/.local/share");
     EXPECT_FALSE(mPlatform::GetUserFolder(mPlatform::eUserFolder::Runtime, out));
 }
+
+TEST(GameFolders, SavesKeptUnderTheBareFolderNameMoveToTheFirstGameOfThatName)
+{
+    cTempDir temp;
+    temp.Write("one/cdrom/data/x.dat", "");
+    temp.Write("two/cdrom/data/x.dat", "");
+    temp.Write("data/kestrune/cdrom/save/savedata.001", "slot");
+    cEnvVar data("XDG_DATA_HOME", (temp / "data").c_str());
+    cEnvVar state("XDG_STATE_HOME", (temp / "state").c_str());
+    sGameFolders one, two;
+    ASSERT_EQ(FindGame(temp / "one/cdrom", one), eGameSearch::Found);
+    ASSERT_EQ(FindGame(temp / "two/cdrom", two), eGameSearch::Found);
+    ChooseWritableFolders(one);
+    EXPECT_EQ(temp.Read(one.saveFolder.substr(temp.Path().size()) + "savedata.001"), "slot");
+    EXPECT_FALSE(std::filesystem::exists(temp / "data/kestrune/cdrom/save"));
+    EXPECT_NE(one.saveNote.find("moved to"), std::string::npos);
+    // The second game of that name finds nothing to take over and starts with no saves.
+    ChooseWritableFolders(two);
+    EXPECT_NE(two.saveFolder, one.saveFolder);
+    EXPECT_FALSE(std::filesystem::exists(two.saveFolder + "savedata.001"));
+    // Started again, the first game finds its saves in its own folder.
+    ChooseWritableFolders(one);
+    EXPECT_TRUE(std::filesystem::exists(one.saveFolder + "savedata.001"));
+}
