@@ -31,6 +31,9 @@ std::string SpeechError();
 // Waits at most ms until the speaking thread has handed every queued request to the service;
 // false when it has not by then.
 bool FlushSpeech(uint32_t ms);
+// Tests: each call waits (at most a few seconds) until the speaking thread has handed its
+// request to the service, so that what the service hears follows the calls one by one.
+void SetSpeechInStep(bool inStep);
 // Ends the connection and the speaking thread (shutdown). The next Speak starts afresh.
 void CloseSpeech();
 

@@ -56,6 +56,7 @@ struct sSpeech
     bool stop = false;
     bool running = false; // the thread exists and has not finished
     bool finished = false;
+    bool inStep = false;
     eSpeechState state = eSpeechState::Unused;
     std::string error;
     std::thread thread;
@@ -204,9 +205,14 @@ void StartThread()
     gSpeech.running = true;
 }
 
+bool Idle()
+{
+    return !gSpeech.running || gSpeech.finished || (gSpeech.queue.empty() && !gSpeech.busy);
+}
+
 void Queue(sRequest request)
 {
-    std::lock_guard<std::mutex> hold(gSpeech.lock);
+    std::unique_lock<std::mutex> hold(gSpeech.lock);
     if (gSpeech.state == eSpeechState::Unavailable || gSpeech.stop) return;
     if (request.cancel)
     {
@@ -221,6 +227,7 @@ void Queue(sRequest request)
     }
     gSpeech.queue.push_back(std::move(request));
     gSpeech.wake.notify_one();
+    if (gSpeech.inStep) gSpeech.idle.wait_for(hold, std::chrono::seconds(5), Idle);
 }
 
 } // namespace
@@ -257,9 +264,13 @@ std::string SpeechError()
 bool FlushSpeech(uint32_t ms)
 {
     std::unique_lock<std::mutex> hold(gSpeech.lock);
-    return gSpeech.idle.wait_for(
-        hold, std::chrono::milliseconds(ms),
-        [] { return !gSpeech.running || gSpeech.finished || (gSpeech.queue.empty() && !gSpeech.busy); });
+    return gSpeech.idle.wait_for(hold, std::chrono::milliseconds(ms), Idle);
+}
+
+void SetSpeechInStep(bool inStep)
+{
+    std::lock_guard<std::mutex> hold(gSpeech.lock);
+    gSpeech.inStep = inStep;
 }
 
 void CloseSpeech()
