@@ -6,6 +6,7 @@
 #include "program/HeadlessPlay.h"
 #include "app/Movie.h"
 #include "app/Input.h"
+#include "app/ReaderAids.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -264,6 +265,7 @@ void ShutdownSystem()
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
     mPlatform::ReapOpeners();
+    ShutdownReaderAids();
     // Flag values assigned in the last frame are written before the program ends.
     FlushPacedWrites(true);
     FlushLog();

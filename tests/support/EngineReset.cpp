@@ -5,6 +5,7 @@
 #include "app/Input.h"
 #include "app/Movie.h"
 #include "app/ProductInfo.h"
+#include "app/ReaderAids.h"
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -52,4 +53,5 @@ void ResetEngineState()
     mLogBox::Reset();
     ResetSaveSlots();
     DropPacedWrites();
+    ShutdownReaderAids();
 }
