@@ -2,6 +2,7 @@
 
 #include "app/Accel.h"
 #include "app/ReaderAids.h"
+#include "app/Screenshot.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "res/Config.h"
@@ -200,6 +201,8 @@ bool PumpMessages(eAccelSet set, bool idle)
             gInput.quit = true;
             return false;
         }
+        // F12 saves the frame while no action is bound to it; a binding keeps the key.
+        if (TakeScreenshotKey(ev)) continue;
         uint8_t code = 0;
         if (ev.type == eEventType::KeyDown && gStaticObject.Translate(set, ev.key, ev.mods, &code))
         {

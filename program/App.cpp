@@ -7,6 +7,7 @@
 #include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ReaderAids.h"
+#include "app/Screenshot.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -169,6 +170,9 @@ int PlayCommand(const sCommandLine& line)
     // The log lies beside the screenshots, where a CI job keeps them; nothing is written into
     // the game's folder.
     SetLogPath(line.shotFolder.empty() ? "debug.txt" : (line.shotFolder + "/debug.txt").c_str());
+    // The screenshot key's pictures go there too.
+    SetScreenshotGameName(folders.gameName);
+    SetScreenshotFolder(line.shotFolder);
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(saves.c_str());
     SetProgramFolder(folders.gameFolder.c_str());
@@ -305,6 +309,7 @@ int RunProgram(int argc, const char* const* argv)
     }
     ChooseWritableFolders(folders);
     SetLogPath(folders.logPath.c_str());
+    SetScreenshotGameName(folders.gameName);
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(folders.saveFolder.c_str());
     // Movies and files a script opens lie in the game's folder (beside the program when the

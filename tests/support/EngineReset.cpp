@@ -6,6 +6,7 @@
 #include "app/Movie.h"
 #include "app/ProductInfo.h"
 #include "app/ReaderAids.h"
+#include "app/Screenshot.h"
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -54,4 +55,5 @@ void ResetEngineState()
     ResetSaveSlots();
     DropPacedWrites();
     ShutdownReaderAids();
+    ResetScreenshots();
 }
