@@ -1,0 +1,83 @@
+// The reading aids in the real program under Xvfb: each shown line on the X clipboard, read
+// back with xclip, for a speaker's line, narration and Japanese text.
+#include "e2e/XSession.h"
+#include "res/Config.h"
+#include "res/SaveFolder.h"
+
+#include <cstring>
+
+namespace
+{
+
+class ReadingAidsE2E : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+        if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+        session = std::make_unique<cXSession>(1024, 768);
+        if (!session->DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    // The configuration file beside the game with the option bits set.
+    void StoreOptions(uint8_t options)
+    {
+        sConfig saved = gConfig;
+        DefaultConfig();
+        gConfig.options = options;
+        std::string block(reinterpret_cast<const char*>(&gConfig), sizeof gConfig);
+        gConfig = saved;
+        ScrambleBlock(block.data(), uint32_t(block.size()));
+        session->Temp().Write("game/save/confdata.000", block);
+    }
+
+    // The clipboard's text once it equals want, within a few seconds; what it held last else.
+    std::string WaitForClipboard(const std::string& want)
+    {
+        std::string got;
+        for (int i = 0; i < 100; ++i)
+        {
+            got = session->Run("xclip -o -selection clipboard 2>/dev/null");
+            if (got == want) break;
+            cXSession::Sleep(50);
+        }
+        return got;
+    }
+
+    std::unique_ptr<cXSession> session;
+};
+
+} // namespace
+
+TEST_F(ReadingAidsE2E, EachShownLineIsOnTheClipboardAsUtf8)
+{
+    StoreOptions(kOptionClipboard);
+    // Kei:こんにちは、[世界]！  /  narration  /  ナレーション
+    session->Loose("script/start.txt", "Kei:\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x41[\x90\xA2\x8A\x45]\x81\x49\r\n"
+                                       "plain narration\r\n"
+                                       "\x83i\x83\x8C\x81[\x83V\x83\x87\x83\x93\r\n"
+                                       ".wait -1\r\n");
+    ASSERT_TRUE(session->Start()) << session->Stderr();
+    const std::string lines[] = {
+        "Kei\xE3\x80\x8C\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81\xE4\xB8\x96"
+        "\xE7\x95\x8C\xEF\xBC\x81\xE3\x80\x8D", // Kei「こんにちは、世界！」
+        "plain narration",
+        "\xE3\x83\x8A\xE3\x83\xAC\xE3\x83\xBC\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3", // ナレーション
+    };
+    for (size_t i = 0; i < std::size(lines); ++i)
+    {
+        if (i > 0) session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
+        EXPECT_EQ(WaitForClipboard(lines[i]), lines[i]) << "line " << i + 1;
+    }
+    EXPECT_TRUE(session->ProgramRunning());
+}
+
+TEST_F(ReadingAidsE2E, WithTheBitClearTheClipboardIsLeftAlone)
+{
+    session->Loose("script/start.txt", "Kei:hello\r\n.wait -1\r\n");
+    ASSERT_TRUE(session->Start()) << session->Stderr();
+    session->Run("xdotool mousemove --window " + session->Window() + " 400 300");
+    cXSession::Sleep(500);
+    EXPECT_EQ(session->Run("xclip -o -selection clipboard 2>/dev/null"), "");
+}
