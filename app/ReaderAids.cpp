@@ -1,6 +1,6 @@
 #include "app/ReaderAids.h"
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "platform/Speech.h"
 #include "res/Config.h"
 #include "res/Log.h"

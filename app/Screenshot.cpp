@@ -6,6 +6,7 @@
 #include "gfx/PngWriter.h"
 #include "gfx/Sprite.h"
 #include "gfx/TextOut.h"
+#include "platform/Files.h"
 #include "platform/Pictures.h"
 #include "res/Config.h"
 #include "res/Log.h"

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "gfx/Canvas.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
+#include "platform/System.h"
 
 #include <cstdint>
 #include <string>

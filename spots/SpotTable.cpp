@@ -5,7 +5,7 @@
 #include "app/SystemHooks.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Config.h"
 
 #include <cstdlib>
