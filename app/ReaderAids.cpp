@@ -1,5 +1,6 @@
 #include "app/ReaderAids.h"
 
+#include "platform/Backend.h"
 #include "platform/Text.h"
 #include "platform/Speech.h"
 #include "res/Config.h"
@@ -15,7 +16,6 @@ struct sAids
     bool speechLogged = false; // the missing service has its log entry
     bool spoke = false;        // something may still be being read
     std::string focus;         // the focus last announced
-    std::string clipboard;
 };
 sAids gAids;
 
@@ -51,7 +51,7 @@ void CopyToClipboard(const std::string& sjis)
 {
     std::string utf8;
     if (!mPlatform::SjisToUtf8(sjis.c_str(), utf8)) return;
-    gAids.clipboard = utf8;
+    mPlatform::Backend().SetClipboardText(utf8.c_str());
 }
 
 } // namespace
@@ -124,9 +124,4 @@ void ShutdownReaderAids()
 {
     mPlatform::CloseSpeech();
     gAids = sAids{};
-}
-
-const std::string& LastClipboardText()
-{
-    return gAids.clipboard;
 }

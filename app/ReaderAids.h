@@ -36,5 +36,3 @@ int32_t SpeechRateFor(int32_t textSpeed);
 // Ends the speech connection (shutdown), and the log entry about a missing service may be
 // written again (tests).
 void ShutdownReaderAids();
-// The last text the clipboard was given, UTF-8 (tests and the headless platform).
-const std::string& LastClipboardText();

@@ -32,11 +32,11 @@ class ReadingAidsE2E : public ::testing::Test
         session->Temp().Write("game/save/confdata.000", block);
     }
 
-    // The clipboard's text once it equals want, within a few seconds; what it held last else.
-    std::string WaitForClipboard(const std::string& want)
+    // The clipboard's text once it equals want, within tries x 50 ms; what it held last else.
+    std::string WaitForClipboard(const std::string& want, int tries)
     {
         std::string got;
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < tries; ++i)
         {
             got = session->Run("xclip -o -selection clipboard 2>/dev/null");
             if (got == want) break;
@@ -54,10 +54,11 @@ TEST_F(ReadingAidsE2E, EachShownLineIsOnTheClipboardAsUtf8)
 {
     StoreOptions(kOptionClipboard);
     // Kei:こんにちは、[世界]！  /  narration  /  ナレーション
-    session->Loose("script/start.txt", "Kei:\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x41[\x90\xA2\x8A\x45]\x81\x49\r\n"
-                                       "plain narration\r\n"
-                                       "\x83i\x83\x8C\x81[\x83V\x83\x87\x83\x93\r\n"
-                                       ".wait -1\r\n");
+    session->Loose("script/start.txt",
+                   "Kei:\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x41[\x90\xA2\x8A\x45]\x81\x49\r\n"
+                   "plain narration\r\n"
+                   "\x83i\x83\x8C\x81[\x83V\x83\x87\x83\x93\r\n"
+                   ".wait -1\r\n");
     ASSERT_TRUE(session->Start()) << session->Stderr();
     const std::string lines[] = {
         "Kei\xE3\x80\x8C\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81\xE4\xB8\x96"
@@ -67,8 +68,14 @@ TEST_F(ReadingAidsE2E, EachShownLineIsOnTheClipboardAsUtf8)
     };
     for (size_t i = 0; i < std::size(lines); ++i)
     {
-        if (i > 0) session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
-        EXPECT_EQ(WaitForClipboard(lines[i]), lines[i]) << "line " << i + 1;
+        // A click while the line is typed only completes it: click until the next line shows.
+        std::string got = WaitForClipboard(lines[i], i == 0 ? 100 : 10);
+        for (int click = 0; i > 0 && click < 10 && got != lines[i]; ++click)
+        {
+            session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
+            got = WaitForClipboard(lines[i], 10);
+        }
+        EXPECT_EQ(got, lines[i]) << "line " << i + 1;
     }
     EXPECT_TRUE(session->ProgramRunning());
 }

@@ -207,10 +207,17 @@ TEST_F(cReadingAids, ShownLinesGoToTheClipboardAsNameAndQuotedText)
     };
     for (const sCase& c : cases)
     {
-        ClickAt(Now() + 200);
+        ClickAt(Now() + 1000); // after the typing
         ShowTextLine(c.line.c_str());
-        EXPECT_EQ(LastClipboardText(), c.clipboard) << c.line;
+        EXPECT_EQ(backend.clipboardText, c.clipboard) << c.line;
     }
+    // Choices are not copied.
+    const int before = backend.clipboardSets;
+    ChoiceOf({"one", "two"});
+    PointAt(300, 160 + 15);
+    ClickAtPoint(Now() + 100, 300, 160 + 15);
+    EXPECT_EQ(WaitChoice(), 1);
+    EXPECT_EQ(backend.clipboardSets, before);
     // The clipboard alone does not speak.
     EXPECT_EQ(mPlatform::SpeechState(), mPlatform::eSpeechState::Unused);
 }
@@ -226,7 +233,7 @@ TEST_F(cReadingAids, WithBothBitsClearNothingIsReadOrCopied)
     ClickAtPoint(Now() + 300, 300, 160 + 30 + 15);
     EXPECT_EQ(WaitChoice(), 2);
     EXPECT_EQ(mPlatform::SpeechState(), mPlatform::eSpeechState::Unused);
-    EXPECT_TRUE(LastClipboardText().empty());
+    EXPECT_EQ(backend.clipboardSets, 0);
     EXPECT_TRUE(service.Record().empty());
 }
 
