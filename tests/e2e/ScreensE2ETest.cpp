@@ -115,7 +115,7 @@ TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
         session->Run("xdotool mousemove " + std::to_string(g.x + 216 + 170) + " " + std::to_string(g.y + y) +
                      " click 1");
     session->Run("xdotool mousemove " + std::to_string(g.x + 264 + 52) + " " +
-                 std::to_string(g.y + 388 + 12) + " click 1");
+                 std::to_string(g.y + 452 + 12) + " click 1"); // OK, below the grown options
     std::string stored;
     for (int i = 0; i < 100 && stored.size() < sizeof(sConfig); ++i)
     {
