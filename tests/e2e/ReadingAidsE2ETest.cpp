@@ -1,8 +1,10 @@
 // The reading aids in the real program under Xvfb: each shown line on the X clipboard, read
-// back with xclip, for a speaker's line, narration and Japanese text.
+// back with xclip, for a speaker's line, narration and Japanese text; self-voicing against a
+// stand-in speech service, and without one.
 #include "e2e/XSession.h"
 #include "res/Config.h"
 #include "res/SaveFolder.h"
+#include "support/SpeechStandIn.h"
 
 #include <cstring>
 
@@ -87,4 +89,59 @@ TEST_F(ReadingAidsE2E, WithTheBitClearTheClipboardIsLeftAlone)
     session->Run("xdotool mousemove --window " + session->Window() + " 400 300");
     cXSession::Sleep(500);
     EXPECT_EQ(session->Run("xclip -o -selection clipboard 2>/dev/null"), "");
+}
+
+TEST_F(ReadingAidsE2E, SelfVoicingReadsTheLinesToTheSpeechService)
+{
+    StoreOptions(kOptionSelfVoicing);
+    session->Loose("script/start.txt",
+                   "Kei:\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\nsecond\r\n.wait -1\r\n");
+    cSpeechStandIn service(session->Temp() / "speechd.sock");
+    ASSERT_TRUE(service.Listening());
+    setenv("SPEECHD_ADDRESS", service.Address().c_str(), 1);
+    const bool started = session->Start();
+    unsetenv("SPEECHD_ADDRESS");
+    ASSERT_TRUE(started) << session->Stderr();
+    const std::string first =
+        "Kei\xE3\x80\x8C\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x8D";
+    auto spoken = [&](size_t count)
+    {
+        for (int i = 0; i < 100 && service.Spoken().size() < count; ++i)
+        {
+            if (count > 1 && i % 10 == 0)
+                session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
+            cXSession::Sleep(50);
+        }
+        return service.Spoken();
+    };
+    std::vector<std::string> heard = spoken(1);
+    ASSERT_FALSE(heard.empty()) << "nothing reached the speech service";
+    EXPECT_EQ(heard[0], first);
+    heard = spoken(2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], "second");
+    EXPECT_GE(service.Count("CANCEL"), 1u) << "advancing did not cancel the first line";
+}
+
+TEST_F(ReadingAidsE2E, WithoutASpeechServiceTheGamePlaysOnAndSaysSoOnce)
+{
+    StoreOptions(kOptionSelfVoicing);
+    session->Loose("script/start.txt", "one\r\ntwo\r\nthree\r\n.wait -1\r\n");
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + (session->Temp() / "nobody.sock")).c_str(), 1);
+    const bool started = session->Start();
+    unsetenv("SPEECHD_ADDRESS");
+    ASSERT_TRUE(started) << session->Stderr();
+    for (int i = 0; i < 8; ++i)
+    {
+        session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
+        cXSession::Sleep(150);
+    }
+    EXPECT_TRUE(session->ProgramRunning());
+    session->Run("xdotool windowclose " + session->Window());
+    for (int i = 0; i < 100 && session->ProgramRunning(); ++i)
+        cXSession::Sleep(50);
+    const std::string log = session->Temp().Read("cwd/debug.txt");
+    const size_t at = log.find("self-voicing: no speech service");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("self-voicing", at + 1), std::string::npos) << log;
 }
