@@ -58,7 +58,7 @@ void CopyToClipboard(const std::string& sjis)
 
 std::string SpeakerLine(const char* name, const char* text)
 {
-    const std::string body = text ? text : "";
+    std::string body = text ? text : "";
     if (!name || !*name) return body;
     return std::string(name) + kOpenQuote + body + kCloseQuote;
 }
