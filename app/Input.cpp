@@ -1,6 +1,8 @@
 #include "app/Input.h"
 
 #include "app/Accel.h"
+#include "app/ReaderAids.h"
+#include "app/Screenshot.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "res/Config.h"
@@ -68,7 +70,12 @@ bool InputHook(const sEvent& ev)
     switch (ev.type)
     {
     case eEventType::MenuItem:
-        gInput.action = static_cast<uint8_t>(ev.value & 0xFF);
+        if (ev.value == ActionToggleVoicing)
+            ToggleSelfVoicing();
+        else if (ev.value == ActionToggleClipboard)
+            ToggleClipboardLines();
+        else
+            gInput.action = static_cast<uint8_t>(ev.value & 0xFF);
         return true;
     case eEventType::MouseDown:
         if (ev.button != MouseLeft) return false;
@@ -87,8 +94,16 @@ bool InputHook(const sEvent& ev)
         gInput.action = ev.wheel > 0 ? ActionPageUp : ActionPageDown;
         return true;
     case eEventType::KeyDown:
-        // R steps back a page, F forward again; no accelerator table uses either key.
-        if (ev.mods != 0 || (ev.key != 'R' && ev.key != 'F')) return false;
+        // R steps back a page, F forward again, V turns self-voicing on or off; no accelerator
+        // table uses these keys.
+        if (ev.mods != 0) return false;
+        if (ev.key == 'V')
+        {
+            // Held down, the key would switch on and off with every repeat.
+            if (!ev.repeat) gInput.action = ActionToggleVoicing;
+            return true;
+        }
+        if (ev.key != 'R' && ev.key != 'F') return false;
         gInput.action = ev.key == 'R' ? ActionPageBack : ActionPageForward;
         return true;
     default:
@@ -160,9 +175,9 @@ void ApplyBindings(eAccelSet set)
     else if (code >= kRawFunctionKey && code < kRawFunctionKey + 12)
         code = gConfig.functionKeyActions[code - kRawFunctionKey];
     // Raw codes left over (Alt among them) and bindings out of range do nothing; the page
-    // rollback keys work only while text is read.
-    const bool rollback = code == ActionPageBack || code == ActionPageForward;
-    if (code >= kActionCount && !(rollback && set == AccelReading)) code = 0;
+    // rollback keys and the self-voicing key work only while text is read.
+    const bool reading = code == ActionPageBack || code == ActionPageForward || code == ActionToggleVoicing;
+    if (code >= kActionCount && !(reading && set == AccelReading)) code = 0;
     gInput.action = code;
 }
 
@@ -186,6 +201,8 @@ bool PumpMessages(eAccelSet set, bool idle)
             gInput.quit = true;
             return false;
         }
+        // F12 saves the frame while no action is bound to it; a binding keeps the key.
+        if (TakeScreenshotKey(ev)) continue;
         uint8_t code = 0;
         if (ev.type == eEventType::KeyDown && gStaticObject.Translate(set, ev.key, ev.mods, &code))
         {
@@ -230,6 +247,10 @@ bool PumpMessages(eAccelSet set, bool idle)
     case ActionNextChoice:
         gInput.action = 0;
         break;
+    case ActionToggleVoicing:
+        gInput.action = 0;
+        ToggleSelfVoicing();
+        return true;
     default:
         break;
     }

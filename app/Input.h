@@ -38,6 +38,12 @@ enum eAction : uint8_t
     // taken only while text is read (AccelReading); everywhere else they do nothing.
     ActionPageBack = 48,
     ActionPageForward = 49,
+    // Self-voicing on or off (key V), likewise taken only while text is read; the pump
+    // carries it out itself, so no wait ever sees it.
+    ActionToggleVoicing = 50,
+    // The popup menu's item for the clipboard option; the menu's items for both options are
+    // carried out as they are chosen, wherever the menu was opened.
+    ActionToggleClipboard = 51,
 };
 constexpr int32_t kActionCount = 24;
 

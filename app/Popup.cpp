@@ -3,6 +3,7 @@
 #include "app/Input.h"
 #include "app/Window.h"
 #include "platform/Text.h"
+#include "res/Config.h"
 
 using namespace mPlatform;
 
@@ -38,6 +39,10 @@ const sItemText kItems[] = {
     {0, nullptr},
     {ActionTitle, "\x83^\x83" "C\x83g\x83\x8B\x89\xE6\x96\xCA\x82\xC9\x96\xDF\x82\xE9(&T)\x09Shift + HOME"}, // タイトル画面に戻る(&T)\tShift + HOME
     {ActionQuit, "\x8FI\x97\xB9(&X)\x09" "Alt+F4"}, // 終了(&X)\tAlt+F4
+    // This player's reading aids, checked while they are on.
+    {0, nullptr},
+    {ActionToggleVoicing, "\x93\xC7\x82\xDD\x8F\xE3\x82\xB0(&V)\x09V"}, // 読み上げ(&V)\tV
+    {ActionToggleClipboard, "\x83" "e\x83L\x83X\x83g\x82\xF0\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xD6(&P)"}, // テキストをクリップボードへ(&P)
 };
 // clang-format on
 
@@ -51,7 +56,8 @@ cPopupMenu::cPopupMenu()
         item.id = t.id;
         if (t.sjis && !SjisToUtf8(t.sjis, item.text)) item.text.clear();
         item.greyed = t.id == ActionNextChoice;
-        item.checkable = t.id == ActionFullScreen || t.id == ActionWindowed;
+        item.checkable = t.id == ActionFullScreen || t.id == ActionWindowed || t.id == ActionToggleVoicing ||
+                         t.id == ActionToggleClipboard;
         items.push_back(item);
     }
 }
@@ -64,6 +70,10 @@ bool cPopupMenu::Show()
             item.checked = !gDisplay.fullScreen;
         else if (item.id == ActionFullScreen)
             item.checked = gDisplay.fullScreen;
+        else if (item.id == ActionToggleVoicing)
+            item.checked = OptionOn(kOptionSelfVoicing);
+        else if (item.id == ActionToggleClipboard)
+            item.checked = OptionOn(kOptionClipboard);
     }
     return Backend().ShowPopupMenu(items, gInput.pointerX, gInput.pointerY);
 }

@@ -9,7 +9,8 @@
 class cPopupMenu
 {
   public:
-    // Builds the eighteen items; the "next choice" item is greyed for good.
+    // Builds the eighteen items, and after them the two reading aids; the "next choice" item
+    // is greyed for good.
     cPopupMenu();
     ~cPopupMenu() = default;
     cPopupMenu(const cPopupMenu&) = delete;

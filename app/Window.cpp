@@ -2,6 +2,7 @@
 
 #include "app/Input.h"
 #include "app/ProductInfo.h"
+#include "app/Screenshot.h"
 #include "app/SystemHooks.h"
 #include "gfx/Frame.h"
 #include "platform/Text.h"
@@ -39,10 +40,17 @@ const cCanvas& ScreenCanvas()
     return gScreenCanvas;
 }
 
+// The frame with the screenshot notice over it, so that the screen canvas stays the picture.
+cCanvas gNoticeFrame;
+
 // Shows the canvas now, in the active mode, whatever a movie does.
 void PresentNow()
 {
-    const cCanvas& canvas = ScreenCanvas();
+    const cCanvas* shown = &ScreenCanvas();
+    if (ScreenshotNoticeDue() && (gNoticeFrame.header.pixels || gNoticeFrame.Create()) &&
+        CopyFrame(gNoticeFrame, *shown) && DrawScreenshotNotice(gNoticeFrame))
+        shown = &gNoticeFrame;
+    const cCanvas& canvas = *shown;
     if (gDisplay.fullScreen && gDisplay.fullScreenDepth != 0)
     {
         if (canvas.header.pixels) PresentFullScreenFrame(canvas.header.pixels);
@@ -231,7 +239,7 @@ void PaceFrame(bool idle)
 
 bool FrameDue(bool changing)
 {
-    if (!Backend().PacedFrames() || changing || gPacing.invalid) return true;
+    if (!Backend().PacedFrames() || changing || gPacing.invalid || ScreenshotNoticeDue()) return true;
     gPacing.frameEnded = true;
     return false;
 }

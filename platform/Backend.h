@@ -322,6 +322,8 @@ class cBackend
     virtual std::string MediaLibraryText() { return std::string(); }
     // The system swaps the left and right mouse buttons.
     virtual bool MouseButtonsSwapped() { return false; }
+    // Puts UTF-8 text on the desktop's clipboard (CLIPBOARD on X11); false without one.
+    virtual bool SetClipboardText(const char* utf8) { return false; }
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

@@ -6,6 +6,8 @@
 #include "program/HeadlessPlay.h"
 #include "app/Movie.h"
 #include "app/Input.h"
+#include "app/ReaderAids.h"
+#include "app/Screenshot.h"
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -216,6 +218,9 @@ int PlayCommand(const sCommandLine& line)
     }
     else
         SetLogPath((line.shotFolder + "/debug.txt").c_str());
+    // The screenshot key's pictures go there too.
+    SetScreenshotGameName(folders.gameName);
+    SetScreenshotFolder(line.shotFolder);
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(saves.c_str());
     SetProgramFolder(folders.gameFolder.c_str());
@@ -316,6 +321,7 @@ void ShutdownSystem()
     mPlatform::ReleaseGlyphService();
     ShutdownStage();
     mPlatform::ReapOpeners();
+    ShutdownReaderAids();
     // Flag values assigned in the last frame are written before the program ends.
     FlushPacedWrites(true);
     FlushLog();
@@ -355,6 +361,7 @@ int RunProgram(int argc, const char* const* argv)
     }
     ChooseLogPlace(folders);
     UseLog(folders.logPath);
+    SetScreenshotGameName(folders.gameName);
 
     // A second instance of the same game leaves at once, touching nothing of the running one.
     // When the lock cannot be had at all the program goes on without the guard.

@@ -48,3 +48,17 @@ bool SaveConfig()
 {
     return WriteSaveFolderFile(kConfigFile, &gConfig, sizeof gConfig);
 }
+
+bool SetOption(uint8_t bit, bool on)
+{
+    gConfig.options = uint8_t(on ? gConfig.options | bit : gConfig.options & ~bit);
+    // The stored block as it is (the defaults where the file is missing or short), with only
+    // the option byte changed.
+    const sConfig now = gConfig;
+    DefaultConfig();
+    sConfig stored = gConfig;
+    gConfig = now;
+    ReadSaveFolderFile(kConfigFile, &stored, sizeof stored);
+    stored.options = now.options;
+    return WriteSaveFolderFile(kConfigFile, &stored, sizeof stored);
+}

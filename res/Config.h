@@ -27,13 +27,28 @@ struct sConfig
     // "既読のみスキップ": 1 = skipping stops at the first text line never shown. 0 in files of
     // earlier versions, which keep skipping as before.
     uint8_t skipReadOnly;
-    uint8_t zero;
+    // This player's reading aids, bits of kOption...; 0 in files of earlier versions.
+    uint8_t options;
 };
 #pragma pack(pop)
 static_assert(sizeof(sConfig) == 56, "the configuration block is 56 bytes");
 
 extern sConfig gConfig;
 
+// Bits of sConfig::options.
+enum : uint8_t
+{
+    kOptionSelfVoicing = 1, // "読み上げ": lines, choices and focus read aloud
+    kOptionClipboard = 2,   // "テキストをクリップボードへ": each shown line on the clipboard
+};
+inline bool OptionOn(uint8_t bit)
+{
+    return (gConfig.options & bit) != 0;
+}
+
 void DefaultConfig();
 void LoadConfig();
 bool SaveConfig();
+// Turns an option bit on or off and keeps it in "confdata.000": the file's other bytes stay
+// as they are stored (a display mode switched since, say, is not written by this).
+bool SetOption(uint8_t bit, bool on);

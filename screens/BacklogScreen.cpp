@@ -1,5 +1,6 @@
 #include "screens/BacklogScreen.h"
 
+#include "app/ReaderAids.h"
 #include "app/Input.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
@@ -75,6 +76,7 @@ void DrawRows(cSprite& textImage, cTextOut& renderer)
         if (!entry.text.empty()) renderer.DrawString(textImage, entry.text.c_str(), true);
 
         gScreenSpots.SetEnabled(kRows - i, !entry.voice.empty());
+        gScreenSpots.SetLabel(kRows - i, SpeakerLine(entry.name.c_str(), entry.text.c_str()));
     }
 }
 

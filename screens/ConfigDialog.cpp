@@ -185,6 +185,8 @@ void cConfigDialog::ShowBlock(cDialogHost* host)
     Set(host, kIdNoAnimation, gConfig.noAnimation ? 1 : 0);
     Set(host, kIdKeepVoice, gConfig.keepVoice ? 1 : 0);
     Set(host, kIdSkipReadOnly, gConfig.skipReadOnly == 1 ? 1 : 0);
+    Set(host, kIdSelfVoicing, OptionOn(kOptionSelfVoicing) ? 1 : 0);
+    Set(host, kIdClipboardLines, OptionOn(kOptionClipboard) ? 1 : 0);
     Set(host, kIdRightButton, IndexOf(kRightButtonCodes, 9, gConfig.rightButtonAction));
     Set(host, kIdSpace, IndexOf(kSpaceCodes, 3, gConfig.spaceAction));
     for (int32_t k = 0; k < kPadRows; ++k)
@@ -208,6 +210,10 @@ void cConfigDialog::ReadBlock()
     gConfig.noAnimation = Value(kIdNoAnimation) ? 1 : 0;
     gConfig.keepVoice = Value(kIdKeepVoice) ? 1 : 0;
     gConfig.skipReadOnly = Value(kIdSkipReadOnly) ? 1 : 0;
+    // Only the two bits the dialog shows change; the byte's other bits stay as stored.
+    const uint8_t shown = kOptionSelfVoicing | kOptionClipboard;
+    gConfig.options = uint8_t((gConfig.options & ~shown) | (Value(kIdSelfVoicing) ? kOptionSelfVoicing : 0) |
+                              (Value(kIdClipboardLines) ? kOptionClipboard : 0));
     gConfig.rightButtonAction = CodeAt(kRightButtonCodes, 9, Value(kIdRightButton));
     gConfig.spaceAction = CodeAt(kSpaceCodes, 3, Value(kIdSpace));
     for (int32_t k = 0; k < kPadRows; ++k)

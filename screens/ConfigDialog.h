@@ -52,6 +52,8 @@ enum : int32_t
     kIdNoAnimation = 631,
     kIdKeepVoice = 632,
     kIdSkipReadOnly = 633,
+    kIdSelfVoicing = 634, // the option bits of this player's reading aids
+    kIdClipboardLines = 635,
     kIdSoundGroup = 700,
     kIdScreenGroup = 701,
     kIdPadGroup = 702,

@@ -157,11 +157,13 @@ bool Run(bool saveMode)
         listImage.Clear();
         DrawRowText(quickImage, renderer, 10, 4, gSaveNodes[0].text);
         gScreenSpots.SetEnabled(kIdQuick, gSaveNodes[0].choosable);
+        gScreenSpots.SetLabel(kIdQuick, gSaveNodes[0].text);
         for (int32_t i = 1; i <= kListRows; ++i)
         {
             const cSaveNode& node = gSaveNodes[gOffset + i];
             DrawRowText(listImage, renderer, 10, kRowHeight * i - 22, node.text);
             gScreenSpots.SetEnabled(i, node.choosable);
+            gScreenSpots.SetLabel(i, node.text);
         }
 
         const eScreenWait wait =

@@ -116,6 +116,8 @@ bool AddMapOption(int32_t optionNumber, const char* iconName, const char* placeN
     }
     // A spot whose caption did not load is still on the map: it shows its availability too.
     gChoiceSpots.SetEnabled(optionNumber, available);
+    // The captions are pictures: self-voicing reads the place's name.
+    gChoiceSpots.SetLabel(optionNumber, place->first);
     return added;
 }
 

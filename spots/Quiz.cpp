@@ -1,12 +1,14 @@
 #include "spots/Quiz.h"
 
 #include "app/Input.h"
+#include "app/ReaderAids.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
 #include "platform/Backend.h"
 #include "platform/Text.h"
 #include "res/Bytes.h"
+#include "res/Config.h"
 #include "res/Log.h"
 #include "res/TextBuf.h"
 #include "sound/Sound.h"
@@ -265,6 +267,21 @@ void cQuiz::ShowQuestion()
     r.y = 200;
     r.DrawString(images[kQuestionText], norm, false);
     ClearInput();
+    ReadQuestionAloud();
+}
+
+void cQuiz::ReadQuestionAloud()
+{
+    if (!OptionOn(kOptionSelfVoicing)) return;
+    std::string text = current.question;
+    for (int32_t n = 1; n <= 4; ++n)
+    {
+        gScreenSpots.SetLabel(n, current.answers[n - 1]);
+        // "。n、answer" with the full-width stop and comma.
+        text += "\x81\x42" + std::to_string(n) + "\x81\x41" + current.answers[n - 1];
+    }
+    SpeakReplacing(text);
+    TakeFocusSilently(LiveFocusLabel());
 }
 
 bool cQuiz::WaitAnswer(int32_t& answer)

@@ -71,6 +71,8 @@ class cQuiz
     void FreeImages();
     void DrawGauge(int32_t elapsed, int32_t total);
     void ShowQuestion();
+    // Self-voicing: the question and its four answers, each answer spot labelled with its text.
+    void ReadQuestionAloud();
     bool WaitAnswer(int32_t& answer);
     bool ShowResult(int32_t answer);
     uint32_t Elapsed() const;

@@ -1,10 +1,12 @@
 #include "spots/SpotTable.h"
 
 #include "app/Input.h"
+#include "app/ReaderAids.h"
 #include "app/SystemHooks.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
 #include "platform/Backend.h"
+#include "res/Config.h"
 
 #include <cstdlib>
 
@@ -44,6 +46,7 @@ void cSpot::Reset()
     frames = 0;
     disabled = 0;
     navigationSkip = 0;
+    label.clear();
 }
 
 int32_t cSpot::FrameHeight() const
@@ -118,6 +121,19 @@ void cSpotTable::SetNavigationSkip(int32_t id)
 {
     for (uint32_t i = 0; i < count; ++i)
         if (spots[i].id == id) spots[i].navigationSkip = 1;
+}
+
+void cSpotTable::SetLabel(int32_t id, const std::string& label)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (spots[i].id == id) spots[i].label = label;
+}
+
+std::string cSpotTable::LabelOf(int32_t id) const
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (spots[i].id == id) return spots[i].label;
+    return std::string();
 }
 
 int32_t cSpotTable::HitIndex(int32_t px, int32_t py) const
@@ -278,8 +294,19 @@ void NavigateLiveSpots(uint8_t& action)
     if (gLive.screen) gScreenSpots.Navigate(action);
 }
 
+std::string LiveFocusLabel()
+{
+    if (gLive.windowButtons && gWindowButtons.HitTest() != 0) return std::string();
+    if (gLive.choice)
+        if (const int32_t id = gChoiceSpots.HitTest()) return gChoiceSpots.LabelOf(id);
+    if (gLive.screen)
+        if (const int32_t id = gScreenSpots.HitTest()) return gScreenSpots.LabelOf(id);
+    return std::string();
+}
+
 void DrawLiveSpotTables()
 {
+    if (OptionOn(kOptionSelfVoicing)) AnnounceFocus(LiveFocusLabel());
     const int32_t a = gLive.screen ? gScreenSpots.HitTest() : 0;
     const int32_t b = gLive.choice ? gChoiceSpots.HitTest() : 0;
     const int32_t c = gLive.windowButtons ? gWindowButtons.HitTest() : 0;

@@ -10,6 +10,7 @@
 #include "gfx/Sprite.h"
 
 #include <cstdint>
+#include <string>
 
 namespace mSpots_Common
 {
@@ -54,6 +55,8 @@ class cSpot
     int32_t x = 0, y = 0;
     int32_t overlayX = 0, overlayY = 0;
     int32_t frames = 0;
+    // What self-voicing reads when the spot takes the focus (Shift-JIS); empty: nothing.
+    std::string label;
 };
 
 class cSpotTable
@@ -73,6 +76,10 @@ class cSpotTable
     void SetEnabled(int32_t id, bool enabled);
     void DisableAll();
     void SetNavigationSkip(int32_t id);
+    // The text self-voicing reads for the spot of that id (Shift-JIS).
+    void SetLabel(int32_t id, const std::string& label);
+    // The label of the spot of that id; empty when there is none.
+    std::string LabelOf(int32_t id) const;
     // The id of the first spot under the pointer, 0 if none.
     int32_t HitTest() const;
     // Records and returns the id under the pointer.
@@ -124,6 +131,9 @@ bool ReleaseLiveSpot(uint8_t& action, int32_t& chosenId);
 void NavigateLiveSpots(uint8_t& action);
 // Draws the live tables onto the screen canvas, hovered spots in their hover frame.
 void DrawLiveSpotTables();
+// The label of the live spot under the pointer, as the drawing sees it (a window button on top
+// hides the rest); empty when none. Every drawing hands it to self-voicing as the focus.
+std::string LiveFocusLabel();
 bool IsChoiceTableLive();
 bool IsScreenTableLive();
 bool IsWindowButtonTableLive();

@@ -1,10 +1,12 @@
 #include "text/Choice.h"
 
 #include "app/Input.h"
+#include "app/ReaderAids.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
 #include "gfx/TextOut.h"
+#include "res/Config.h"
 #include "res/Log.h"
 #include "spots/Map.h"
 #include "spots/SpotTable.h"
@@ -86,6 +88,23 @@ void DrawQuestionBoxes()
     }
 }
 
+// Self-voicing reads the items (the list's texts, the map's places) as the choice appears; the
+// item already under the pointer is not read again on its own.
+void ReadItemsAloud()
+{
+    if (!OptionOn(kOptionSelfVoicing)) return;
+    std::string items;
+    for (uint32_t i = 0; i < gChoiceSpots.Count(); ++i)
+    {
+        const mSpots_Common::cSpot& spot = gChoiceSpots.SpotAt(i);
+        if (spot.label.empty() || !spot.Navigable()) continue;
+        if (!items.empty()) items += "\x81\x42"; // 。
+        items += spot.label;
+    }
+    SpeakReplacing(items);
+    TakeFocusSilently(LiveFocusLabel());
+}
+
 // True when the choice table holds a spot the reader can click.
 bool AnythingToPick()
 {
@@ -164,6 +183,7 @@ bool AddChoiceItem(int32_t itemNumber, const char* text)
     renderer.x = (kTextWidth - kHalfWidthPixels * length) / 2;
     renderer.y = kRowHeight * k + kTextTop;
     if (length > 0) renderer.DrawString(gTextImage, text, false);
+    if (text) gChoiceSpots.SetLabel(itemNumber, text);
     return true;
 }
 
@@ -182,6 +202,7 @@ int32_t WaitChoice()
 
     const int32_t mode = system ? kSpotsSysChoice : kSpotsChoice;
     ActivateSpotTables(mode);
+    ReadItemsAloud();
     while (PumpMessages(AccelChoosing, true))
     {
         // A system screen may have drawn over the choice: the first frame draws it anew.
@@ -212,6 +233,7 @@ int32_t WaitChoice()
             }
             if (chosen != 0)
             {
+                StopReading();
                 EndChoice();
                 return chosen;
             }

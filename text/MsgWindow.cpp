@@ -1,6 +1,7 @@
 #include "text/MsgWindow.h"
 
 #include "app/Input.h"
+#include "app/ReaderAids.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
@@ -212,6 +213,7 @@ void BoxDisplay(const char* name, const char* text)
     // The first line of a dual pair does not wait.
     if (gTextWindow.mode == kWindowDualSecond) return;
     WaitForReader(DrawBoxesFrontLast, true);
+    StopReading();
 }
 
 void PageDisplay(const char* name, const char* text)
@@ -235,6 +237,7 @@ void PageDisplay(const char* name, const char* text)
     ClearInput();
     if (gInput.quit || Skipping()) return;
     WaitForReader(DrawPageAndIcons, false);
+    StopReading();
 }
 
 int32_t HookWindowMode()
@@ -338,6 +341,14 @@ bool ShowTextLine(const char* line)
         text = colon + 1;
     }
     mLogBox::AddLine(name.c_str(), text);
+    if (gConfig.options != 0 && gTextWindow.mode != kWindowSystem)
+    {
+        // The aids take the line as the backlog keeps it, markup removed. A line whose voice
+        // is heard, or that skipping passes, is not read aloud.
+        mLogBox::cLogNode shown;
+        if (mLogBox::Get(1, shown))
+            ShowLineAids(shown.name.c_str(), shown.text.c_str(), !IsVoicePlaying() && !Skipping());
+    }
     UpdateStage(false);
     if (Skipping()) StartCrossfade(0);
 

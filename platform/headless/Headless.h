@@ -91,6 +91,16 @@ class cHeadlessBackend : public cBackend
     bool NextTimedEvent(uint32_t& at) const;
     std::string PresentationInfo() override { return "headless"; }
 
+    // Keeps the text as the clipboard's.
+    bool SetClipboardText(const char* utf8) override
+    {
+        clipboardText = utf8 ? utf8 : "";
+        ++clipboardSets;
+        return true;
+    }
+    std::string clipboardText;
+    int clipboardSets = 0;
+
     // Records the question; the answer is the front of yesNoAnswers (No when it is empty).
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     // Sound output: a mixer pulled by the virtual clock. Every advance of the clock mixes the

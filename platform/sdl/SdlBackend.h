@@ -72,6 +72,7 @@ class cSdlBackend : public cBackend
     eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override;
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override;
+    bool SetClipboardText(const char* utf8) override;
 
   private:
     // The window cannot be made smaller than this (window coordinates).

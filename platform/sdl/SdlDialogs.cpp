@@ -45,6 +45,12 @@ eDialogRun cSdlBackend::RunDialog(const sDialogSpec& spec, cDialogClient& client
     return mGtk::RunDialog(xwindow, spec, client, &cSdlBackend::PumpWhileDialog, this);
 }
 
+bool cSdlBackend::SetClipboardText(const char* utf8)
+{
+    // The window owns the selection: the text stays on offer while the program runs.
+    return window && SDL_SetClipboardText(utf8 ? utf8 : "") == 0;
+}
+
 bool cSdlBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes)
 {
     const SDL_MessageBoxButtonData buttons[] = {

@@ -1,6 +1,7 @@
 // The system action dispatcher and the popup menu.
 #include "app/InputFixture.h"
 #include "app/Popup.h"
+#include "res/SaveFolder.h"
 
 #include <algorithm>
 #include <iterator>
@@ -162,8 +163,9 @@ TEST_F(SystemAction, MenuOpensAtThePointer)
 TEST(PopupMenu, EighteenItemsWithTheirIdentifiersAndTexts)
 {
     const std::vector<sMenuItem>& items = gPopupMenu.Items();
-    const int32_t ids[] = {15, 0, 14, 13, 16, 0, 11, 12, 0, 18, 19, 20, 0, 23, 22, 0, 17, 21};
-    ASSERT_EQ(items.size(), 18u);
+    // The eighteen, then a separator and the two reading aids of this player's own.
+    const int32_t ids[] = {15, 0, 14, 13, 16, 0, 11, 12, 0, 18, 19, 20, 0, 23, 22, 0, 17, 21, 0, 50, 51};
+    ASSERT_EQ(items.size(), 21u);
     for (size_t i = 0; i < items.size(); ++i)
     {
         EXPECT_EQ(items[i].id, ids[i]) << i;
@@ -174,6 +176,36 @@ TEST(PopupMenu, EighteenItemsWithTheirIdentifiersAndTexts)
     EXPECT_EQ(items[17].text, "\xE7\xB5\x82\xE4\xBA\x86(&X)\tAlt+F4");          // 終了(&X)\tAlt+F4
     EXPECT_TRUE(items[13].checkable);
     EXPECT_TRUE(items[14].checkable);
+    EXPECT_EQ(items[19].text, "\xE8\xAA\xAD\xE3\x81\xBF\xE4\xB8\x8A\xE3\x81\x92(&V)\tV"); // 読み上げ(&V)\tV
+    EXPECT_TRUE(items[19].checkable);
+    EXPECT_TRUE(items[20].checkable);
+}
+
+TEST_F(SystemAction, TheReadingAidItemsToggleTheirOptionsWithACheckMark)
+{
+    cTempDir save;
+    SetSaveFolder((save / "").c_str());
+    DefaultConfig();
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        RightClickAndChoose(ActionToggleClipboard);
+        EXPECT_EQ(gConfig.options, round == 0 ? kOptionClipboard : 0);
+        EXPECT_EQ(gInput.action, 0);
+    }
+    RightClickAndChoose(ActionToggleClipboard);
+    RightClickAndChoose(ActionToggleVoicing);
+    EXPECT_EQ(gConfig.options, kOptionClipboard | kOptionSelfVoicing);
+    RightClickAndChoose(0);
+    const std::vector<sMenuItem>& shown = backend.lastPopupItems;
+    ASSERT_EQ(shown.size(), 21u);
+    EXPECT_TRUE(shown[19].checked);
+    EXPECT_TRUE(shown[20].checked);
+    // Kept in the file at once.
+    gConfig.options = 0;
+    LoadConfig();
+    EXPECT_EQ(gConfig.options, kOptionClipboard | kOptionSelfVoicing);
+    gConfig.options = 0;
+    SetSaveFolder(nullptr);
 }
 
 namespace

@@ -115,7 +115,7 @@ TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
         session->Run("xdotool mousemove " + std::to_string(g.x + 216 + 170) + " " + std::to_string(g.y + y) +
                      " click 1");
     session->Run("xdotool mousemove " + std::to_string(g.x + 264 + 52) + " " +
-                 std::to_string(g.y + 388 + 12) + " click 1");
+                 std::to_string(g.y + 452 + 12) + " click 1"); // OK, below the grown options
     std::string stored;
     for (int i = 0; i < 100 && stored.size() < sizeof(sConfig); ++i)
     {
@@ -165,8 +165,7 @@ TEST_F(ScreensE2E, QuickSaveByItsKeyIsLoadedAfterARestartAtItsPage)
     cXSession::Sleep(200);
     session->Run("xdotool click 1");
     // The saved page again: its picture, and its text waiting for a click before the next page.
-    ASSERT_TRUE(WaitForFrameColour(10, 10, kGreen, &seen)) << std::hex << seen << "\n"
-                                                           << session->Temp().Read("cwd/debug.txt");
+    ASSERT_TRUE(WaitForFrameColour(10, 10, kGreen, &seen)) << std::hex << seen << "\n" << session->Log();
     for (int i = 0; i < 10 && !WaitForFrameColour(10, 10, kBlue, &seen, 800); ++i)
         session->Run("xdotool mousemove --window " + session->Window() + " 400 300 click 1");
     EXPECT_EQ(seen, kBlue);

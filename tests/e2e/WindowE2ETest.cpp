@@ -202,8 +202,12 @@ TEST_F(WindowE2E, OnlyTheLeftButtonChoosesAPopupMenuItem)
     }
     ASSERT_GE(menu.height, 50) << "no menu appeared after a right click during the text wait";
 
-    // The last item, 終了(&X), lies at the bottom of the menu. A right click on it chooses nothing.
-    const std::string onQuit = std::to_string(menu.x + 40) + " " + std::to_string(menu.y + menu.height - 14);
+    // 終了(&X) is the third item from the bottom, above a separator and the two reading aids;
+    // the menu's fifteen items make up nearly all its height. A right click on it chooses
+    // nothing.
+    const int row = menu.height / 15;
+    const std::string onQuit =
+        std::to_string(menu.x + 40) + " " + std::to_string(menu.y + menu.height - row / 2 - 2 * row - 4);
     session->Run("xdotool mousemove " + onQuit + " sleep 0.3 click 3");
     cXSession::Sleep(500);
     EXPECT_TRUE(session->ProgramRunning()) << "a right-button release chose the quit item";

@@ -85,6 +85,8 @@ class cXSession
 
     // What the program wrote to its standard error (for failure messages).
     std::string Stderr() const { return temp.Read("cwd/stderr.txt"); }
+    // The program's "debug.txt": beside it, as a game started the old way keeps it.
+    std::string Log() const { return temp.Read("game/debug.txt"); }
 
     // Starts the program and waits up to thirty seconds for its window to be mapped (a
     // sanitized build on a loaded machine can take a while to start GTK).

@@ -187,6 +187,28 @@ TEST(HeadlessPlayRun, DemoPlaysToTheSamePicturesTwice)
     EXPECT_EQ(std::filesystem::exists(saves), hadSaves);
 }
 
+// F12 during play saves the frame on screen when it is pressed (the last one shown before it)
+// into the shot folder; the notice it shows afterwards is in the frames shown, never in the
+// picture saved.
+TEST(HeadlessPlayRun, ScreenshotKeySavesTheFrameOnScreen)
+{
+    cTempDir temp;
+    ASSERT_EQ(
+        Play(temp, temp / "shots", "3500 key F12\n3499 shot page.png\n3700 shot notice.png\n5000 quit\n"), 0)
+        << temp.Read("shots.err");
+    std::string saved;
+    for (const auto& e : std::filesystem::directory_iterator(temp / "shots"))
+        if (e.path().filename().string().rfind("build-", 0) == 0) saved = e.path().filename().string();
+    ASSERT_FALSE(saved.empty()) << "no <game>-<date>-<time>.png in the shot folder";
+    const mPngTest::sDecoded key = mPngTest::DecodeWithLoader(temp.Read("shots/" + saved));
+    const mPngTest::sDecoded page = mPngTest::DecodeWithLoader(temp.Read("shots/page.png"));
+    const mPngTest::sDecoded notice = mPngTest::DecodeWithLoader(temp.Read("shots/notice.png"));
+    ASSERT_TRUE(key.ok && page.ok && notice.ok);
+    EXPECT_EQ(key.width, 800);
+    EXPECT_EQ(key.pixels, page.pixels);
+    EXPECT_NE(notice.pixels, page.pixels);
+}
+
 TEST(HeadlessPlayRun, BadEventsFileStopsBeforeTheGame)
 {
     cTempDir temp;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -60,7 +61,7 @@ TEST_F(ConfigBlock, DefaultsMatchTheTable)
     EXPECT_EQ(std::memcmp(gConfig.padActions, pad, 8), 0);
     for (uint8_t key : gConfig.functionKeyActions)
         EXPECT_EQ(key, 0);
-    EXPECT_EQ(gConfig.skipReadOnly + gConfig.zero, 0);
+    EXPECT_EQ(gConfig.skipReadOnly + gConfig.options, 0);
 }
 
 TEST_F(ConfigBlock, MissingFileLeavesTheDefaults)
@@ -109,4 +110,43 @@ TEST_F(ConfigBlock, FileIsStoredScrambled)
     ASSERT_EQ(stored.size(), 56u);
     ScrambleBlock(stored.data(), 56);
     EXPECT_EQ(std::memcmp(stored.data(), &gConfig, 56), 0);
+}
+
+TEST_F(ConfigBlock, OptionBitsAreByte55)
+{
+    EXPECT_EQ(offsetof(sConfig, options), 55u);
+    DefaultConfig();
+    gConfig.options = kOptionSelfVoicing | kOptionClipboard;
+    ASSERT_TRUE(SaveConfig());
+    std::string stored = dir.Read("save/confdata.000");
+    ASSERT_EQ(stored.size(), 56u);
+    ScrambleBlock(stored.data(), 56);
+    EXPECT_EQ(uint8_t(stored[55]), 3);
+}
+
+TEST_F(ConfigBlock, SettingAnOptionChangesOnlyItsByteInTheFile)
+{
+    // The stored block has speed 9; in memory the display mode has been switched since.
+    DefaultConfig();
+    gConfig.textSpeed = 9;
+    ASSERT_TRUE(SaveConfig());
+    std::string before = dir.Read("save/confdata.000");
+    gConfig.displayMode = 1;
+
+    ASSERT_TRUE(SetOption(kOptionClipboard, true));
+    EXPECT_TRUE(OptionOn(kOptionClipboard));
+    EXPECT_FALSE(OptionOn(kOptionSelfVoicing));
+    EXPECT_EQ(gConfig.displayMode, 1);
+    std::string after = dir.Read("save/confdata.000");
+    ASSERT_EQ(after.size(), 56u);
+    ScrambleBlock(before.data(), 56);
+    ScrambleBlock(after.data(), 56);
+    EXPECT_EQ(after.substr(0, 55), before.substr(0, 55));
+    EXPECT_EQ(uint8_t(after[55]), kOptionClipboard);
+
+    ASSERT_TRUE(SetOption(kOptionClipboard, false));
+    EXPECT_EQ(gConfig.options, 0);
+    after = dir.Read("save/confdata.000");
+    ScrambleBlock(after.data(), 56);
+    EXPECT_EQ(uint8_t(after[55]), 0);
 }

@@ -173,6 +173,104 @@ TEST_F(cConfigDialogTest, SkipOnlyReadTextIsTheFourthOptionAndWorks)
     EXPECT_EQ(Stored().skipReadOnly, 1);
 }
 
+TEST_F(cConfigDialogTest, ReadingAidsAreCheckBoxesBelowTheOptionsAndStoreByte55)
+{
+    struct sCase
+    {
+        uint8_t stored;
+        int32_t voicing, clipboard; // ticked by the reader before OK
+        uint8_t want;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {kOptionClipboard, 1, 0, kOptionSelfVoicing},
+        {kOptionSelfVoicing | kOptionClipboard, 1, 1, kOptionSelfVoicing | kOptionClipboard},
+        {0x80 | kOptionSelfVoicing, 0, 1, 0x80 | kOptionClipboard}, // a bit the dialog does not show stays
+    };
+    for (const sCase& c : cases)
+    {
+        DefaultConfig();
+        gConfig.options = c.stored;
+        cConfigDialog dialog;
+        const mPlatform::sDialogSpec spec = dialog.Build();
+        std::map<int32_t, std::string> texts;
+        for (const mPlatform::sDialogControl& control : spec.controls)
+            texts[control.id] = control.text;
+        EXPECT_EQ(texts[kIdSelfVoicing], "読み上げ");
+        EXPECT_EQ(texts[kIdClipboardLines], "テキストをクリップボードへ");
+        EXPECT_TRUE(dialog.Enabled(kIdSelfVoicing));
+        EXPECT_TRUE(dialog.Enabled(kIdClipboardLines));
+        EXPECT_EQ(dialog.Value(kIdSelfVoicing), (c.stored & kOptionSelfVoicing) ? 1 : 0);
+        EXPECT_EQ(dialog.Value(kIdClipboardLines), (c.stored & kOptionClipboard) ? 1 : 0);
+        dialog.OnValueChanged(host, kIdSelfVoicing, c.voicing);
+        dialog.OnValueChanged(host, kIdClipboardLines, c.clipboard);
+        dialog.OnCommand(host, kIdOk);
+        EXPECT_EQ(gConfig.options, c.want) << int(c.stored);
+        EXPECT_EQ(Stored().options, c.want) << int(c.stored);
+    }
+    // Cancel leaves them as they were.
+    DefaultConfig();
+    cConfigDialog dialog;
+    dialog.Build();
+    dialog.OnValueChanged(host, kIdSelfVoicing, 1);
+    dialog.OnCommand(host, kIdCancel);
+    dialog.Close();
+    EXPECT_EQ(gConfig.options, 0);
+}
+
+// Every control lies inside its page (below a tab row of up to 30 pixels) and the buttons
+// below the tab control inside the window; on the basic page, whose options group grew, every
+// control lies inside its group box and no two controls or group boxes overlap.
+TEST_F(cConfigDialogTest, NothingOnTheBasicPageOverlapsAndEveryPageFitsItsTab)
+{
+    cConfigDialog dialog;
+    const mPlatform::sDialogSpec spec = dialog.Build();
+    constexpr int32_t kTabRow = 30;
+    struct sBox
+    {
+        int32_t x0, y0, x1, y1;
+        bool Overlaps(const sBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+        bool Inside(const sBox& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
+    };
+    const auto boxOf = [](const mPlatform::sDialogControl& c) {
+        return sBox{c.x, c.y, c.x + c.width, c.y + c.height};
+    };
+    const sBox page{0, 0, spec.tabWidth, spec.tabHeight - kTabRow};
+    const sBox tab{spec.tabX, spec.tabY, spec.tabX + spec.tabWidth, spec.tabY + spec.tabHeight};
+    const sBox window{0, 0, spec.clientWidth, spec.clientHeight};
+    for (const mPlatform::sDialogControl& c : spec.controls)
+    {
+        const sBox b = boxOf(c);
+        const std::string name = c.text + " (" + std::to_string(c.id) + ")";
+        if (c.page < 0)
+        {
+            EXPECT_TRUE(b.Inside(window)) << name;
+            EXPECT_FALSE(b.Overlaps(tab)) << name;
+            continue;
+        }
+        EXPECT_TRUE(b.Inside(page)) << name << " reaches " << b.y1 << " of " << page.y1;
+        if (c.page != 0) continue;
+        for (const mPlatform::sDialogControl& o : spec.controls)
+        {
+            if (&o == &c || o.page != c.page) continue;
+            const sBox ob = boxOf(o);
+            const bool cGroup = c.kind == mPlatform::eDialogControl::Group;
+            const bool oGroup = o.kind == mPlatform::eDialogControl::Group;
+            if (cGroup && oGroup)
+            {
+                EXPECT_FALSE(b.Overlaps(ob)) << name << " and " << o.text;
+            }
+            else if (oGroup && b.Overlaps(ob))
+            {
+                EXPECT_TRUE(b.Inside(ob)) << name << " sticks out of " << o.text;
+            }
+            else if (!cGroup && !oGroup)
+            {
+                EXPECT_FALSE(b.Overlaps(ob)) << name << " and " << o.text;
+            }
+        }
+    }
+}
+
 TEST_F(cConfigDialogTest, MusicTestPlaysDefaultWhenNothingPlaysAndStopsAfterwards)
 {
     cConfigDialog dialog;

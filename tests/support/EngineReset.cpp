@@ -5,6 +5,8 @@
 #include "app/Input.h"
 #include "app/Movie.h"
 #include "app/ProductInfo.h"
+#include "app/ReaderAids.h"
+#include "app/Screenshot.h"
 #include "app/RunState.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
@@ -52,4 +54,6 @@ void ResetEngineState()
     mLogBox::Reset();
     ResetSaveSlots();
     DropPacedWrites();
+    ShutdownReaderAids();
+    ResetScreenshots();
 }
