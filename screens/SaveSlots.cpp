@@ -6,6 +6,7 @@
 #include "res/Log.h"
 #include "res/SaveFolder.h"
 #include "res/File.h"
+#include "screens/Rollback.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "sound/Sound.h"
@@ -266,6 +267,9 @@ bool LoadFromSlot(int32_t slot)
         return false;
     }
     ApplyBody(body);
+    // The loaded game has no pages before its own: stepping back must not reach the game
+    // played before the load.
+    mRollback::Clear();
     return true;
 }
 

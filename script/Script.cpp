@@ -189,6 +189,7 @@ bool RestoreScenario()
         gScript.chapterTitle[0] = '\0';
         gScript.chapterSubtitle[0] = '\0';
         memset(&record, 0, sizeof(record));
+        if (gSystemHooks.storyStarted) gSystemHooks.storyStarted();
         if (!LoadScript(gRootScript, "start.txt")) return false;
         ClearText();
         return true;

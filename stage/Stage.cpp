@@ -421,7 +421,9 @@ void SaveStage(uint8_t* block)
     for (int32_t i = 0; i < kLayerCount; ++i)
     {
         const mAnime::cAnimeData& data = gStage.layers[i];
-        std::memcpy(block + size_t(i) * mAnime::kNameBytes, data.name, mAnime::kNameBytes - 1);
+        // The name up to its terminator; the rest of the field stays zero.
+        CopyBounded(reinterpret_cast<char*>(block + size_t(i) * mAnime::kNameBytes), mAnime::kNameBytes,
+                    data.name);
         WriteInt(block, kStageBlockSections + size_t(i) * 4, data.section);
         WriteInt(block, kStageBlockX + size_t(i) * 4, data.x);
         WriteInt(block, kStageBlockY + size_t(i) * 4, data.y);

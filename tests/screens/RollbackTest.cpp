@@ -205,3 +205,112 @@ TEST_F(cRollback, RollbackKeysWorkOnlyWhileTextIsRead)
     ApplyBindings(AccelReading);
     EXPECT_EQ(gInput.action, ActionPageForward);
 }
+
+// Steps back from the last page one page at a time, each step taken when the page it went to
+// is shown again, then forward to the end: every page comes back in order, whatever layers
+// were shown and cleared on the way.
+struct sStepCase
+{
+    const char* what;
+    tLines script;
+};
+
+class cRollbackSteps : public cRollback, public ::testing::WithParamInterface<sStepCase>
+{
+};
+
+TEST_P(cRollbackSteps, ReachEveryPageBackAndForward)
+{
+    WriteSolid("bg.png", 800, 600, 10, 20, 30);
+    WriteSolid("ch.png", 200, 400, 200, 100, 50);
+    WriteSolid("ch_long_name_for_the_tail.png", 100, 300, 50, 100, 200);
+    Script("start.txt", GetParam().script);
+    tLines seen;
+    int back = 0, forward = 0;
+    bool reachedEnd = false;
+    gOnScreensLine = [&](const std::string& line)
+    {
+        if (!reachedEnd)
+        {
+            if (line != "Page4") return;
+            reachedEnd = true;
+        }
+        else
+            seen.push_back(line + " " + std::to_string(mRollback::PagesBack()) + "/" +
+                           std::to_string(mRollback::PagesForward()));
+        // Six steps back from the last of five pages: two of them find nothing before.
+        while (back < 6)
+        {
+            ++back;
+            if (mRollback::StepBack()) return;
+        }
+        if (forward < 4)
+        {
+            ++forward;
+            EXPECT_TRUE(mRollback::StepForward()) << "after " << line;
+            return;
+        }
+        gInput.quit = true;
+    };
+    ASSERT_TRUE(RunClicking());
+    for (int runs = 0; gApp.restartRequested && runs < 20; ++runs)
+    {
+        ClearInput();
+        RunClicking();
+    }
+    // Each page with the pages before and after it.
+    EXPECT_EQ(seen, (tLines{"Page3 3/1", "Page2 2/2", "Page1 1/3", "Page0 0/4", "Page1 1/3", "Page2 2/2",
+                            "Page3 3/1", "Page4 4/0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, cRollbackSteps,
+    ::testing::Values(
+        sStepCase{"cleared",
+                  {".img 0 bg.png", "Page0", "Page1", ".img 3 ch.png", "Page2", ".img 3", "Page3", "Page4"}},
+        sStepCase{"shown", {".img 0 bg.png", "Page0", "Page1", ".img 3 ch.png", "Page2", "Page3", "Page4"}},
+        sStepCase{"renamed",
+                  {".img 3 ch_long_name_for_the_tail.png", "Page0", "Page1", ".img 3 ch.png", "Page2",
+                   "Page3", "Page4"}},
+        sStepCase{"none", {".img 0 bg.png", "Page0", "Page1", "Page2", "Page3", "Page4"}}),
+    [](const ::testing::TestParamInfo<sStepCase>& info) { return std::string(info.param.what); });
+
+// A load and a return to the title begin a history of their own: no step reaches the game
+// played before them.
+TEST_F(cRollback, HistoryEndsAtALoadAndAtATitleReturn)
+{
+    Script("start.txt", {"P1", "P2", "P3", "P4"});
+    tLines events;
+    std::map<std::string, int> shown;
+    gOnScreensLine = [&](const std::string& line)
+    {
+        const int n = ++shown[line];
+        events.push_back(line + " " + std::to_string(mRollback::PagesBack()));
+        const std::string at = line + "#" + std::to_string(n);
+        if (at == "P2#1")
+        {
+            EXPECT_TRUE(SaveToSlot(1));
+        }
+        if (at == "P4#1")
+        {
+            EXPECT_TRUE(LoadFromSlot(1));
+        }
+        if (at == "P2#2")
+        {
+            EXPECT_FALSE(mRollback::StepBack()) << "the pages before the load";
+        }
+        if (at == "P4#2") RequestRestart();
+        if (at == "P1#2")
+        {
+            EXPECT_FALSE(mRollback::StepBack()) << "the game left at the title";
+        }
+        if (line == "P2" && n == 3) gInput.quit = true;
+    };
+    ASSERT_TRUE(RunClicking());
+    for (int runs = 0; gApp.restartRequested && runs < 5; ++runs)
+    {
+        ClearInput();
+        RunClicking();
+    }
+    EXPECT_EQ(events, (tLines{"P1 0", "P2 1", "P3 2", "P4 3", "P2 0", "P3 1", "P4 2", "P1 0", "P2 1"}));
+}
