@@ -29,6 +29,8 @@ struct sTextWindow
     uint8_t pageStartMode = kWindowAdv;
     int32_t front = 0;
     int clearCount = 0;
+    // Without the window: a gathered page has had a line since the last page break.
+    bool pageOpen = false;
     std::vector<std::string> recorded;
     void (*observer)(const char* line) = nullptr;
 };
@@ -313,6 +315,10 @@ bool ShowTextLine(const char* line)
         // Nothing to show the line on yet: only the two-line modes step on.
         switch (gTextWindow.mode)
         {
+        case kWindowNovel:
+        case kWindowNovel2:
+            gTextWindow.pageOpen = true;
+            break;
         case kWindowDual:
             gTextWindow.mode = kWindowDualSecond;
             break;
@@ -366,6 +372,7 @@ bool ShowTextLine(const char* line)
 void ClearText()
 {
     ++gTextWindow.clearCount;
+    gTextWindow.pageOpen = false;
     if (!gTextWindow.ready) return;
     gBoxA->Clear();
     gBoxB->Clear();
@@ -379,6 +386,7 @@ void SetWindowMode(uint8_t mode)
     SetStageSystemWindow(mode == kWindowSystem);
     if (mode == gTextWindow.mode) return;
     gTextWindow.mode = mode;
+    gTextWindow.pageOpen = false;
     if (!gTextWindow.ready) return;
     if (mode == kWindowNovel)
         gPage->Setup(false);
@@ -397,6 +405,16 @@ bool IsPageStart()
 {
     const uint8_t m = gTextWindow.mode;
     return m != kWindowNovel && m != kWindowNovel2 && m != kWindowDualSecond && m != kWindowMultiSecond;
+}
+
+bool IsGatheredPageMode()
+{
+    return gTextWindow.mode == kWindowNovel || gTextWindow.mode == kWindowNovel2;
+}
+
+bool TextPageOpen()
+{
+    return gTextWindow.ready ? gPage && gPage->Open() : gTextWindow.pageOpen;
 }
 
 uint8_t GetPageStartMode()

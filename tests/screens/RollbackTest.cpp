@@ -44,6 +44,45 @@ class cRollback : public cScreensFixture
         ev.type = mPlatform::eEventType::KeyUp;
         At(ms, ev);
     }
+    // Reads the scenario to lastLine, then takes `back` steps back and `forward` steps
+    // forward, each when the page the step went to is shown again. Returns each line shown
+    // from the first step on, with the pages that can be stepped back and forward to there.
+    tLines StepThrough(const std::string& lastLine, int back, int forward)
+    {
+        tLines seen;
+        bool reachedEnd = false;
+        gOnScreensLine = [&](const std::string& line)
+        {
+            if (!reachedEnd)
+            {
+                if (line != lastLine) return;
+                reachedEnd = true;
+            }
+            else
+                seen.push_back(line + " " + std::to_string(mRollback::PagesBack()) + "/" +
+                               std::to_string(mRollback::PagesForward()));
+            while (back > 0)
+            {
+                --back;
+                if (mRollback::StepBack()) return;
+            }
+            if (forward > 0)
+            {
+                --forward;
+                EXPECT_TRUE(mRollback::StepForward()) << "after " << line;
+                return;
+            }
+            gInput.quit = true;
+        };
+        EXPECT_TRUE(RunClicking());
+        for (int runs = 0; gApp.restartRequested && runs < 100; ++runs)
+        {
+            ClearInput();
+            RunClicking();
+        }
+        gOnScreensLine = nullptr;
+        return seen;
+    }
     void CloseAt(uint32_t ms)
     {
         mPlatform::sEvent ev;
@@ -225,42 +264,9 @@ TEST_P(cRollbackSteps, ReachEveryPageBackAndForward)
     WriteSolid("ch.png", 200, 400, 200, 100, 50);
     WriteSolid("ch_long_name_for_the_tail.png", 100, 300, 50, 100, 200);
     Script("start.txt", GetParam().script);
-    tLines seen;
-    int back = 0, forward = 0;
-    bool reachedEnd = false;
-    gOnScreensLine = [&](const std::string& line)
-    {
-        if (!reachedEnd)
-        {
-            if (line != "Page4") return;
-            reachedEnd = true;
-        }
-        else
-            seen.push_back(line + " " + std::to_string(mRollback::PagesBack()) + "/" +
-                           std::to_string(mRollback::PagesForward()));
-        // Six steps back from the last of five pages: two of them find nothing before.
-        while (back < 6)
-        {
-            ++back;
-            if (mRollback::StepBack()) return;
-        }
-        if (forward < 4)
-        {
-            ++forward;
-            EXPECT_TRUE(mRollback::StepForward()) << "after " << line;
-            return;
-        }
-        gInput.quit = true;
-    };
-    ASSERT_TRUE(RunClicking());
-    for (int runs = 0; gApp.restartRequested && runs < 20; ++runs)
-    {
-        ClearInput();
-        RunClicking();
-    }
-    // Each page with the pages before and after it.
-    EXPECT_EQ(seen, (tLines{"Page3 3/1", "Page2 2/2", "Page1 1/3", "Page0 0/4", "Page1 1/3", "Page2 2/2",
-                            "Page3 3/1", "Page4 4/0"}));
+    // Six steps back from the last of five pages: two of them find nothing before.
+    EXPECT_EQ(StepThrough("Page4", 6, 4), (tLines{"Page3 3/1", "Page2 2/2", "Page1 1/3", "Page0 0/4",
+                                                  "Page1 1/3", "Page2 2/2", "Page3 3/1", "Page4 4/0"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,4 +319,13 @@ TEST_F(cRollback, HistoryEndsAtALoadAndAtATitleReturn)
         RunClicking();
     }
     EXPECT_EQ(events, (tLines{"P1 0", "P2 1", "P3 2", "P4 3", "P2 0", "P3 1", "P4 2", "P1 0", "P2 1"}));
+}
+
+// The novel pages of a scene that enters the novel modes without a page break, leaves them
+// after one, and comes back to the boxes: each page the reader saw is one step.
+TEST_F(cRollback, EveryNovelPageIsAStep)
+{
+    Script("start.txt",
+           {"A0", ".mode novel", "N1", "N2", ".", ".mode novel2", "V1", "V2", ".", ".mode adv", "A1"});
+    EXPECT_EQ(StepThrough("A1", 4, 3), (tLines{"V1 2/1", "N1 1/2", "A0 0/3", "N1 1/2", "V1 2/1", "A1 3/0"}));
 }
