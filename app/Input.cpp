@@ -57,8 +57,12 @@ constexpr uint32_t kAxisHigh = 57344;
 // Hands an event to the window procedure: the input hook first, then the window's own rules.
 void Dispatch(const sEvent& ev)
 {
-    if (InputHook(ev)) return;
-    WindowProc(ev);
+    const uint8_t before = gInput.action;
+    if (!InputHook(ev)) WindowProc(ev);
+    if (ev.type == eEventType::MouseWheel)
+        gInput.fromWheel = true;
+    else if (gInput.action != before)
+        gInput.fromWheel = false;
 }
 
 } // namespace
@@ -209,7 +213,11 @@ bool PumpMessages(eAccelSet set, bool idle)
             gInput.pointerX = x;
             gInput.pointerY = y;
         }
-        if (gInput.action == 0) gInput.action = PollGamepad();
+        if (gInput.action == 0)
+        {
+            gInput.fromWheel = false;
+            gInput.action = PollGamepad();
+        }
     }
 
     ApplyBindings(set);
@@ -263,6 +271,7 @@ void ClearInput()
 {
     gInput.action = 0;
     gInput.actionValue = 0;
+    gInput.fromWheel = false;
 }
 
 bool Skipping()

@@ -329,3 +329,28 @@ TEST_F(cRollback, EveryNovelPageIsAStep)
            {"A0", ".mode novel", "N1", "N2", ".", ".mode novel2", "V1", "V2", ".", ".mode adv", "A1"});
     EXPECT_EQ(StepThrough("A1", 4, 3), (tLines{"V1 2/1", "N1 1/2", "A0 0/3", "N1 1/2", "V1 2/1", "A1 3/0"}));
 }
+
+// Page down and Down on the backlog's bottom row (which cursor navigation turns into a Page
+// down) only scroll: at the newest lines they leave the page as it is.
+TEST_F(cRollback, BacklogKeysAtTheNewestLinesDoNotStepBack)
+{
+    Script("start.txt", {"A", "B", "C"});
+    for (int32_t key : {int32_t(mPlatform::KeyPageDown), int32_t(mPlatform::KeyDown)})
+    {
+        SCOPED_TRACE(key);
+        ClearRecordedTextLines();
+        ClearInput();
+        const uint32_t t = backend.GetTicks();
+        ClickAt(t + 500);
+        ClickAt(t + 1000);
+        WheelAt(t + 1500, 1); // opens the backlog
+        for (uint32_t k = 0; k < 7; ++k)
+            KeyAt(t + 1700 + 100 * k, key);
+        KeyAt(t + 2600, mPlatform::KeyEscape); // leaves it
+        ClickAt(t + 3000);
+        EXPECT_TRUE(RunScenario());
+        EXPECT_FALSE(gApp.restartRequested);
+        EXPECT_EQ(RecordedTextLines(), (tLines{"A", "B", "C"}));
+        mRollback::Clear();
+    }
+}
