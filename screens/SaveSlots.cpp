@@ -117,6 +117,7 @@ void ApplyBody(const uint8_t* body)
     SetWindowStyle(StageWindowStyle());
     LoadLocalVariables(body + kBodyVariables);
     mLogBox::Restore(body + kBodyBacklog);
+    mLogBox::ReplayPageVoice();
 }
 
 // A slot whose outermost script cannot be opened would end the game at once: such a slot is

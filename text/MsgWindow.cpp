@@ -308,6 +308,9 @@ void ShutdownTextWindow()
 bool ShowTextLine(const char* line)
 {
     const char* safe = line ? line : "";
+    // The first line of a restored page plays its voice again, as its "voice" command did.
+    std::string replay;
+    if (mLogBox::TakeReplayVoice(replay) && !Skipping()) PlayVoice(replay.c_str());
     gTextWindow.recorded.emplace_back(safe);
     if (gTextWindow.observer) gTextWindow.observer(safe);
     if (!gTextWindow.ready)

@@ -6,7 +6,9 @@
 #include "ScreensFixture.h"
 #include "app/SystemHooks.h"
 #include "screens/Screens.h"
+#include "sound/Sound.h"
 #include "stage/Stage.h"
+#include "tools/synth/OggEncode.h"
 
 #include <gtest/gtest.h>
 
@@ -353,4 +355,58 @@ TEST_F(cRollback, BacklogKeysAtTheNewestLinesDoNotStepBack)
         EXPECT_EQ(RecordedTextLines(), (tLines{"A", "B", "C"}));
         mRollback::Clear();
     }
+}
+
+// A voiced line shown again by a load or by a step back plays its voice again, and its
+// backlog row keeps the voice.
+TEST_F(cRollback, ReplayedVoicedLinePlaysItsVoiceAgain)
+{
+    SetBgmThreadEnabled(false);
+    ASSERT_TRUE(StartSound());
+    const std::vector<uint8_t> ogg =
+        mSynth::EncodeOgg(std::vector<int16_t>(2 * 44100 * 2, 1000), 2, 44100, {});
+    temp.Write("data/voice/ch1/v01.ogg", std::string(ogg.begin(), ogg.end()));
+    Script("start.txt", {".voice \\ch1", ".voice v01.ogg", "Aki:Hello", "Next"});
+    for (const bool load : {true, false})
+    {
+        SCOPED_TRACE(load ? "load" : "step back");
+        tLines heard;
+        bool restore = false;
+        gOnScreensLine = [&](const std::string& line)
+        {
+            mLogBox::cLogNode last;
+            mLogBox::Get(1, last);
+            heard.push_back(line + (IsVoicePlaying() ? " voiced" : "") + ", before it " + last.voice);
+            restore = heard.size() == 2;
+            if (heard.size() == 4) gInput.quit = true;
+        };
+        // The reader clicks through; while "Next" waits, the game is loaded or stepped back.
+        uint64_t frames = 0;
+        bool saved = false;
+        backend.probe = [&](const uint8_t*, uint32_t now)
+        {
+            if (heard.size() == 1 && load && !saved) saved = SaveToSlot(1);
+            if (restore)
+            {
+                restore = false;
+                StopVoice();
+                const bool restored = load ? LoadFromSlot(1) : mRollback::StepBack();
+                EXPECT_TRUE(restored);
+            }
+            if (++frames % 4 == 0) ClickAt(now + 1);
+        };
+        RequestRestart();
+        gInput.readMode = ReadNormal;
+        for (int runs = 0; runs < 3 && !gInput.quit; ++runs)
+        {
+            ClearInput();
+            RunScenario();
+        }
+        backend.probe = nullptr;
+        EXPECT_EQ(heard, (tLines{"Aki:Hello voiced, before it ", "Next, before it ch1\\v01.ogg",
+                                 "Aki:Hello voiced, before it ", "Next, before it ch1\\v01.ogg"}));
+        gInput.quit = false;
+        StopVoice();
+    }
+    ShutdownSound();
 }
