@@ -270,6 +270,25 @@ void SetLayerY(int32_t layer, int32_t y)
     gStage.layers[layer].y = y;
 }
 
+void TintLayersOnStage()
+{
+    for (int32_t layer = 1; layer < kLayerCount; ++layer)
+    {
+        mAnime::cAnimeData& data = gStage.layers[layer];
+        if (!data.name[0] || data.colourFlag) continue;
+        gStage.dirty = true;
+        if (IsDefinitionName(data.name))
+        {
+            // A definition's pictures come from its section: taken again, as a restore would.
+            const int32_t x = data.x, y = data.y;
+            ParseSection(layer, data.section);
+            data.x = x;
+            data.y = y;
+        }
+        AddTintToLayer(layer, false);
+    }
+}
+
 void SetTint(int32_t red, int32_t green, int32_t blue)
 {
     gStage.tint[0] = red;

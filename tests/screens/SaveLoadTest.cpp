@@ -398,3 +398,38 @@ TEST_F(cSaveLoad, EveryTextFieldIsZeroAfterItsTerminator)
     EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + body + kBodyStage + 3 * 260), "");
     EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + body + kBodyStage + 260), "b.png");
 }
+
+// A "filter" reaches the characters already on the stage: the page then looks the same played
+// and restored, for a plain picture and for one a definition's section brought in.
+TEST_F(cSaveLoad, FilterTintsTheLayersShownAndTheRestoreGivesTheSamePicture)
+{
+    WriteSolid("bg.png", 800, 600, 100, 100, 100);
+    WriteSolid("ch.png", 200, 400, 120, 130, 140);
+    temp.Write("data/anime/girl.img", "Base=ch.png\r\n");
+    Script("start.txt",
+           {".img 0 bg.png", ".img 3 ch.png", ".img 1 girl.img", ".filter night", ".img 5 ch.png", "Line"});
+    std::vector<uint8_t> page(kSlotBodyBytes);
+    gOnScreensLine = [&](const std::string&)
+    {
+        CaptureGameBody(page.data());
+        gInput.quit = true;
+    };
+    RunClicking();
+    auto pixel = [](int32_t layer)
+    {
+        const sImageHeader& h = gStage.layers[layer].base.header;
+        return h.pixels ? std::vector<uint8_t>(h.pixels, h.pixels + 3) : std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> later = pixel(5);
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_NE(later, (std::vector<uint8_t>{140, 130, 120})) << "the night tint";
+    EXPECT_EQ(pixel(3), later) << "shown before the filter, tinted as one loaded after it";
+    const std::vector<uint8_t> definition = pixel(1);
+    EXPECT_NE(definition, (std::vector<uint8_t>{140, 130, 120}));
+    EXPECT_EQ(pixel(0), (std::vector<uint8_t>{100, 100, 100})) << "the background keeps its colours";
+
+    ApplyGameBody(page.data());
+    EXPECT_EQ(pixel(3), later);
+    EXPECT_EQ(pixel(5), later);
+    EXPECT_EQ(pixel(1), definition);
+}
