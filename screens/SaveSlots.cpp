@@ -206,6 +206,11 @@ bool SaveToSlot(int32_t slot)
     {
         // The old file is still in place, so its header stays listed.
         LogMessage("save failed: %s%s", SaveFolder(), name);
+        // A save is the reader's own request: its failure (a full disk, a folder that cannot
+        // be written) is told, not only logged.
+        // "The game could not be saved: <file>" (UTF-8, the message box's own text).
+        const std::string text = std::string("セーブできませんでした: ") + SaveFolder() + name;
+        mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
         return false;
     }
     gSlotHeaders[slot] = header;

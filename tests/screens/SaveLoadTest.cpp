@@ -204,6 +204,11 @@ TEST_F(cSaveLoad, AFailedWriteKeepsTheOldSlotAndItsHeader)
     EXPECT_EQ(SlotBytes(2), before);
     EXPECT_EQ(std::memcmp(&gSlotHeaders[2], &header, sizeof header), 0);
     EXPECT_NE(Log().find("savedata.002"), std::string::npos);
+    // The reader is told in a message box, once, naming the file; a save that works says nothing.
+    ASSERT_EQ(backend.errorMessages.size(), 1u);
+    EXPECT_NE(backend.errorMessages[0].find("blocker/save/savedata.002"), std::string::npos);
+    EXPECT_TRUE(SaveToSlot(2));
+    EXPECT_EQ(backend.errorMessages.size(), 1u);
 }
 
 TEST_F(cSaveLoad, SaveThenLoadReplaysTheSamePageWithItsState)
