@@ -193,6 +193,9 @@ bool PumpMessages(eAccelSet set, bool idle)
         uint8_t code = 0;
         if (ev.type == eEventType::KeyDown && gStaticObject.Translate(set, ev.key, ev.mods, &code))
         {
+            // A held Escape must not open the dialog again each time the last one closed:
+            // only a press opens it, never a key repeat.
+            if (ev.repeat && code == ActionConfig) continue;
             // A translated key arrives as a command, exactly like a popup menu item.
             sEvent command;
             command.type = eEventType::MenuItem;
