@@ -5,7 +5,9 @@
 #include "res/Config.h"
 #include "res/SaveFolder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -127,6 +129,29 @@ TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
     sConfig block;
     std::memcpy(&block, stored.data(), sizeof block);
     EXPECT_TRUE(block.textSpeed > 5 || block.autoSpeed > 5) << block.textSpeed << " " << block.autoSpeed;
+    EXPECT_TRUE(session->ProgramRunning());
+}
+
+// Escape held down for two seconds opens the dialog once, and it stays open after the release:
+// the key's repeats neither close it nor open another.
+TEST_F(ScreensE2E, HeldEscapeOpensTheDialogOnce)
+{
+    session->Loose("img/bg.png", SolidPng(kRed));
+    session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    session->Run("xdotool keydown Escape");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string id = session->Run("xdotool search --onlyvisible --classname NovelConfigDLG 2>/dev/null");
+        id = id.substr(0, id.find('\n'));
+        if (!id.empty() && std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+        cXSession::Sleep(50);
+    }
+    session->Run("xdotool keyup Escape");
+    cXSession::Sleep(300);
+    EXPECT_EQ(seen.size(), 1u) << "dialogs opened while Escape was held";
+    EXPECT_FALSE(WaitForWindowClass("NovelConfigDLG", 500).empty()) << "the dialog closed on a key repeat";
     EXPECT_TRUE(session->ProgramRunning());
 }
 
