@@ -214,8 +214,11 @@ void ApplyFont(GtkWidget* window, const sDialogSpec& spec)
         families += (families.empty() ? "\"" : ", \"") + f + "\"";
     if (families.empty()) families = "sans-serif";
     const std::string name = gtk_widget_get_name(window);
+    // Buttons and drop-down lists lose the theme's vertical padding, so that each keeps the
+    // height it is given and rows 24 pixels apart do not overlap.
     const std::string css = "#" + name + ", #" + name + " * { font-family: " + families +
-                            "; font-size: " + std::to_string(spec.fontPixels) + "px; min-height: 0; }";
+                            "; font-size: " + std::to_string(spec.fontPixels) + "px; min-height: 0; } #" +
+                            name + " button { padding-top: 0; padding-bottom: 0; }";
     static std::vector<std::string> added;
     if (std::find(added.begin(), added.end(), css) != added.end()) return;
     added.push_back(css);
