@@ -1,6 +1,7 @@
 // The slot header table, the slot files and saving and loading a game.
 #include "screens/SaveSlots.h"
 
+#include "platform/Backend.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "res/Bytes.h"
