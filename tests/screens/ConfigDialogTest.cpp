@@ -263,3 +263,38 @@ TEST_F(cConfigDialogTest, WithoutAToolkitTheActionDoesNothing)
     EXPECT_TRUE(RunConfigDialog());
     EXPECT_FALSE(temp.Exists("save/confdata.000"));
 }
+
+// Values from the file that the controls cannot show are shown at the end of their range, and
+// "OK" stores what the controls show, not what the file held.
+TEST_F(cConfigDialogTest, OkStoresWhatTheControlsShowForValuesOutOfRange)
+{
+    const struct
+    {
+        int32_t sConfig::*field;
+        int32_t id, stored, shown;
+    } kCases[] = {
+        {&sConfig::textSpeed, kIdTextSpeed, 1000, 10}, {&sConfig::autoSpeed, kIdAutoSpeed, -3, 0},
+        {&sConfig::bgmVolume, kIdBgmVolume, -5, 0},    {&sConfig::seVolume, kIdBgmVolume + kRowSe, 250, 100},
+        {&sConfig::bgmVolume, kIdBgmVolume, 100, 100},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.stored);
+        DefaultConfig();
+        gConfig.*c.field = c.stored;
+        cConfigDialog dialog;
+        dialog.Build();
+        EXPECT_EQ(dialog.Value(c.id), c.shown);
+        dialog.OnCommand(host, kIdOk);
+        EXPECT_EQ(Stored().*c.field, c.shown);
+    }
+    // A switch byte other than 0 and 1 is a ticked box, stored as 1.
+    DefaultConfig();
+    gConfig.skipReadOnly = 7;
+    gConfig.bgmOn = 9;
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_EQ(dialog.Value(kIdBgmOn), 1);
+    dialog.OnCommand(host, kIdOk);
+    EXPECT_EQ(Stored().bgmOn, 1);
+}
