@@ -155,6 +155,46 @@ TEST_F(ScreensE2E, HeldEscapeOpensTheDialogOnce)
     EXPECT_TRUE(session->ProgramRunning());
 }
 
+// A quit signal while the dialog is open ends the dialog as if cancelled and the program as a
+// close request would.
+TEST_F(ScreensE2E, QuitSignalsEndTheProgramWhileTheDialogIsOpen)
+{
+    for (const char* signal : {"TERM", "INT", "HUP"})
+    {
+        SCOPED_TRACE(signal);
+        session->Loose("img/bg.png", SolidPng(kRed));
+        session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+        ASSERT_TRUE(Start()) << session->Stderr();
+        session->Run("xdotool key Escape");
+        ASSERT_FALSE(WaitForWindowClass("NovelConfigDLG").empty()) << session->Stderr();
+        session->Signal(signal);
+        EXPECT_TRUE(WaitForProgramEnd()) << "the program ignored SIG" << signal;
+        if (session->ProgramRunning()) return;
+    }
+}
+
+// The dialog moved over the game window and away again leaves the game's picture, not a
+// ghost of itself, where no compositor keeps the window's content.
+TEST_F(ScreensE2E, MovingTheDialogLeavesNoGhostOnTheGameWindow)
+{
+    session->Loose("img/bg.png", SolidPng(kRed));
+    session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    uint32_t seen = 0;
+    ASSERT_TRUE(WaitForFrameColour(100, 100, kRed, &seen)) << std::hex << seen;
+    session->Run("xdotool key Escape");
+    const std::string dialog = WaitForWindowClass("NovelConfigDLG");
+    ASSERT_FALSE(dialog.empty()) << session->Stderr();
+    const sXGeometry g = session->Geometry();
+    session->Run("xdotool windowmove " + dialog + " " + std::to_string(g.x + 40) + " " +
+                 std::to_string(g.y + 40));
+    cXSession::Sleep(300);
+    session->Run("xdotool windowmove " + dialog + " " + std::to_string(g.x + 700) + " " +
+                 std::to_string(g.y + 500));
+    EXPECT_TRUE(WaitForFrameColour(100, 100, kRed, &seen)) << "left behind: " << std::hex << seen;
+    EXPECT_TRUE(WaitForFrameColour(400, 300, kRed, &seen)) << "left behind: " << std::hex << seen;
+}
+
 TEST_F(ScreensE2E, QuickSaveByItsKeyIsLoadedAfterARestartAtItsPage)
 {
     session->Loose("img/red.png", SolidPng(kRed));
