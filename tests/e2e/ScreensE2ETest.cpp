@@ -3,6 +3,7 @@
 #include "e2e/XSession.h"
 
 #include "res/Config.h"
+#include "screens/ConfigDialog.h"
 #include "res/SaveFolder.h"
 
 #include <algorithm>
@@ -116,8 +117,9 @@ TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
     for (int y = 40; y <= 100; y += 6)
         session->Run("xdotool mousemove " + std::to_string(g.x + 216 + 170) + " " + std::to_string(g.y + y) +
                      " click 1");
+    // OK, below the page that grew for the option rows.
     session->Run("xdotool mousemove " + std::to_string(g.x + 264 + 52) + " " +
-                 std::to_string(g.y + 388 + 12) + " click 1");
+                 std::to_string(g.y + 388 + kPageGrowth + 12) + " click 1");
     std::string stored;
     for (int i = 0; i < 100 && stored.size() < sizeof(sConfig); ++i)
     {
