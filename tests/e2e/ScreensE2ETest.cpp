@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -195,6 +196,48 @@ TEST_F(ScreensE2E, MovingTheDialogLeavesNoGhostOnTheGameWindow)
                  std::to_string(g.y + 500));
     EXPECT_TRUE(WaitForFrameColour(100, 100, kRed, &seen)) << "left behind: " << std::hex << seen;
     EXPECT_TRUE(WaitForFrameColour(400, 300, kRed, &seen)) << "left behind: " << std::hex << seen;
+}
+
+// The dialog's font and sizes stay with the dialog: the popup menu opened after it looks as
+// it did before (same size).
+TEST_F(ScreensE2E, TheDialogLeavesThePopupMenusStyleAlone)
+{
+    session->Loose("script/start.txt", "Hello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    auto menuSize = [&]
+    {
+        auto mapped = [&] { return session->Run("xdotool search --onlyvisible --name '' 2>/dev/null"); };
+        const std::string before = mapped();
+        // The menu is the largest window that came (GTK maps small helper windows too).
+        sXGeometry g;
+        for (int attempt = 0; attempt < 4 && g.width < 50; ++attempt)
+        {
+            session->Run("xdotool mousemove --window " + session->Window() + " 100 100 click 3");
+            for (int i = 0; i < 20 && g.width < 50; ++i)
+            {
+                cXSession::Sleep(50);
+                std::istringstream now(mapped());
+                for (std::string id; std::getline(now, id);)
+                {
+                    if (before.find(id) != std::string::npos) continue;
+                    const sXGeometry w = GeometryOf(id);
+                    if (w.width * w.height > g.width * g.height) g = w;
+                }
+            }
+        }
+        session->Run("xdotool key Escape");
+        cXSession::Sleep(300);
+        return std::make_pair(g.width, g.height);
+    };
+    const auto first = menuSize();
+    ASSERT_GT(first.first, 0) << "no menu appeared";
+    session->Run("xdotool key Escape");
+    const std::string dialog = WaitForWindowClass("NovelConfigDLG");
+    ASSERT_FALSE(dialog.empty()) << session->Stderr();
+    session->Run("xdotool windowfocus --sync " + dialog + " key Escape");
+    for (int i = 0; i < 40 && !WaitForWindowClass("NovelConfigDLG", 50).empty(); ++i)
+        cXSession::Sleep(50);
+    EXPECT_EQ(menuSize(), first);
 }
 
 TEST_F(ScreensE2E, QuickSaveByItsKeyIsLoadedAfterARestartAtItsPage)
