@@ -45,6 +45,19 @@ class ScreensE2E : public ::testing::Test
         return g;
     }
 
+    // Opens the configuration dialog by Escape; a program still starting up may not see the
+    // first press, so it is pressed again until the dialog shows.
+    std::string OpenDialogByEscape()
+    {
+        std::string dialog;
+        for (int attempt = 0; attempt < 5 && dialog.empty(); ++attempt)
+        {
+            session->Run("xdotool windowfocus --sync " + session->Window() + " key Escape");
+            dialog = WaitForWindowClass("NovelConfigDLG", 2000);
+        }
+        return dialog;
+    }
+
     std::string WaitForWindowClass(const std::string& name, int timeoutMs = 10000) const
     {
         for (int i = 0; i < timeoutMs / 50; ++i)
@@ -168,8 +181,7 @@ TEST_F(ScreensE2E, QuitSignalsEndTheProgramWhileTheDialogIsOpen)
         session->Loose("img/bg.png", SolidPng(kRed));
         session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
         ASSERT_TRUE(Start()) << session->Stderr();
-        session->Run("xdotool key Escape");
-        ASSERT_FALSE(WaitForWindowClass("NovelConfigDLG").empty()) << session->Stderr();
+        ASSERT_FALSE(OpenDialogByEscape().empty()) << session->Stderr();
         session->Signal(signal);
         EXPECT_TRUE(WaitForProgramEnd()) << "the program ignored SIG" << signal;
         if (session->ProgramRunning()) return;
@@ -185,8 +197,7 @@ TEST_F(ScreensE2E, MovingTheDialogLeavesNoGhostOnTheGameWindow)
     ASSERT_TRUE(Start()) << session->Stderr();
     uint32_t seen = 0;
     ASSERT_TRUE(WaitForFrameColour(100, 100, kRed, &seen)) << std::hex << seen;
-    session->Run("xdotool key Escape");
-    const std::string dialog = WaitForWindowClass("NovelConfigDLG");
+    const std::string dialog = OpenDialogByEscape();
     ASSERT_FALSE(dialog.empty()) << session->Stderr();
     const sXGeometry g = session->Geometry();
     session->Run("xdotool windowmove " + dialog + " " + std::to_string(g.x + 40) + " " +
@@ -231,8 +242,7 @@ TEST_F(ScreensE2E, TheDialogLeavesThePopupMenusStyleAlone)
     };
     const auto first = menuSize();
     ASSERT_GT(first.first, 0) << "no menu appeared";
-    session->Run("xdotool key Escape");
-    const std::string dialog = WaitForWindowClass("NovelConfigDLG");
+    const std::string dialog = OpenDialogByEscape();
     ASSERT_FALSE(dialog.empty()) << session->Stderr();
     session->Run("xdotool windowfocus --sync " + dialog + " key Escape");
     for (int i = 0; i < 40 && !WaitForWindowClass("NovelConfigDLG", 50).empty(); ++i)
