@@ -59,8 +59,12 @@ constexpr uint32_t kAxisHigh = 57344;
 // Hands an event to the window procedure: the input hook first, then the window's own rules.
 void Dispatch(const sEvent& ev)
 {
-    if (InputHook(ev)) return;
-    WindowProc(ev);
+    const uint8_t before = gInput.action;
+    if (!InputHook(ev)) WindowProc(ev);
+    if (ev.type == eEventType::MouseWheel)
+        gInput.fromWheel = true;
+    else if (gInput.action != before)
+        gInput.fromWheel = false;
 }
 
 } // namespace
@@ -206,6 +210,9 @@ bool PumpMessages(eAccelSet set, bool idle)
         uint8_t code = 0;
         if (ev.type == eEventType::KeyDown && gStaticObject.Translate(set, ev.key, ev.mods, &code))
         {
+            // A held Escape must not open the dialog again each time the last one closed:
+            // only a press opens it, never a key repeat.
+            if (ev.repeat && code == ActionConfig) continue;
             // A translated key arrives as a command, exactly like a popup menu item.
             sEvent command;
             command.type = eEventType::MenuItem;
@@ -226,7 +233,11 @@ bool PumpMessages(eAccelSet set, bool idle)
             gInput.pointerX = x;
             gInput.pointerY = y;
         }
-        if (gInput.action == 0) gInput.action = PollGamepad();
+        if (gInput.action == 0)
+        {
+            gInput.fromWheel = false;
+            gInput.action = PollGamepad();
+        }
     }
 
     ApplyBindings(set);
@@ -284,6 +295,7 @@ void ClearInput()
 {
     gInput.action = 0;
     gInput.actionValue = 0;
+    gInput.fromWheel = false;
 }
 
 bool Skipping()

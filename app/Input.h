@@ -83,6 +83,9 @@ struct cInputState
     uint8_t action = 0;
     // The item number that came with a Decide from a choice item or map spot, else 0.
     int32_t actionValue = 0;
+    // The pending action came from the mouse wheel (a Page up or Page down of the keys or of
+    // cursor navigation did not).
+    bool fromWheel = false;
     // Set once the platform's quit message has been seen; never cleared.
     bool quit = false;
     uint8_t readMode = ReadNormal;

@@ -39,7 +39,10 @@ struct sSystemHooks
     // Page rollback. pageStarted: a page of text begins (its state is kept); choiceMade: a
     // choice was taken (the pages stepped back from are forgotten); stepPage(-1 or +1): the
     // page before or the one stepped back from is restored as a load does; false when none.
+    // storyStarted: the story starts afresh from "start.txt" (the first start, a return to
+    // the title), so the pages of the game before are forgotten.
     void (*pageStarted)() = nullptr;
+    void (*storyStarted)() = nullptr;
     void (*choiceMade)() = nullptr;
     bool (*stepPage)(int32_t direction) = nullptr;
 };

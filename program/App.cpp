@@ -131,8 +131,9 @@ void RunGame()
 
     if (InitSystem()) RunMainLoop();
     ShutdownSystem();
-    // The last page read is kept too.
+    // The last page read is kept too, whatever its pacing.
     SaveReadLines();
+    FlushPacedWrites(true);
 }
 
 // kestrune --lint [GAME_FOLDER]: the report on standard output.

@@ -40,7 +40,9 @@ bool IsStoreTemporary(const std::string& name)
     const size_t tmp = name.rfind(".tmp");
     if (tmp == std::string::npos || name.size() != tmp + 10) return false;
     const std::string base = name.substr(0, tmp);
-    if (base == "confdata.000" || base == "flagdata.000" || base == "flagdata.001") return true;
+    if (base == "confdata.000" || base == "flagdata.000" || base == "flagdata.001" ||
+        base == "readdata.000" || base == "window.000")
+        return true;
     // savedata.000 .. savedata.999
     return base.size() == 12 && base.compare(0, 9, "savedata.") == 0 &&
            std::all_of(base.begin() + 9, base.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -66,6 +68,7 @@ struct sPacedFile
     uint32_t writtenAt = 0;
     bool pending = false;
     std::vector<uint8_t> bytes;
+    uint32_t gapMs = kPacedWriteGapMs;
 };
 std::vector<sPacedFile> pacedFiles;
 
@@ -220,12 +223,13 @@ bool ReadSaveFolderBytes(const char* name, void* buffer, uint32_t length, uint32
     return true;
 }
 
-bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t length)
+bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t length, uint32_t gapMs)
 {
     if (!IsPlainName(name) || (!data && length > 0)) return false;
     sPacedFile* f = FindPaced(name);
     const uint32_t now = mPlatform::GetTicks();
-    if (f && now - f->writtenAt < kPacedWriteGapMs)
+    if (f) f->gapMs = gapMs;
+    if (f && now - f->writtenAt < gapMs)
     {
         const auto* bytes = static_cast<const uint8_t*>(data);
         f->bytes.assign(bytes, bytes + length);
@@ -234,7 +238,7 @@ bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t lengt
     }
     if (!f)
     {
-        pacedFiles.push_back(sPacedFile{name, 0, false, {}});
+        pacedFiles.push_back(sPacedFile{name, 0, false, {}, gapMs});
         f = &pacedFiles.back();
     }
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
@@ -248,7 +252,7 @@ bool FlushPacedWrites(bool all)
     bool ok = true;
     const uint32_t now = mPlatform::GetTicks();
     for (sPacedFile& f : pacedFiles)
-        if (f.pending && (all || now - f.writtenAt >= kPacedWriteGapMs)) ok = WritePendingNow(f) && ok;
+        if (f.pending && (all || now - f.writtenAt >= f.gapMs)) ok = WritePendingNow(f) && ok;
     return ok;
 }
 

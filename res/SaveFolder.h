@@ -32,9 +32,12 @@ bool WriteSaveFolderFile(const char* name, void* data, uint32_t length, eSaveFlu
 // and written by FlushPacedWrites once the gap has passed, so a scenario that assigns in a
 // loop rewrites a file about 60 times a second rather than thousands. Whatever reads,
 // replaces or lists the file, or moves the folder, meets the newest content first.
-// True when the content was written or is kept to be written.
+// True when the content was written or is kept to be written. gapMs: the least time between
+// two writes of the file ("readdata.000", a convenience rewritten at every page end, waits a
+// second).
 constexpr uint32_t kPacedWriteGapMs = 16;
-bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t length);
+bool WritePacedSaveFolderFile(const char* name, const void* data, uint32_t length,
+                              uint32_t gapMs = kPacedWriteGapMs);
 // Writes what waits (all: everything, as at shutdown; else what is due); false when a write
 // failed.
 bool FlushPacedWrites(bool all);

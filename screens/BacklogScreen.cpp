@@ -157,6 +157,9 @@ void Run()
                 PlayRowVoice(id);
         }
 
+        // Cursor navigation may turn Down on the bottom row into Page down: that is a scroll,
+        // never a step back.
+        const bool wheel = gInput.fromWheel;
         NavigateLiveSpots(gInput.action);
         switch (gInput.action)
         {
@@ -167,9 +170,10 @@ void Run()
             ++gOffset;
             break;
         case ActionPageDown:
-            // At the newest lines there is nothing further down: with a page to go back to,
-            // the screen closes and the page before is asked for.
-            if (gOffset == 0 && mRollback::CanStepBack())
+            // At the newest lines there is nothing further down: the wheel turned toward the
+            // reader there, with a page to go back to, closes the screen and asks for the page
+            // before (the keys only scroll).
+            if (wheel && gOffset == 0 && mRollback::CanStepBack())
                 leaving = stepBack = true;
             else
                 --gOffset;

@@ -142,7 +142,26 @@ std::string cConfigDialog::Text(int32_t id) const
 
 void cConfigDialog::Set(cDialogHost* host, int32_t id, int32_t value)
 {
-    if (sDialogControl* c = Find(id)) c->value = value;
+    sDialogControl* c = Find(id);
+    if (!c) return;
+    // A control holds only what it can show (a textSpeed of 1000 from the file is the slider
+    // at FAST), so "OK" stores what the reader saw.
+    switch (c->kind)
+    {
+    case eDialogControl::Slider:
+        value = value < c->minimum ? c->minimum : value > c->maximum ? c->maximum : value;
+        break;
+    case eDialogControl::CheckBox:
+    case eDialogControl::Radio:
+        value = value ? 1 : 0;
+        break;
+    case eDialogControl::DropDown:
+        if (value < -1 || value >= int32_t(c->entries.size())) value = -1;
+        break;
+    default:
+        break;
+    }
+    c->value = value;
     if (host) host->SetValue(id, value);
 }
 

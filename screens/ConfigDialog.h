@@ -68,6 +68,16 @@ enum : int32_t
     kIdVersionValue = 1200,
 };
 
+// The basic page's "オプション" group holds the three options and, in rows of 24 pixels below
+// them, this player's own. The three rows of its first size fill the page to its bottom, so
+// the tab control and the dialog grow, and the OK and キャンセル buttons move down, by the
+// rows it has room for beyond three; every other size and position stays.
+constexpr int32_t kOptionRowsRoom = 6;
+constexpr int32_t kPageGrowth = 24 * (kOptionRowsRoom - 3);
+// The rows it holds now: the three, "既読のみスキップ" and the two reading aids.
+constexpr int32_t kOptionRows = 6;
+static_assert(kOptionRows <= kOptionRowsRoom, "the page has room for every option row");
+
 // Row order of the four sound rows on the page.
 constexpr int32_t kRowBgm = 0;
 constexpr int32_t kRowVoice = 1;

@@ -25,11 +25,6 @@ using namespace mConfigDialog;
 namespace
 {
 
-// How much taller the tab control, the buttons' row and the window are than the classic ones:
-// two rows of 24 pixels for the reading aids' check boxes, and 16 more, because the options
-// group's fourth row already reached below the page once the tab row above it is counted.
-constexpr int32_t kOwnOptionsHeight = 2 * 24 + 16;
-
 std::string Utf8(const char* sjis)
 {
     std::string out;
@@ -129,11 +124,11 @@ sDialogSpec cConfigDialog::Build()
     spec.title = "コンフィグ";
     spec.windowClass = "NovelConfigDLG";
     spec.clientWidth = 490;
-    spec.clientHeight = 416 + kOwnOptionsHeight;
+    spec.clientHeight = 416 + kPageGrowth;
     spec.tabX = 0;
     spec.tabY = 0;
     spec.tabWidth = 489;
-    spec.tabHeight = 385 + kOwnOptionsHeight;
+    spec.tabHeight = 385 + kPageGrowth;
     spec.tabs = {"基本設定", "入力設定", "システム", "バージョン情報"};
     spec.fontFamilies = {"MS PGothic", "IPAPGothic", "IPAexGothic", "VL PGothic", "Sans"};
     spec.fontPixels = 12;
@@ -148,8 +143,8 @@ sDialogSpec cConfigDialog::Build()
     envTestName = envName[0] ? std::string(envName, strnlen(envName, 259)) : "sample.ogg";
 
     cBuilder outside{spec, -1};
-    outside.Add(eDialogControl::DefaultButton, kIdOk, 264, 388 + kOwnOptionsHeight, 105, 25, "OK");
-    outside.Add(eDialogControl::Button, kIdCancel, 376, 388 + kOwnOptionsHeight, 105, 25, "キャンセル");
+    outside.Add(eDialogControl::DefaultButton, kIdOk, 264, 388 + kPageGrowth, 105, 25, "OK");
+    outside.Add(eDialogControl::Button, kIdCancel, 376, 388 + kPageGrowth, 105, 25, "キャンセル");
 
     // The basic page. Positions inside a group box are offset by the box's corner.
     cBuilder basic{spec, 0};
@@ -177,9 +172,9 @@ sDialogSpec cConfigDialog::Build()
         1;
     basic.Add(eDialogControl::Radio, kIdWindowed, 16 + 32, 256 + 40, 120, 17, "ウィンドウ").radioGroup = 1;
 
-    // Below the three classic options (shown disabled) come this player's own, which work:
-    // "skip only read text" and the two reading aids, 24 pixels a row.
-    basic.Add(eDialogControl::Group, 0, 208, 256, 257, 113 + 2 * 24, "オプション");
+    // The group is a row taller than the three options need for each further one: the fourth,
+    // "skip only read text", is this player's own and works (the three above are shown disabled).
+    basic.Add(eDialogControl::Group, 0, 208, 256, 257, 89 + 24 * (kOptionRows - 3), "オプション");
     basic.Add(eDialogControl::CheckBox, kIdNoEffects, 208 + 32, 256 + 16, 190, 17, "画面効果を使用しない");
     basic.Add(eDialogControl::CheckBox, kIdNoAnimation, 208 + 32, 256 + 40, 190, 17,
               "アニメーションをさせない");

@@ -19,6 +19,8 @@ struct sRollback
     // back from.
     std::deque<std::vector<uint8_t>> pages;
     size_t cursor = 0;
+    // A step restored pages[cursor]: the next page start is that page played again.
+    bool replaying = false;
 };
 
 sRollback gRollback;
@@ -38,6 +40,7 @@ bool Step(int32_t direction)
 void Restore(size_t index)
 {
     gRollback.cursor = index;
+    gRollback.replaying = true;
     ApplyGameBody(gRollback.pages[index].data());
 }
 
@@ -48,6 +51,7 @@ void Install()
     gSystemHooks.pageStarted = NotePageStart;
     gSystemHooks.choiceMade = ForgetForward;
     gSystemHooks.stepPage = Step;
+    gSystemHooks.storyStarted = Clear;
 }
 
 void NotePageStart()
@@ -56,7 +60,9 @@ void NotePageStart()
     CaptureGameBody(page.data());
     sRollback& r = gRollback;
     // A restored page replays from its start, which comes here again as it was kept.
-    if (!r.pages.empty() && SamePlace(r.pages[r.cursor], page))
+    const bool replayed = r.replaying;
+    r.replaying = false;
+    if (!r.pages.empty() && (replayed || SamePlace(r.pages[r.cursor], page)))
     {
         r.pages[r.cursor] = std::move(page);
         return;

@@ -1,12 +1,14 @@
 // The slot header table, the slot files and saving and loading a game.
 #include "screens/SaveSlots.h"
 
+#include "platform/Backend.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/SaveFolder.h"
 #include "res/File.h"
+#include "screens/Rollback.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "sound/Sound.h"
@@ -117,6 +119,7 @@ void ApplyBody(const uint8_t* body)
     SetWindowStyle(StageWindowStyle());
     LoadLocalVariables(body + kBodyVariables);
     mLogBox::Restore(body + kBodyBacklog);
+    mLogBox::ReplayPageVoice();
 }
 
 // A slot whose outermost script cannot be opened would end the game at once: such a slot is
@@ -205,6 +208,11 @@ bool SaveToSlot(int32_t slot)
     {
         // The old file is still in place, so its header stays listed.
         LogMessage("save failed: %s%s", SaveFolder(), name);
+        // A save is the reader's own request: its failure (a full disk, a folder that cannot
+        // be written) is told, not only logged.
+        // "The game could not be saved: <file>" (UTF-8, the message box's own text).
+        const std::string text = std::string("セーブできませんでした: ") + SaveFolder() + name;
+        mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
         return false;
     }
     gSlotHeaders[slot] = header;
@@ -267,6 +275,9 @@ bool LoadFromSlot(int32_t slot)
         return false;
     }
     ApplyBody(body);
+    // The loaded game has no pages before its own: stepping back must not reach the game
+    // played before the load.
+    mRollback::Clear();
     return true;
 }
 

@@ -243,6 +243,7 @@ bool CmdFilter()
     else if (EqualsNoCase(gParams.Item(0), "evening"))
         style = 3;
     SetWindowStyle(style);
+    TintLayersOnStage();
     return true;
 }
 

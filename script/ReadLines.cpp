@@ -13,6 +13,7 @@ namespace
 {
 
 const char* const kReadFile = "readdata.000";
+constexpr uint32_t kReadFileGapMs = 1000;
 // "KRD1", then the whole file's length, a checksum of the bytes after the header and the
 // number of script files; per file the name's length (u16), the name, the number of bit
 // bytes (u32) and the bits, line i in bit (i & 7) of byte i / 8.
@@ -141,7 +142,11 @@ bool SaveReadLines()
     if (!gRead.dirty) return true;
     std::string bytes;
     EncodeReadLines(bytes);
-    if (!WriteSaveFolderFile(kReadFile, bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
+    // A convenience, not a save: written at most once a second (the newest content waits
+    // for its turn and for the exit), without flushing to the disk.
+    if (!WritePacedSaveFolderFile(kReadFile, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                  kReadFileGapMs))
+        return false;
     gRead.dirty = false;
     return true;
 }

@@ -13,8 +13,9 @@ void MarkLineRead(const char* file, uint32_t line);
 // Reads "readdata.000" at start-up. A file that is damaged or not one of ours is ignored with
 // a log entry (and replaced cleanly at the next write); a missing one means nothing was read.
 void LoadReadLines();
-// At a page end: writes the store (temporary file and rename) when a line was marked since the
-// last write, so at most once a page. False when the file could not be written.
+// At a page end: writes the store when a line was marked since the last write, paced: at most
+// once a second, the newest content written when its second is over (FlushPacedWrites) or at
+// exit. False when the file could not be written.
 bool SaveReadLines();
 // Forgets every read line in memory (the engine reset of the tests).
 void ClearReadLines();

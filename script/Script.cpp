@@ -154,16 +154,21 @@ bool ExecuteLine(cScript& context, char* text)
         break;
     }
 
-    // A text line that starts a page is where a restored game replays from.
-    if (IsPageStart())
+    // A text line that starts a page is where a restored game replays from. In the modes that
+    // gather a page, the first line on an empty sheet starts one; after a page break the page
+    // replays from the page break, commands included.
+    const bool ownPage = IsPageStart();
+    const bool gatheredPage = !ownPage && IsGatheredPageMode() && !TextPageOpen();
+    if (ownPage || gatheredPage)
     {
-        context.resumeLine = context.line - 1;
+        if (ownPage || !gScript.pageBroken) context.resumeLine = context.line - 1;
         mLogBox::MarkPageStart();
         SetPageStartMode(GetWindowMode());
         // The page before has ended: what was read on it is kept.
         SaveReadLines();
         if (gSystemHooks.pageStarted) gSystemHooks.pageStarted();
     }
+    gScript.pageBroken = false;
     // With "skip only read text" a line never shown before is not skipped.
     const uint32_t index = static_cast<uint32_t>(context.line - 1);
     SetUnreadLine(gConfig.skipReadOnly == 1 && !IsLineRead(context.name, index));
@@ -189,6 +194,8 @@ bool RestoreScenario()
         gScript.chapterTitle[0] = '\0';
         gScript.chapterSubtitle[0] = '\0';
         memset(&record, 0, sizeof(record));
+        gScript.pageBroken = false;
+        if (gSystemHooks.storyStarted) gSystemHooks.storyStarted();
         if (!LoadScript(gRootScript, "start.txt")) return false;
         ClearText();
         return true;
@@ -217,6 +224,8 @@ bool RestoreScenario()
     // A mode the text window does not know would leave it without a layout.
     SetWindowMode(record.windowMode <= kWindowSystem ? record.windowMode : static_cast<uint8_t>(kWindowAdv));
     ClearText();
+    // A gathered page resumes where its page break (or its first line) put the resume line.
+    gScript.pageBroken = IsGatheredPageMode();
     memset(&record, 0, sizeof(record));
     return true;
 }

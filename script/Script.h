@@ -75,6 +75,9 @@ struct sScriptGlobals
     char chapterSubtitle[100] = {}; // at most 99 bytes
     // What the next RunScenario rebuilds the contexts from; all zero for a fresh start.
     sScriptState restoreRecord = {};
+    // A page break ran (or a restore resumed a gathered page) and no text line came since: the
+    // first line of a novel page keeps the resume line that the page break set.
+    bool pageBroken = false;
 };
 
 extern sScriptGlobals gScript;

@@ -42,9 +42,10 @@ bool PageBreak(cScript& context)
     mLogBox::MarkPageStart();
     SaveReadLines();
     ClearText();
-    // In the modes that gather a page of lines the page break starts the page (the other modes
-    // start one at every text line).
-    if (!IsPageStart() && gSystemHooks.pageStarted) gSystemHooks.pageStarted();
+    // A gathered page starts at its first line (Script.cpp), which keeps this resume line; the
+    // second half of a two-line page starts a page here.
+    gScript.pageBroken = true;
+    if (!IsPageStart() && !IsGatheredPageMode() && gSystemHooks.pageStarted) gSystemHooks.pageStarted();
     return true;
 }
 

@@ -378,18 +378,24 @@ void SaveSoundBlock(uint8_t* block)
 
 void RestoreSoundBlock(const uint8_t* block)
 {
-    StopSe();
-    StopVoice();
-    StopEnv(false);
-    StopBgm(false);
     const std::string env = TakeName(block);
     const std::string bgm = TakeName(block + kSoundBlockNameBytes);
+    const bool loop = block[kSoundBlockLoop] != 0;
+    // A restore that names what is playing keeps it playing, as a script line naming it would:
+    // stepping back a page within one piece does not start it over.
+    const bool keepEnv = !env.empty() && EqualsNoCase(gEnvName.c_str(), env.c_str()) && IsEnvPlaying();
+    const bool keepBgm =
+        !bgm.empty() && EqualsNoCase(gBgmName.c_str(), bgm.c_str()) && IsBgmPlaying() && gBgmLoop == loop;
+    StopSe();
+    StopVoice();
+    if (!keepEnv) StopEnv(false);
+    if (!keepBgm) StopBgm(false);
     gVoiceFolder = TakeName(block + 2 * kSoundBlockNameBytes);
-    gBgmLoop = block[kSoundBlockLoop] != 0;
     gEnvName = env;
     gBgmName = bgm;
-    if (!env.empty()) PlayEnv(env.c_str());
-    if (!bgm.empty()) PlayBgm(bgm.c_str(), gBgmLoop);
+    gBgmLoop = loop;
+    if (!keepEnv && !env.empty()) PlayEnv(env.c_str());
+    if (!keepBgm && !bgm.empty()) PlayBgm(bgm.c_str(), gBgmLoop);
 }
 
 void SetBgmThreadEnabled(bool enabled)

@@ -69,7 +69,8 @@ constexpr size_t kSoundBlockBytes = 784;
 constexpr size_t kSoundBlockNameBytes = 260;
 constexpr size_t kSoundBlockLoop = 3 * kSoundBlockNameBytes;
 void SaveSoundBlock(uint8_t* block);
-// Stops all four channels, takes the names back and restarts env, then bgm.
+// Stops the channels, takes the names back and restarts env, then bgm; an env or bgm that
+// the block names and that is playing already (the same loop setting for bgm) goes on.
 void RestoreSoundBlock(const uint8_t* block);
 
 // One refill step of the music stream (what its thread does every 100 ms).

@@ -4,8 +4,10 @@
 
 void mAnime::cAnimeData::Reset()
 {
-    name[0] = 0;
-    faceName[0] = 0;
+    // Whole fields: a name is stored with its field, and a shorter one must not show the
+    // tail of the last.
+    std::memset(name, 0, sizeof(name));
+    std::memset(faceName, 0, sizeof(faceName));
     section = 0;
     baseLine = 0;
     x = y = 0;
@@ -19,8 +21,8 @@ void mAnime::cAnimeData::Reset()
     eyes.Free();
     mouth.Free();
     parts.Free();
-    eyesFile[0] = 0;
-    mouthFile[0] = 0;
+    std::memset(eyesFile, 0, sizeof(eyesFile));
+    std::memset(mouthFile, 0, sizeof(mouthFile));
     std::memset(partFiles, 0, sizeof(partFiles));
     rain.Clear();
     rainFlag = 0;

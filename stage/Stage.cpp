@@ -270,6 +270,25 @@ void SetLayerY(int32_t layer, int32_t y)
     gStage.layers[layer].y = y;
 }
 
+void TintLayersOnStage()
+{
+    for (int32_t layer = 1; layer < kLayerCount; ++layer)
+    {
+        mAnime::cAnimeData& data = gStage.layers[layer];
+        if (!data.name[0] || data.colourFlag) continue;
+        gStage.dirty = true;
+        if (IsDefinitionName(data.name))
+        {
+            // A definition's pictures come from its section: taken again, as a restore would.
+            const int32_t x = data.x, y = data.y;
+            ParseSection(layer, data.section);
+            data.x = x;
+            data.y = y;
+        }
+        AddTintToLayer(layer, false);
+    }
+}
+
 void SetTint(int32_t red, int32_t green, int32_t blue)
 {
     gStage.tint[0] = red;
@@ -421,7 +440,9 @@ void SaveStage(uint8_t* block)
     for (int32_t i = 0; i < kLayerCount; ++i)
     {
         const mAnime::cAnimeData& data = gStage.layers[i];
-        std::memcpy(block + size_t(i) * mAnime::kNameBytes, data.name, mAnime::kNameBytes - 1);
+        // The name up to its terminator; the rest of the field stays zero.
+        CopyBounded(reinterpret_cast<char*>(block + size_t(i) * mAnime::kNameBytes), mAnime::kNameBytes,
+                    data.name);
         WriteInt(block, kStageBlockSections + size_t(i) * 4, data.section);
         WriteInt(block, kStageBlockX + size_t(i) * 4, data.x);
         WriteInt(block, kStageBlockY + size_t(i) * 4, data.y);

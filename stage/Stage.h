@@ -56,6 +56,10 @@ void ClearAllLayers();
 void SetLayerX(int32_t layer, int32_t x);
 void SetLayerY(int32_t layer, int32_t y);
 void SetTint(int32_t red, int32_t green, int32_t blue);
+// Gives the pictures of layers 1 to 9 the tint of now, as a restore of the stage would load
+// them: a "filter" reaches the characters already shown, so a page looks the same played and
+// loaded.
+void TintLayersOnStage();
 // Records the message window's style (a value outside 1..3 counts as 1) and sets the stage
 // tint of that style.
 void SetStageWindowStyle(int32_t style);

@@ -22,6 +22,8 @@ struct sRing
     int32_t write = 0;
     int32_t pageStart = 0;
     std::string pendingVoice;
+    // The pending voice was taken back from a restored page: the page's first line plays it.
+    bool replayVoice = false;
 };
 
 sRing gRing;
@@ -84,11 +86,31 @@ void Reset()
 {
     Clear();
     gRing.pendingVoice.clear();
+    gRing.replayVoice = false;
 }
 
 void SetPendingVoice(const char* path)
 {
-    if (path) gRing.pendingVoice = path;
+    if (!path) return;
+    gRing.pendingVoice = path;
+    // The replayed page runs its own "voice" command: that one plays it.
+    gRing.replayVoice = false;
+}
+
+void ReplayPageVoice()
+{
+    const std::string& voice = gRing.entries[gRing.pageStart].voice;
+    if (voice.empty()) return;
+    gRing.pendingVoice = voice;
+    gRing.replayVoice = true;
+}
+
+bool TakeReplayVoice(std::string& path)
+{
+    if (!gRing.replayVoice) return false;
+    gRing.replayVoice = false;
+    path = gRing.pendingVoice;
+    return !path.empty();
 }
 
 void AddLine(const char* name, const char* text)
@@ -134,9 +156,14 @@ void Store(uint8_t* block)
 {
     std::memset(block, 0, kBlockBytes);
     WriteLE32(block, static_cast<uint32_t>(gRing.pageStart));
+    // A page whose first line is not shown yet keeps the voice announced for that line in the
+    // entry the line will fill: a restored page plays it again (ReplayPageVoice).
+    const bool lineToCome = gRing.write == gRing.pageStart && !gRing.pendingVoice.empty();
+    cLogNode toCome;
+    toCome.voice = WithoutTabs(gRing.pendingVoice.c_str());
     for (int32_t i = 0; i < kLogEntries; ++i)
     {
-        const cLogNode& entry = gRing.entries[i];
+        const cLogNode& entry = lineToCome && i == gRing.pageStart ? toCome : gRing.entries[i];
         // 499 bytes of fields and tabs. What does not fit is cut at a character boundary:
         // the text first, then the name; the voice path is kept whole whenever it fits at all,
         // since a cut path could not play.

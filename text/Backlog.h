@@ -32,6 +32,11 @@ class cLogNode
 void Clear();
 // The voice the next added line carries (the "voice" command); null is ignored.
 void SetPendingVoice(const char* path);
+// After a restore: the voice kept with the restored page's first line becomes the pending
+// voice, to be played again with that line unless the page runs its own "voice" command.
+void ReplayPageVoice();
+// The voice to play again with the line being shown, once (false: none).
+bool TakeReplayVoice(std::string& path);
 // Adds a shown line; does nothing when either part is null.
 void AddLine(const char* name, const char* text);
 // A new page of text begins here.

@@ -30,6 +30,8 @@ struct sTextWindow
     uint8_t pageStartMode = kWindowAdv;
     int32_t front = 0;
     int clearCount = 0;
+    // Without the window: a gathered page has had a line since the last page break.
+    bool pageOpen = false;
     std::vector<std::string> recorded;
     void (*observer)(const char* line) = nullptr;
 };
@@ -309,6 +311,9 @@ void ShutdownTextWindow()
 bool ShowTextLine(const char* line)
 {
     const char* safe = line ? line : "";
+    // The first line of a restored page plays its voice again, as its "voice" command did.
+    std::string replay;
+    if (mLogBox::TakeReplayVoice(replay) && !Skipping()) PlayVoice(replay.c_str());
     gTextWindow.recorded.emplace_back(safe);
     if (gTextWindow.observer) gTextWindow.observer(safe);
     if (!gTextWindow.ready)
@@ -316,6 +321,10 @@ bool ShowTextLine(const char* line)
         // Nothing to show the line on yet: only the two-line modes step on.
         switch (gTextWindow.mode)
         {
+        case kWindowNovel:
+        case kWindowNovel2:
+            gTextWindow.pageOpen = true;
+            break;
         case kWindowDual:
             gTextWindow.mode = kWindowDualSecond;
             break;
@@ -377,6 +386,7 @@ bool ShowTextLine(const char* line)
 void ClearText()
 {
     ++gTextWindow.clearCount;
+    gTextWindow.pageOpen = false;
     if (!gTextWindow.ready) return;
     gBoxA->Clear();
     gBoxB->Clear();
@@ -390,6 +400,7 @@ void SetWindowMode(uint8_t mode)
     SetStageSystemWindow(mode == kWindowSystem);
     if (mode == gTextWindow.mode) return;
     gTextWindow.mode = mode;
+    gTextWindow.pageOpen = false;
     if (!gTextWindow.ready) return;
     if (mode == kWindowNovel)
         gPage->Setup(false);
@@ -408,6 +419,16 @@ bool IsPageStart()
 {
     const uint8_t m = gTextWindow.mode;
     return m != kWindowNovel && m != kWindowNovel2 && m != kWindowDualSecond && m != kWindowMultiSecond;
+}
+
+bool IsGatheredPageMode()
+{
+    return gTextWindow.mode == kWindowNovel || gTextWindow.mode == kWindowNovel2;
+}
+
+bool TextPageOpen()
+{
+    return gTextWindow.ready ? gPage && gPage->Open() : gTextWindow.pageOpen;
 }
 
 uint8_t GetPageStartMode()

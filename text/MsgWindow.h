@@ -34,6 +34,10 @@ void SetWindowMode(uint8_t mode);
 uint8_t GetWindowMode();
 // False in novel, novel2, dual-second and multi-second: the next line continues a page.
 bool IsPageStart();
+// Novel and novel2: text lines gather on one sheet until a page break.
+bool IsGatheredPageMode();
+// True while the novel sheet holds a page (from its first line to the page break).
+bool TextPageOpen();
 // The mode from which a restored game replays the current page.
 uint8_t GetPageStartMode();
 void SetPageStartMode(uint8_t mode);

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -203,20 +204,46 @@ GtkWidget* Build(const sDialogControl& c, GtkWidget** radioLeaders, cGtkHost& ho
     return w;
 }
 
-// Every control of the dialog in the one font the description asks for.
+// Every control of the dialog in the one font the description asks for. The style names the
+// dialog's window, so nothing else on the screen (the popup menu among them) takes it; it is
+// added once for each style, not at every opening.
 void ApplyFont(GtkWidget* window, const sDialogSpec& spec)
 {
     std::string families;
     for (const std::string& f : spec.fontFamilies)
         families += (families.empty() ? "\"" : ", \"") + f + "\"";
     if (families.empty()) families = "sans-serif";
-    const std::string css = "* { font-family: " + families +
-                            "; font-size: " + std::to_string(spec.fontPixels) + "px; min-height: 0; }";
+    const std::string name = gtk_widget_get_name(window);
+    // Buttons and drop-down lists lose the theme's vertical padding, so that each keeps the
+    // height it is given and rows 24 pixels apart do not overlap.
+    const std::string css = "#" + name + ", #" + name + " * { font-family: " + families +
+                            "; font-size: " + std::to_string(spec.fontPixels) + "px; min-height: 0; } #" +
+                            name + " button { padding-top: 0; padding-bottom: 0; }";
+    static std::vector<std::string> added;
+    if (std::find(added.begin(), added.end(), css) != added.end()) return;
+    added.push_back(css);
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
     gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window), GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
+}
+
+// The cancel key already held down as the dialog opens (the press that opened it): what
+// follows are its repeats, not new presses.
+guint HeldCancelKey()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return 0;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    char keys[32] = {};
+    XQueryKeymap(x, keys);
+    for (guint keyval : {guint(GDK_KEY_Escape), guint(GDK_KEY_KP_Add)})
+    {
+        const KeyCode code = XKeysymToKeycode(x, keyval);
+        if (code && (keys[code / 8] & (1 << (code % 8)))) return keyval;
+    }
+    return 0;
 }
 
 } // namespace
@@ -286,6 +313,7 @@ eDialogRun RunDialog(unsigned long xwindow, const sDialogSpec& spec, cDialogClie
         gdk_window_set_transient_for(gtk_widget_get_window(window), owner);
     gtk_window_present(GTK_WINDOW(window));
 
+    host.heldKey = HeldCancelKey();
     client.OnOpened(host);
     const guint timer = spec.timerMs ? g_timeout_add(spec.timerMs, OnTimer, &host) : 0;
 

@@ -89,6 +89,8 @@ class cSdlBackend : public cBackend
     void ToWindow(int32_t fx, int32_t fy, int32_t& wx, int32_t& wy) const;
     bool DrawScaled(SDL_Texture* source);
     void PresentToWindowSurface(const uint8_t* bgr, int pitch);
+    // Shows the last presented frame again (the window was uncovered).
+    void PresentAgain();
     bool CoverDesktop();
     void DestroySurface();
     bool Translate(const SDL_Event& e, sEvent& ev);

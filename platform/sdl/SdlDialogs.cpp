@@ -1,6 +1,7 @@
 // The desktop backend's dialogs: the popup menu and the form dialogs through GTK on the same X11
 // display, the yes-no question, and the error message box.
 #include "platform/sdl/SdlBackend.h"
+#include "platform/System.h"
 #include "platform/gtk/GtkDialog.h"
 #include "platform/gtk/GtkFormDialog.h"
 #include "platform/gtk/GtkPopup.h"
@@ -29,12 +30,37 @@ bool cSdlBackend::ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, 
     return true;
 }
 
-// The main window takes no input while the dialog is open: its input events are dropped,
-// a quit is left in the queue for the main loop and ends the dialog.
-bool cSdlBackend::PumpWhileDialog(void*)
+namespace
 {
+
+// Takes the main window's exposures out of the queue, noting that one came.
+int TakeExposure(void* exposed, SDL_Event* e)
+{
+    if (e->type != SDL_WINDOWEVENT || e->window.event != SDL_WINDOWEVENT_EXPOSED) return 1;
+    *static_cast<bool*>(exposed) = true;
+    return 0;
+}
+
+} // namespace
+
+// The main window takes no input while the dialog is open: its input events are dropped,
+// a quit is left in the queue for the main loop and ends the dialog. A quit signal does the
+// same (the dialog ends as if cancelled, and the main loop takes the close request). What the
+// dialog uncovers of the main window is drawn again, where no compositor keeps it.
+bool cSdlBackend::PumpWhileDialog(void* context)
+{
+    auto* self = static_cast<cSdlBackend*>(context);
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    bool exposed = false;
+    SDL_FilterEvents(TakeExposure, &exposed);
+    if (exposed && self) self->PresentAgain();
+    if (TakeQuitSignal())
+    {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
 }

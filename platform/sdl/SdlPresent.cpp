@@ -147,6 +147,22 @@ void cSdlBackend::PresentFrame(const uint8_t* bgr, int width, int height, int pi
     SDL_RenderPresent(renderer);
 }
 
+void cSdlBackend::PresentAgain()
+{
+    if (!window) return;
+    if (windowSurface)
+    {
+        // The window's surface still holds the frame.
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+    if (!renderer) return;
+    SDL_Texture* last = fullScreenDepth > 0 && surface ? surface : texture;
+    if (!last) return;
+    DrawScaled(last);
+    SDL_RenderPresent(renderer);
+}
+
 uint32_t cSdlBackend::FullScreenModes(int width, int height)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;

@@ -83,6 +83,29 @@ TEST_F(InputKeys, EachSetTranslatesItsTablesWithExactModifiers)
     }
 }
 
+// Held down, Escape repeats: only its press opens the configuration dialog. Other held keys
+// repeat their action as before.
+TEST_F(InputKeys, OnlyAPressOfEscapeOpensTheDialog)
+{
+    for (const bool repeat : {false, true})
+    {
+        ResetInputState();
+        mPlatform::sEvent ev;
+        ev.type = mPlatform::eEventType::KeyDown;
+        ev.key = KeyEscape;
+        ev.repeat = repeat;
+        backend.Inject(ev);
+        EXPECT_EQ(Pump(AccelReading), repeat ? ActionNone : ActionConfig) << repeat;
+    }
+    ResetInputState();
+    mPlatform::sEvent ev;
+    ev.type = mPlatform::eEventType::KeyDown;
+    ev.key = KeyPageUp;
+    ev.repeat = true;
+    backend.Inject(ev);
+    EXPECT_EQ(Pump(AccelScreen), ActionPageUp);
+}
+
 TEST_F(InputKeys, ReadModeKeysSetTheModeAndStayPending)
 {
     const struct

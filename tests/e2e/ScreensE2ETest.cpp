@@ -3,9 +3,13 @@
 #include "e2e/XSession.h"
 
 #include "res/Config.h"
+#include "screens/ConfigDialog.h"
 #include "res/SaveFolder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 namespace
 {
@@ -39,6 +43,19 @@ class ScreensE2E : public ::testing::Test
         at = info.find("Geometry:");
         if (at != std::string::npos) std::sscanf(info.c_str() + at, "Geometry: %dx%d", &g.width, &g.height);
         return g;
+    }
+
+    // Opens the configuration dialog by Escape; a program still starting up may not see the
+    // first press, so it is pressed again until the dialog shows.
+    std::string OpenDialogByEscape()
+    {
+        std::string dialog;
+        for (int attempt = 0; attempt < 5 && dialog.empty(); ++attempt)
+        {
+            session->Run("xdotool windowfocus --sync " + session->Window() + " key Escape");
+            dialog = WaitForWindowClass("NovelConfigDLG", 2000);
+        }
+        return dialog;
     }
 
     std::string WaitForWindowClass(const std::string& name, int timeoutMs = 10000) const
@@ -114,8 +131,9 @@ TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
     for (int y = 40; y <= 100; y += 6)
         session->Run("xdotool mousemove " + std::to_string(g.x + 216 + 170) + " " + std::to_string(g.y + y) +
                      " click 1");
+    // OK, below the page that grew for the option rows.
     session->Run("xdotool mousemove " + std::to_string(g.x + 264 + 52) + " " +
-                 std::to_string(g.y + 452 + 12) + " click 1"); // OK, below the grown options
+                 std::to_string(g.y + 388 + kPageGrowth + 12) + " click 1");
     std::string stored;
     for (int i = 0; i < 100 && stored.size() < sizeof(sConfig); ++i)
     {
@@ -128,6 +146,108 @@ TEST_F(ScreensE2E, ConfigDialogFromTheMenuWritesTheChangedSetting)
     std::memcpy(&block, stored.data(), sizeof block);
     EXPECT_TRUE(block.textSpeed > 5 || block.autoSpeed > 5) << block.textSpeed << " " << block.autoSpeed;
     EXPECT_TRUE(session->ProgramRunning());
+}
+
+// Escape held down for two seconds opens the dialog once, and it stays open after the release:
+// the key's repeats neither close it nor open another.
+TEST_F(ScreensE2E, HeldEscapeOpensTheDialogOnce)
+{
+    session->Loose("img/bg.png", SolidPng(kRed));
+    session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    session->Run("xdotool keydown Escape");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string id = session->Run("xdotool search --onlyvisible --classname NovelConfigDLG 2>/dev/null");
+        id = id.substr(0, id.find('\n'));
+        if (!id.empty() && std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+        cXSession::Sleep(50);
+    }
+    session->Run("xdotool keyup Escape");
+    cXSession::Sleep(300);
+    EXPECT_EQ(seen.size(), 1u) << "dialogs opened while Escape was held";
+    EXPECT_FALSE(WaitForWindowClass("NovelConfigDLG", 500).empty()) << "the dialog closed on a key repeat";
+    EXPECT_TRUE(session->ProgramRunning());
+}
+
+// A quit signal while the dialog is open ends the dialog as if cancelled and the program as a
+// close request would.
+TEST_F(ScreensE2E, QuitSignalsEndTheProgramWhileTheDialogIsOpen)
+{
+    for (const char* signal : {"TERM", "INT", "HUP"})
+    {
+        SCOPED_TRACE(signal);
+        session->Loose("img/bg.png", SolidPng(kRed));
+        session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+        ASSERT_TRUE(Start()) << session->Stderr();
+        ASSERT_FALSE(OpenDialogByEscape().empty()) << session->Stderr();
+        session->Signal(signal);
+        EXPECT_TRUE(WaitForProgramEnd()) << "the program ignored SIG" << signal;
+        if (session->ProgramRunning()) return;
+    }
+}
+
+// The dialog moved over the game window and away again leaves the game's picture, not a
+// ghost of itself, where no compositor keeps the window's content.
+TEST_F(ScreensE2E, MovingTheDialogLeavesNoGhostOnTheGameWindow)
+{
+    session->Loose("img/bg.png", SolidPng(kRed));
+    session->Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    uint32_t seen = 0;
+    ASSERT_TRUE(WaitForFrameColour(100, 100, kRed, &seen)) << std::hex << seen;
+    const std::string dialog = OpenDialogByEscape();
+    ASSERT_FALSE(dialog.empty()) << session->Stderr();
+    const sXGeometry g = session->Geometry();
+    session->Run("xdotool windowmove " + dialog + " " + std::to_string(g.x + 40) + " " +
+                 std::to_string(g.y + 40));
+    cXSession::Sleep(300);
+    session->Run("xdotool windowmove " + dialog + " " + std::to_string(g.x + 700) + " " +
+                 std::to_string(g.y + 500));
+    EXPECT_TRUE(WaitForFrameColour(100, 100, kRed, &seen)) << "left behind: " << std::hex << seen;
+    EXPECT_TRUE(WaitForFrameColour(400, 300, kRed, &seen)) << "left behind: " << std::hex << seen;
+}
+
+// The dialog's font and sizes stay with the dialog: the popup menu opened after it looks as
+// it did before (same size).
+TEST_F(ScreensE2E, TheDialogLeavesThePopupMenusStyleAlone)
+{
+    session->Loose("script/start.txt", "Hello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    auto menuSize = [&]
+    {
+        auto mapped = [&] { return session->Run("xdotool search --onlyvisible --name '' 2>/dev/null"); };
+        const std::string before = mapped();
+        // The menu is the largest window that came (GTK maps small helper windows too).
+        sXGeometry g;
+        for (int attempt = 0; attempt < 4 && g.width < 50; ++attempt)
+        {
+            session->Run("xdotool mousemove --window " + session->Window() + " 100 100 click 3");
+            for (int i = 0; i < 20 && g.width < 50; ++i)
+            {
+                cXSession::Sleep(50);
+                std::istringstream now(mapped());
+                for (std::string id; std::getline(now, id);)
+                {
+                    if (before.find(id) != std::string::npos) continue;
+                    const sXGeometry w = GeometryOf(id);
+                    if (w.width * w.height > g.width * g.height) g = w;
+                }
+            }
+        }
+        session->Run("xdotool key Escape");
+        cXSession::Sleep(300);
+        return std::make_pair(g.width, g.height);
+    };
+    const auto first = menuSize();
+    ASSERT_GT(first.first, 0) << "no menu appeared";
+    const std::string dialog = OpenDialogByEscape();
+    ASSERT_FALSE(dialog.empty()) << session->Stderr();
+    session->Run("xdotool windowfocus --sync " + dialog + " key Escape");
+    for (int i = 0; i < 40 && !WaitForWindowClass("NovelConfigDLG", 50).empty(); ++i)
+        cXSession::Sleep(50);
+    EXPECT_EQ(menuSize(), first);
 }
 
 TEST_F(ScreensE2E, QuickSaveByItsKeyIsLoadedAfterARestartAtItsPage)

@@ -119,6 +119,13 @@ class cXSession
                Trim(Run("ps -o stat= -p " + std::to_string(programPid))).rfind('Z', 0) != 0;
     }
 
+    // Sends the program a signal ("TERM", "INT", "HUP").
+    void Signal(const std::string& name) const
+    {
+        if (programPid > 0)
+            std::system(("kill -" + name + " " + std::to_string(programPid) + " 2>/dev/null").c_str());
+    }
+
     // Runs a command on the session's display and returns its standard output.
     std::string Run(const std::string& command) const
     {

@@ -299,7 +299,8 @@ TEST(SaveFolderLocation, IsTheFolderBesideTheProgram)
 TEST_F(SaveFolderStore, LeftoversOfInterruptedWritesAreRemovedAndNothingElse)
 {
     const std::vector<std::string> ours = {"savedata.003.tmpAbC123", "savedata.050.tmpzzzzzz",
-                                           "confdata.000.tmpxXxXxX", "flagdata.001.tmpQQQQQQ"};
+                                           "confdata.000.tmpxXxXxX", "flagdata.001.tmpQQQQQQ",
+                                           "readdata.000.tmp1a2B3c", "window.000.tmpAAAAAA"};
     const std::vector<std::string> theirs = {"savedata.003",         "notes.tmp123456",
                                              "savedata.tmp.txt",     "mysave.000.tmpABCDEF",
                                              "savedata.3.tmpABCDEF", "flagdata.000.tmpABC"};

@@ -361,3 +361,74 @@ TEST_F(cConfigDialogTest, WithoutAToolkitTheActionDoesNothing)
     EXPECT_TRUE(RunConfigDialog());
     EXPECT_FALSE(temp.Exists("save/confdata.000"));
 }
+
+// Values from the file that the controls cannot show are shown at the end of their range, and
+// "OK" stores what the controls show, not what the file held.
+TEST_F(cConfigDialogTest, OkStoresWhatTheControlsShowForValuesOutOfRange)
+{
+    const struct
+    {
+        int32_t sConfig::*field;
+        int32_t id, stored, shown;
+    } kCases[] = {
+        {&sConfig::textSpeed, kIdTextSpeed, 1000, 10}, {&sConfig::autoSpeed, kIdAutoSpeed, -3, 0},
+        {&sConfig::bgmVolume, kIdBgmVolume, -5, 0},    {&sConfig::seVolume, kIdBgmVolume + kRowSe, 250, 100},
+        {&sConfig::bgmVolume, kIdBgmVolume, 100, 100},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.stored);
+        DefaultConfig();
+        gConfig.*c.field = c.stored;
+        cConfigDialog dialog;
+        dialog.Build();
+        EXPECT_EQ(dialog.Value(c.id), c.shown);
+        dialog.OnCommand(host, kIdOk);
+        EXPECT_EQ(Stored().*c.field, c.shown);
+    }
+    // A switch byte other than 0 and 1 is a ticked box, stored as 1.
+    DefaultConfig();
+    gConfig.skipReadOnly = 7;
+    gConfig.bgmOn = 9;
+    cConfigDialog dialog;
+    dialog.Build();
+    EXPECT_EQ(dialog.Value(kIdBgmOn), 1);
+    dialog.OnCommand(host, kIdOk);
+    EXPECT_EQ(Stored().bgmOn, 1);
+}
+
+// Every group and control lies inside its page, below the toolkit's row of tabs (30 pixels),
+// no two groups overlap, and no two controls that take input overlap (labels may reach under
+// the list beside them, as the "F1" labels do).
+TEST_F(cConfigDialogTest, EveryControlFitsItsPageAndNoneOverlap)
+{
+    constexpr int32_t kTabRow = 30;
+    cConfigDialog dialog;
+    const mPlatform::sDialogSpec spec = dialog.Build();
+    const int32_t pageHeight = spec.tabHeight - kTabRow;
+    auto overlap = [](const mPlatform::sDialogControl& a, const mPlatform::sDialogControl& b)
+    { return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height; };
+    auto isLabel = [](const mPlatform::sDialogControl& c)
+    { return c.kind == mPlatform::eDialogControl::Label || c.kind == mPlatform::eDialogControl::LabelRight; };
+    for (const mPlatform::sDialogControl& c : spec.controls)
+    {
+        if (c.page < 0)
+        {
+            EXPECT_GE(c.y, spec.tabY + spec.tabHeight) << c.text << ": the buttons lie below the pages";
+            EXPECT_LE(c.y + c.height, spec.clientHeight) << c.text;
+            continue;
+        }
+        EXPECT_LE(c.x + c.width, spec.tabWidth) << c.text;
+        EXPECT_LE(c.y + c.height, pageHeight) << c.text << " is cut at the page's bottom";
+        for (const mPlatform::sDialogControl& d : spec.controls)
+        {
+            if (&d <= &c || d.page != c.page) continue;
+            const bool groups =
+                c.kind == mPlatform::eDialogControl::Group && d.kind == mPlatform::eDialogControl::Group;
+            const bool inputs = c.kind != mPlatform::eDialogControl::Group &&
+                                d.kind != mPlatform::eDialogControl::Group && !isLabel(c) && !isLabel(d);
+            if (!groups && !inputs) continue;
+            EXPECT_FALSE(overlap(c, d)) << c.text << " and " << d.text << " overlap";
+        }
+    }
+}

@@ -204,6 +204,11 @@ TEST_F(cSaveLoad, AFailedWriteKeepsTheOldSlotAndItsHeader)
     EXPECT_EQ(SlotBytes(2), before);
     EXPECT_EQ(std::memcmp(&gSlotHeaders[2], &header, sizeof header), 0);
     EXPECT_NE(Log().find("savedata.002"), std::string::npos);
+    // The reader is told in a message box, once, naming the file; a save that works says nothing.
+    ASSERT_EQ(backend.errorMessages.size(), 1u);
+    EXPECT_NE(backend.errorMessages[0].find("blocker/save/savedata.002"), std::string::npos);
+    EXPECT_TRUE(SaveToSlot(2));
+    EXPECT_EQ(backend.errorMessages.size(), 1u);
 }
 
 TEST_F(cSaveLoad, SaveThenLoadReplaysTheSamePageWithItsState)
@@ -342,4 +347,94 @@ TEST_F(cSaveLoad, DamagedSlotFilesLoadOrAreRefusedWithinTheirBounds)
     gApp.restartRequested = false;
     EXPECT_FALSE(LoadFromSlot(30));
     EXPECT_FALSE(gApp.restartRequested);
+}
+
+// Every text field of a slot file ends in zeros after its terminator, whatever longer text the
+// field held before: a layer cleared by a background, a shorter chapter, sound or script name.
+TEST_F(cSaveLoad, EveryTextFieldIsZeroAfterItsTerminator)
+{
+    gScreenSoundHooks = kChannelSoundHooks;
+    WriteSolid("ch_girl.png", 200, 400, 200, 100, 50);
+    WriteSolid("bg_street.png", 800, 600, 10, 20, 30);
+    WriteSolid("b.png", 800, 600, 10, 20, 30);
+    Script("start.txt",
+           {".chapter A_long_chapter_title A_long_subtitle", ".env long_environment_name.ogg",
+            ".bgm long_music_name.ogg", ".voice \\long_voice_folder", "Long line of text",
+            ".img 3 ch_girl.png", ".img 0 bg_street.png", ".img 1 ch_girl.png", ".img 1 b.png",
+            ".chapter B C", ".env e.ogg", ".bgm m.ogg", ".voice \\v", ".call sub_with_a_long_name.txt"});
+    Script("sub_with_a_long_name.txt", {".load s.txt"});
+    Script("s.txt", {"Line"});
+    gOnScreensLine = [](const std::string& line)
+    {
+        if (line != "Line") return;
+        EXPECT_TRUE(SaveToSlot(0));
+        gInput.quit = true;
+    };
+    RunClicking();
+    const std::vector<uint8_t> file = Plain(0);
+    ASSERT_EQ(file.size(), kSlotFileBytes);
+    struct sField
+    {
+        size_t offset, bytes, count;
+    };
+    const size_t body = kSlotHeaderBytes;
+    const sField kFields[] = {
+        {8, 100, 3},                        // date, chapter title, subtitle
+        {body, 100, 2},                     // chapter texts
+        {body + 204, 272, 16},              // context names, one per record
+        {body + kBodySound, 260, 3},        // environment, music, voice folder
+        {body + kBodyStage, 260, 10},       // layer names
+        {body + kBodyBacklog + 4, 500, 60}, // backlog records
+    };
+    int fields = 0;
+    for (const sField& f : kFields)
+        for (size_t k = 0; k < f.count; ++k)
+        {
+            const size_t start = f.offset + k * f.bytes;
+            const size_t text = f.bytes == 272 ? 260 : f.bytes;
+            const uint8_t* p = file.data() + start;
+            const size_t end = strnlen(reinterpret_cast<const char*>(p), text);
+            ASSERT_LT(end, text) << "at " << start;
+            for (size_t i = end; i < text; ++i)
+                ASSERT_EQ(p[i], 0) << "field at " << start << ", byte " << i;
+            ++fields;
+        }
+    EXPECT_EQ(fields, 94);
+    EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + body + kBodyStage + 3 * 260), "");
+    EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + body + kBodyStage + 260), "b.png");
+}
+
+// A "filter" reaches the characters already on the stage: the page then looks the same played
+// and restored, for a plain picture and for one a definition's section brought in.
+TEST_F(cSaveLoad, FilterTintsTheLayersShownAndTheRestoreGivesTheSamePicture)
+{
+    WriteSolid("bg.png", 800, 600, 100, 100, 100);
+    WriteSolid("ch.png", 200, 400, 120, 130, 140);
+    temp.Write("data/anime/girl.img", "Base=ch.png\r\n");
+    Script("start.txt",
+           {".img 0 bg.png", ".img 3 ch.png", ".img 1 girl.img", ".filter night", ".img 5 ch.png", "Line"});
+    std::vector<uint8_t> page(kSlotBodyBytes);
+    gOnScreensLine = [&](const std::string&)
+    {
+        CaptureGameBody(page.data());
+        gInput.quit = true;
+    };
+    RunClicking();
+    auto pixel = [](int32_t layer)
+    {
+        const sImageHeader& h = gStage.layers[layer].base.header;
+        return h.pixels ? std::vector<uint8_t>(h.pixels, h.pixels + 3) : std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> later = pixel(5);
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_NE(later, (std::vector<uint8_t>{140, 130, 120})) << "the night tint";
+    EXPECT_EQ(pixel(3), later) << "shown before the filter, tinted as one loaded after it";
+    const std::vector<uint8_t> definition = pixel(1);
+    EXPECT_NE(definition, (std::vector<uint8_t>{140, 130, 120}));
+    EXPECT_EQ(pixel(0), (std::vector<uint8_t>{100, 100, 100})) << "the background keeps its colours";
+
+    ApplyGameBody(page.data());
+    EXPECT_EQ(pixel(3), later);
+    EXPECT_EQ(pixel(5), later);
+    EXPECT_EQ(pixel(1), definition);
 }

@@ -92,6 +92,43 @@ TEST_F(SkipReadText, StoreIsWrittenOncePerPageAndOnlyWhenSomethingWasRead)
     EXPECT_FALSE(temp.Exists("save/readdata.000"));
 }
 
+// Page ends come far faster than a second while skipping: the store reaches the disk at once
+// for the first, then at most once a second with the newest content, and whatever waits at exit.
+TEST_F(SkipReadText, StoreIsWrittenAtMostOnceASecondAndAtExit)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back("line " + std::to_string(i));
+    Script("start.txt", lines);
+    const std::string file = "save/readdata.000";
+    int writes = 0;
+    std::string last;
+    gOnTextLine = [&](const std::string&)
+    {
+        const std::string now = temp.Exists(file) ? temp.Read(file) : "";
+        if (now != last) ++writes;
+        last = now;
+    };
+    backend.SetClock(1000);
+    gInput.readMode = ReadSkip;
+    const uint32_t start = backend.GetTicks();
+    EXPECT_TRUE(RunScenario());
+    const uint32_t seconds = (backend.GetTicks() - start) / 1000;
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(uint32_t(writes), seconds + 1) << "300 page ends in " << seconds << " s";
+
+    // The newest content waits for its second; at exit it is written whatever the clock.
+    std::filesystem::remove(temp / file);
+    MarkLineRead("other.txt", 5);
+    EXPECT_TRUE(SaveReadLines());
+    EXPECT_FALSE(temp.Exists(file));
+    EXPECT_TRUE(FlushPacedWrites(true));
+    ClearReadLines();
+    LoadReadLines();
+    EXPECT_TRUE(IsLineRead("start.txt", 299));
+    EXPECT_TRUE(IsLineRead("other.txt", 5));
+}
+
 TEST_F(SkipReadText, DamagedStoreIsIgnoredAndRewrittenCleanly)
 {
     gConfig.skipReadOnly = 1;

@@ -205,6 +205,28 @@ TEST_F(cInterpreter, NovelPageIsReplayedFromItsPageBreak)
     EXPECT_EQ(GetWindowMode(), kWindowNovel);
 }
 
+// A novel page entered without a page break replays from its own first line, not from the
+// box line before it.
+TEST_F(cInterpreter, NovelPageWithoutPageBreakReplaysFromItsFirstLine)
+{
+    Script("start.txt", {"a0", ".mode novel", "n1", "n2", "end"});
+    static sScriptState saved;
+    memset(&saved, 0, sizeof(saved));
+    gOnTextLine = [](const std::string& line)
+    {
+        if (line == "n2") SaveScriptState(saved);
+    };
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(saved.contexts[0].resumeLine, 2);
+
+    gOnTextLine = nullptr;
+    ClearRecordedTextLines();
+    SetWindowMode(kWindowAdv);
+    LoadScriptState(saved);
+    EXPECT_TRUE(RunScenario());
+    EXPECT_EQ(Shown(), (tLines{"n1", "n2", "end"}));
+}
+
 TEST_F(cInterpreter, DualModeKeepsTheFirstLineAsPageStart)
 {
     Script("start.txt", {".mode dual", "one", "two", "three"});
