@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <string>
 
 // Sets the data folder: the folder "data" beside the running program, or "./data/" when
 // the program's path cannot be had. A folder chosen with SetDataFolder is kept instead.
@@ -14,6 +15,10 @@ void LocateDataFolder();
 void SetDataFolder(const char* path);
 // The data folder path, always ending in '/'.
 const char* DataFolder();
+
+// Finds rel ('/'-separated) below the folder base (ending in '/'), each part matched without
+// regard to ASCII letter case; found receives the path as it is on disk.
+bool FindIgnoringCase(const std::string& base, const std::string& rel, std::string& found);
 
 class cFile
 {

@@ -7,6 +7,7 @@
 #include "gfx/Frame.h"
 #include "platform/Platform.h"
 #include "res/Bytes.h"
+#include "res/File.h"
 #include "res/Log.h"
 #include "script/ExecPath.h"
 #include "script/Script.h"
@@ -287,8 +288,29 @@ bool CmdMovie()
     ClearFrame(gStageCanvas);
     ClearFrame(gSnapshotCanvas);
     std::string path;
-    if (!ProgramFolderPath("movie", gParams.Item(0), path) || !StartMovie(path.c_str()))
+    if (!ProgramFolderPath("movie", gParams.Item(0), path))
     {
+        StopMovie();
+        return true;
+    }
+    // Movie names, like every other game file's, are matched without regard to letter case.
+    if (!mPlatform::IsRegularFile(path.c_str()))
+    {
+        std::string base = ProgramFolder();
+        if (base.empty() || base.back() != '/') base += '/';
+        std::string found;
+        if (path.compare(0, base.size(), base) != 0 ||
+            !FindIgnoringCase(base, path.substr(base.size()), found))
+        {
+            LogMessage("movie: %s not found", gParams.Item(0));
+            StopMovie();
+            return true;
+        }
+        path = found;
+    }
+    if (!StartMovie(path.c_str()))
+    {
+        LogMessage("movie: %s could not be played", gParams.Item(0));
         StopMovie();
         return true;
     }

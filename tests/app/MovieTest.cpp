@@ -158,6 +158,42 @@ TEST_F(cMovieTest, FilesThatCannotPlayAreSkipped)
     EXPECT_FALSE(MovieActive());
     EXPECT_NE(Log().find("movie: refused ../clip.avi"), std::string::npos) << Log();
     EXPECT_TRUE(CanPlayMovies());
+    // Each one that was not played is in the log, with what went wrong.
+    EXPECT_NE(Log().find("movie: movies/missing.avi not found"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("movie: movies/noise.avi could not be played"), std::string::npos) << Log();
+}
+
+// Movie names are matched on disk without regard to letter case, as every other game file.
+TEST_F(cMovieTest, NamesMatchWhateverTheirLetterCase)
+{
+    for (const char* name : {"MOVIES\\Clip.AVI", "movies/CLIP.avi"})
+    {
+        const uint32_t start = backend.GetTicks();
+        EXPECT_TRUE(DispatchCommand("movie", name)) << name;
+        EXPECT_GE(backend.GetTicks() - start, 1000u) << name;
+    }
+    EXPECT_EQ(Log().find("movie:"), std::string::npos) << Log();
+}
+
+// A mono sound track plays at equal level on both sides, as loud as the same tone in stereo.
+TEST_F(cMovieTest, MonoSoundIsAsLoudAsStereo)
+{
+    for (int channels : {2, 1})
+    {
+        spec.toneChannels = channels;
+        ASSERT_TRUE(mSynth::WriteMovie(temp / "movies/tone.avi", spec));
+        backend.capturedAudio.clear();
+        EXPECT_TRUE(DispatchCommand("movie", "movies/tone.avi"));
+        const std::vector<int16_t> heard = Captured(4410, 22050);
+        std::vector<int16_t> left, right;
+        for (size_t i = 0; i + 1 < heard.size(); i += 2)
+        {
+            left.push_back(heard[i]);
+            right.push_back(heard[i + 1]);
+        }
+        EXPECT_NEAR(Rms(left) / (8000 / std::sqrt(2.0)), 1.0, 0.02) << channels;
+        EXPECT_NEAR(Rms(right) / (8000 / std::sqrt(2.0)), 1.0, 0.02) << channels;
+    }
 }
 
 TEST_F(cMovieTest, StartingAMovieStopsMusicAndEnvironmentSound)
