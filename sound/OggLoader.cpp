@@ -229,12 +229,8 @@ bool cOggLoader::Open(const char* folder, const char* name)
         return false;
     }
     // vorbisfile leaves a chained file at its last link after opening it: start at the first.
-    if (!mPlatform::VorbisPcmSeek(decoder, 0))
-    {
-        Refuse(folder, name, "its start cannot be found");
-        Close();
-        return false;
-    }
+    // (A file whose seeks fail plays from where the decoder stands.)
+    mPlatform::VorbisPcmSeek(decoder, 0);
     sourceChannels = channels;
     if (channels > 2)
     {
