@@ -212,7 +212,7 @@ bool cOggPageCheck::Scan(uint8_t* data, size_t available, bool final)
         }
         if (Accept(data + at, length))
         {
-            std::memmove(data + kept, data + at, length);
+            if (kept != at) std::memmove(data + kept, data + at, length);
             kept += length;
             lastEnd = at + length;
             ++pagesKept;
