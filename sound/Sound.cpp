@@ -342,10 +342,11 @@ void SetChannel(eSoundChannel channel, bool enabled, int32_t volume)
         gBgm.volume = volume;
         if (enabled)
         {
+            // A piece that has played to its end stays ended: a new volume does not start it.
             const std::string name = gBgmName;
             if (name.empty())
                 StopBgm(false);
-            else
+            else if (!(gMusicBuffer && gMusicEnding))
                 PlayBgm(name.c_str(), gBgmLoop);
         }
         else

@@ -177,6 +177,11 @@ TEST_F(cSoundChannelsTest, EndedNoLoopMusicIsNotPlayingAndStartsAgain)
         ASSERT_TRUE(PlayBgm("once.ogg", false));
         Play(400);
         EXPECT_FALSE(IsBgmPlaying()) << seconds;
+        // A new volume leaves it ended.
+        SetChannel(kChannelBgm, true, 80);
+        Play(300);
+        EXPECT_TRUE(SilentFrom(backend.capturedAudio.size() / 2 - 4410, 4410)) << seconds;
+        SetChannel(kChannelBgm, true, 100);
         const size_t at = backend.capturedAudio.size() / 2;
         ASSERT_TRUE(PlayBgm("ONCE.ogg", false));
         EXPECT_TRUE(IsBgmPlaying()) << seconds;
