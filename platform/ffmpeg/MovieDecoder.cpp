@@ -289,6 +289,11 @@ uint32_t DecodeMovieSound(cMovieDecoder* movie, int16_t* out, uint32_t frames)
     return given;
 }
 
+size_t MovieQueuedBytesPeak(cMovieDecoder* movie)
+{
+    return movie ? movie->queuedBytesPeak : 0;
+}
+
 bool MoviesSupported()
 {
     void* state = nullptr;

@@ -10,6 +10,13 @@
 #include "sound/SoundFixture.h"
 #include "tools/synth/MovieEncode.h"
 
+#include <filesystem>
+
+namespace mPlatform
+{
+size_t MovieQueuedBytesPeak(cMovieDecoder* movie);
+}
+
 namespace
 {
 
@@ -173,6 +180,49 @@ TEST_F(cMovieTest, NamesMatchWhateverTheirLetterCase)
         EXPECT_GE(backend.GetTicks() - start, 1000u) << name;
     }
     EXPECT_EQ(Log().find("movie:"), std::string::npos) << Log();
+}
+
+// A sound track much shorter than its pictures: while the sound looks for more, the pictures
+// read ahead are bounded by their bytes (large Motion JPEG pictures; the count of them alone
+// would let the whole file in), and they all still play.
+TEST_F(cMovieTest, ReadAheadIsBoundedByBytes)
+{
+    spec.width = 640;
+    spec.height = 360;
+    spec.frames = 240;
+    spec.mjpeg = true;
+    spec.soundPictures = 5;
+    spec.painter = [](int frame, uint8_t* rgb, int width, int height)
+    {
+        uint32_t x = 2463534242u + static_cast<uint32_t>(frame);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height * 3; ++i)
+        {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            rgb[i] = static_cast<uint8_t>(x);
+        }
+    };
+    const std::string path = temp / "movies/noise.avi";
+    ASSERT_TRUE(mSynth::WriteMovie(path, spec));
+    const uint64_t fileBytes = std::filesystem::file_size(path);
+    mPlatform::cMovieDecoder* movie = mPlatform::OpenMovie(path.c_str());
+    ASSERT_NE(movie, nullptr);
+    std::vector<int16_t> sound(4410 * 2);
+    uint64_t frames = 0, got;
+    while ((got = mPlatform::DecodeMovieSound(movie, sound.data(), 4410)) == 4410)
+        frames += got;
+    frames += got;
+    EXPECT_EQ(frames, 5u * 4410);
+    EXPECT_LE(mPlatform::MovieQueuedBytesPeak(movie), (32u << 20) + fileBytes / spec.frames * 2);
+    mPlatform::DiscardMovieSound(movie);
+    std::vector<uint8_t> frame(800 * 600 * 3);
+    int64_t ms = 0;
+    int pictures = 0;
+    while (mPlatform::DecodeMoviePicture(movie, frame.data(), 800, 600, 2400, ms))
+        ++pictures;
+    EXPECT_EQ(pictures, spec.frames);
+    mPlatform::CloseMovie(movie);
 }
 
 // A mono sound track plays at equal level on both sides, as loud as the same tone in stereo.
