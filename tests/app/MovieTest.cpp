@@ -2,6 +2,7 @@
 // its pictures in the frame and its sound at the music channel's volume, and stops on Cancel.
 #include "app/Input.h"
 #include "app/Movie.h"
+#include "platform/Movie.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "res/Config.h"
@@ -11,11 +12,6 @@
 #include "tools/synth/MovieEncode.h"
 
 #include <filesystem>
-
-namespace mPlatform
-{
-size_t MovieQueuedBytesPeak(cMovieDecoder* movie);
-}
 
 namespace
 {
