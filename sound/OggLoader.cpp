@@ -221,7 +221,15 @@ bool cOggLoader::Open(const char* folder, const char* name)
         Close();
         return false;
     }
-    const int64_t total = mPlatform::VorbisPcmTotal(decoder);
+    // The sound is the links in the first one's format, up to the first in another.
+    int64_t total = 0;
+    for (int32_t link = 0, links = mPlatform::VorbisLinks(decoder); link < links; ++link)
+    {
+        int32_t c = 0, r = 0;
+        int64_t frames = 0;
+        if (!mPlatform::VorbisLinkInfo(decoder, link, c, r, frames) || c != channels || r != rate) break;
+        total += frames;
+    }
     if (total <= 0)
     {
         Refuse(folder, name, "it holds no sound");
@@ -231,6 +239,7 @@ bool cOggLoader::Open(const char* folder, const char* name)
     // vorbisfile leaves a chained file at its last link after opening it: start at the first.
     // (A file whose seeks fail plays from where the decoder stands.)
     mPlatform::VorbisPcmSeek(decoder, 0);
+    playableFrames = total;
     sourceChannels = channels;
     if (channels > 2)
     {
@@ -259,8 +268,7 @@ bool cOggLoader::Open(const char* folder, const char* name)
 
 int64_t cOggLoader::TotalFrames() const
 {
-    const int64_t total = decoder ? mPlatform::VorbisPcmTotal(decoder) : -1;
-    return total > 0 ? total : 0;
+    return decoder ? playableFrames : 0;
 }
 
 int32_t cOggLoader::ReadFrames(uint8_t* out, int32_t frames)
@@ -430,6 +438,7 @@ void cOggLoader::Close()
     loopStart = 0;
     loopEnd = 0;
     sourceChannels = 0;
+    playableFrames = 0;
     bytesRead = 0;
     seeks = 0;
     scratch.clear();

@@ -52,7 +52,8 @@ class cOggLoader
     bool Decode(void* buffer, int32_t length, int32_t* produced = nullptr);
     void Close();
     bool IsOpen() const { return decoder != nullptr; }
-    // Length of the stream in sample frames; 0 when the decoder cannot tell.
+    // Length of the stream in sample frames (of a chained file, the links up to the first in
+    // another format); 0 when the decoder cannot tell.
     int64_t TotalFrames() const;
 
     // The PCM produced: the file's own channels, or two for a file of more (mixed down).
@@ -90,6 +91,7 @@ class cOggLoader
     // the cache or empty.
     bool CacheLoopRegion();
 
+    int64_t playableFrames = 0;
     std::vector<int16_t> scratch;    // the file's frames before a mix-down
     std::vector<int32_t> mixWeights; // left and right weight of each of them, 65536 = 1
     std::vector<uint8_t> loopCache;

@@ -250,6 +250,7 @@ TEST_F(cOggLoaderTest, ChainedLinksInAnotherFormatEndTheSound)
             cOggLoader loader;
             ASSERT_TRUE(loader.Open("bgm", "chain.ogg"));
             EXPECT_EQ(loader.channels, 2);
+            EXPECT_EQ(loader.TotalFrames(), l.playsOn ? 8820 + 4410 : 8820);
             loader.loop = loop;
             bool full = true;
             const std::vector<int16_t> out = DecodeFrames(loader, 8820 + 4410, &full);
