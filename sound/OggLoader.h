@@ -1,5 +1,6 @@
-// Ogg Vorbis sound files: read whole into memory through the file layer, decoded into 16-bit
-// signed little-endian PCM, with the loop points of the "start" and "end" comments.
+// Ogg Vorbis sound files: read into memory through the file layer, their pages checked
+// (sound/OggPages.h), decoded into 16-bit signed little-endian PCM, with the loop points of the
+// "start" and "end" comments.
 #pragma once
 
 #include "platform/Audio.h"

@@ -74,7 +74,7 @@ bool DecodeInto(cOggLoader& loader, const mPlatform::sSoundRegions& regions, uin
     bool full = loader.Decode(regions.first, static_cast<int32_t>(regions.firstBytes), &first);
     if (regions.second)
         full = loader.Decode(regions.second, static_cast<int32_t>(regions.secondBytes), &second) && full;
-    if (produced) *produced = static_cast<uint32_t>(first) + (full ? static_cast<uint32_t>(second) : 0);
+    if (produced) *produced = static_cast<uint32_t>(first) + static_cast<uint32_t>(second);
     return full;
 }
 
