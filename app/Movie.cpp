@@ -57,7 +57,12 @@ void FillSound(uint8_t* region, uint32_t bytes)
     if (!gMovie.soundEnded)
     {
         got = mPlatform::DecodeMovieSound(gMovie.decoder, reinterpret_cast<int16_t*>(region), frames);
-        if (got < frames) gMovie.soundEnded = true;
+        if (got < frames)
+        {
+            // No more sound will be taken: its packets must not pile up ahead of the pictures.
+            gMovie.soundEnded = true;
+            mPlatform::DiscardMovieSound(gMovie.decoder);
+        }
         gMovie.soundFrames += got;
     }
     std::memset(region + got * 4, 0, (frames - got) * 4);

@@ -50,6 +50,25 @@ void BM_MusicRefill(benchmark::State& state)
 }
 BENCHMARK(BM_MusicRefill)->Unit(benchmark::kMillisecond);
 
+// Opening a piece: the file read in pieces, its pages checked, the decoder opened on them.
+void BM_MusicOpen(benchmark::State& state)
+{
+    SetDataFolder(KESTRUNE_DEMO_DATA);
+    ScanArchives();
+    cOggLoader loader;
+    for (auto _ : state)
+        if (!loader.Open("bgm", "bgm_title.ogg"))
+        {
+            state.SkipWithError("the demo is not built");
+            break;
+        }
+    state.counters["bytes"] = static_cast<double>(loader.bytesRead);
+    loader.Close();
+    ClearArchiveIndex();
+    SetDataFolder(nullptr);
+}
+BENCHMARK(BM_MusicOpen)->Unit(benchmark::kMillisecond);
+
 // The four channels as the demo has them: stereo music in its ring, a stereo environment loop,
 // a stereo effect and a 22050 Hz mono voice, all at volumes other than full.
 void BM_MixFourChannels(benchmark::State& state)

@@ -30,7 +30,12 @@ class cVorbisDecoder;
 cVorbisDecoder* OpenVorbis(void* source, const sVorbisCallbacks& callbacks);
 // Clears the decoder, which closes the source through its close callback.
 void CloseVorbis(cVorbisDecoder* decoder);
+// The format of the link being decoded (the first before any read).
 bool VorbisStreamInfo(cVorbisDecoder* decoder, int32_t& channels, int32_t& rate);
+// The links of a chained file (one for a plain file), and one link's format and length in
+// sample frames.
+int32_t VorbisLinks(cVorbisDecoder* decoder);
+bool VorbisLinkInfo(cVorbisDecoder* decoder, int32_t link, int32_t& channels, int32_t& rate, int64_t& frames);
 // The first value of a comment tag (the tag compared as vorbisfile does, ignoring case);
 // false when the stream has no comment block or no such tag.
 bool VorbisComment(cVorbisDecoder* decoder, const char* tag, std::string& value);

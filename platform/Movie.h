@@ -1,6 +1,7 @@
 // Movies: decoding a movie file's pictures and sound.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace mPlatform
@@ -24,6 +25,8 @@ bool DecodeMoviePicture(cMovieDecoder* movie, uint8_t* bgr, int width, int heigh
                         int64_t& timeMs);
 // Up to frames of interleaved stereo sound; the number given, short only at the end.
 uint32_t DecodeMovieSound(cMovieDecoder* movie, int16_t* out, uint32_t frames);
+// The most bytes of packets the decoder has held read ahead at once (tests).
+size_t MovieQueuedBytesPeak(cMovieDecoder* movie);
 // True when the movie libraries can open files at all.
 bool MoviesSupported();
 

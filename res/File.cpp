@@ -99,10 +99,11 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && EqualsNoCase(a.data(), b.data(), a.size());
 }
 
+} // namespace
+
 // Game data shipped loose may spell its names with capitals while requests are folded to
-// small letters: find each component of rel in its folder ignoring ASCII letter case. When
-// several names match, the smallest by bytes is taken so the choice does not depend on
-// the listing's order.
+// small letters. When several names match, the smallest by bytes is taken so the choice does
+// not depend on the listing's order.
 bool FindIgnoringCase(const std::string& base, const std::string& rel, std::string& found)
 {
     std::string current = base;
@@ -140,8 +141,6 @@ bool FindIgnoringCase(const std::string& base, const std::string& rel, std::stri
     }
     return false;
 }
-} // namespace
-
 void LocateDataFolder()
 {
     if (dataFolderChosen) return;

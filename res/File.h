@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <cstdint>
+#include <string>
 
 // Sets the data folder: the folder "data" beside the running program, or "./data/" when
 // the program's path cannot be had. A folder chosen with SetDataFolder is kept instead.
@@ -20,6 +21,10 @@ const char* DataFolder();
 constexpr uint32_t kMaxWholeText = 64u << 20;     // scripts, tables, definitions, info.txt
 constexpr uint32_t kMaxWholeSound = 256u << 20;   // an Ogg Vorbis file
 constexpr uint32_t kMaxWholePicture = 128u << 20; // a PNG file's compressed data
+
+// Finds rel ('/'-separated) below the folder base (ending in '/'), each part matched without
+// regard to ASCII letter case; found receives the path as it is on disk.
+bool FindIgnoringCase(const std::string& base, const std::string& rel, std::string& found);
 
 class cFile
 {

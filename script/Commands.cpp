@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "res/Bytes.h"
+#include "res/File.h"
 #include "res/Log.h"
 #include "script/ExecPath.h"
 #include "script/Script.h"
@@ -303,16 +304,37 @@ bool CmdMovie()
     ClearFrame(gStageCanvas);
     ClearFrame(gSnapshotCanvas);
     std::string path;
-    bool playable = ProgramFolderPath("movie", gParams.Item(0), path);
+    if (!ProgramFolderPath("movie", gParams.Item(0), path))
+    {
+        StopMovie();
+        return true;
+    }
+    // Movie names, like every other game file's, are matched without regard to letter case.
+    if (!mPlatform::IsRegularFile(path.c_str()))
+    {
+        std::string base = ProgramFolder();
+        if (base.empty() || base.back() != '/') base += '/';
+        std::string found;
+        if (path.compare(0, base.size(), base) != 0 ||
+            !FindIgnoringCase(base, path.substr(base.size()), found))
+        {
+            LogMessage("movie: %s not found", gParams.Item(0));
+            StopMovie();
+            return true;
+        }
+        path = found;
+    }
     // A FIFO would block the movie library's open for good, a link out of the game would
     // show another folder's file.
-    if (playable && mPlatform::PathExists(path.c_str()) && !RegularFileInside(ProgramFolder(), path))
+    if (!RegularFileInside(ProgramFolder(), path))
     {
         LogMessage("movie: refused %s: not a regular file inside the game's folder", gParams.Item(0));
-        playable = false;
+        StopMovie();
+        return true;
     }
-    if (!playable || !StartMovie(path.c_str()))
+    if (!StartMovie(path.c_str()))
     {
+        LogMessage("movie: %s could not be played", gParams.Item(0));
         StopMovie();
         return true;
     }

@@ -49,6 +49,10 @@ std::atomic<bool> gRunning{false};
 std::atomic<bool> gFading{false};
 std::atomic<uint32_t> gFadeStart{0};
 std::atomic<int32_t> gLastHalf{0};
+// A piece that does not loop has ended once the output has played its last decoded byte:
+// the time of that is set when the decode first comes short.
+std::atomic<bool> gMusicEnding{false};
+std::atomic<uint32_t> gMusicEndTicks{0};
 bool gThreadEnabled = true;
 // Only for waking the thread early when the music stops.
 std::mutex gWakeLock;
@@ -62,13 +66,26 @@ void ReleaseBuffer(sChannel& channel)
     channel.buffer = 0;
 }
 
-// Decodes into the one or two locked regions of a buffer.
-bool DecodeInto(cOggLoader& loader, const mPlatform::sSoundRegions& regions)
+// Decodes into the one or two locked regions of a buffer; produced, when given, receives the
+// bytes of sound written before the stream ended.
+bool DecodeInto(cOggLoader& loader, const mPlatform::sSoundRegions& regions, uint32_t* produced = nullptr)
 {
-    bool full = loader.Decode(regions.first, static_cast<int32_t>(regions.firstBytes));
+    int32_t first = 0, second = 0;
+    bool full = loader.Decode(regions.first, static_cast<int32_t>(regions.firstBytes), &first);
     if (regions.second)
-        full = loader.Decode(regions.second, static_cast<int32_t>(regions.secondBytes)) && full;
+        full = loader.Decode(regions.second, static_cast<int32_t>(regions.secondBytes), &second) && full;
+    if (produced) *produced = static_cast<uint32_t>(first) + static_cast<uint32_t>(second);
     return full;
+}
+
+// The decode of the music came short at ring offset end, while the output plays at play.
+void NoteMusicEnd(uint32_t end, uint32_t play)
+{
+    if (gMusicEnding) return;
+    const uint64_t bytesPerSecond = static_cast<uint64_t>(gMusic.rate) * gMusic.channels * 2;
+    const uint32_t ahead = (end + kBgmBufferBytes - play) % kBgmBufferBytes;
+    gMusicEndTicks = mPlatform::GetTicks() + static_cast<uint32_t>(ahead * 1000 / bytesPerSecond);
+    gMusicEnding = true;
 }
 
 // Decodes a whole short sound into a new buffer of the channel.
@@ -187,7 +204,8 @@ bool PlayBgm(const char* name, bool loop)
     mPlatform::sSoundRegions regions;
     if (mPlatform::LockSoundBuffer(buffer, 0, kBgmBufferBytes, regions))
     {
-        DecodeInto(gMusic, regions);
+        uint32_t produced = 0;
+        if (!DecodeInto(gMusic, regions, &produced)) NoteMusicEnd(produced, 0);
         mPlatform::UnlockSoundBuffer(buffer);
     }
     mPlatform::SetSoundVolume(buffer, VolumeToAttenuation(gBgm.volume));
@@ -210,9 +228,13 @@ void RefillBgm()
     if (half == gLastHalf) return;
     gLastHalf = half;
     mPlatform::sSoundRegions regions;
-    if (!mPlatform::LockSoundBuffer(buffer, half == 1 ? 0 : kBgmHalfBytes, kBgmHalfBytes, regions)) return;
+    const uint32_t offset = half == 1 ? 0 : kBgmHalfBytes;
+    if (!mPlatform::LockSoundBuffer(buffer, offset, kBgmHalfBytes, regions)) return;
     if (gRunning)
-        DecodeInto(gMusic, regions);
+    {
+        uint32_t produced = 0;
+        if (!DecodeInto(gMusic, regions, &produced)) NoteMusicEnd(offset + produced, play);
+    }
     else
     {
         std::memset(regions.first, 0, regions.firstBytes);
@@ -247,6 +269,7 @@ void StopBgm(bool keepName)
     }
     gWake.notify_all();
     if (gStream.joinable()) gStream.join();
+    gMusicEnding = false;
     const uint32_t buffer = gMusicBuffer.exchange(0);
     if (buffer)
     {
@@ -258,9 +281,13 @@ void StopBgm(bool keepName)
 
 void FadeOutBgm()
 {
-    // The start first: the stream must never see the flag with an old start time.
-    gFadeStart = mPlatform::GetTicks();
-    gFading = true;
+    // A fade in progress keeps its start. The start first: the stream must never see the
+    // flag with an old start time.
+    if (!gFading)
+    {
+        gFadeStart = mPlatform::GetTicks();
+        gFading = true;
+    }
     gBgmName.clear();
 }
 
@@ -277,7 +304,9 @@ bool IsEnvPlaying()
 bool IsBgmPlaying()
 {
     const uint32_t buffer = gMusicBuffer;
-    return buffer && !gFading && mPlatform::SoundIsPlaying(buffer);
+    if (!buffer || gFading || !mPlatform::SoundIsPlaying(buffer)) return false;
+    // A piece that has ended is not playing, though its buffer goes on with silence.
+    return !gMusicEnding || static_cast<int32_t>(mPlatform::GetTicks() - gMusicEndTicks) < 0;
 }
 
 void SetChannel(eSoundChannel channel, bool enabled, int32_t volume)
@@ -314,10 +343,11 @@ void SetChannel(eSoundChannel channel, bool enabled, int32_t volume)
         gBgm.volume = volume;
         if (enabled)
         {
+            // A piece that has played to its end stays ended: a new volume does not start it.
             const std::string name = gBgmName;
             if (name.empty())
                 StopBgm(false);
-            else
+            else if (!(gMusicBuffer && gMusicEnding))
                 PlayBgm(name.c_str(), gBgmLoop);
         }
         else

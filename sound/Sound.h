@@ -39,12 +39,12 @@ void StopVoice();
 void StopEnv(bool keepName);
 void StopBgm(bool keepName);
 // The music falls by 1 dB every 100 ms until it stops; the name is forgotten, so the same
-// piece can start again.
+// piece can start again. A fade in progress goes on from its own start.
 void FadeOutBgm();
 
 bool IsVoicePlaying();
 bool IsEnvPlaying();
-// Playing and not fading.
+// Playing, not fading, and not past the end of a piece that does not loop.
 bool IsBgmPlaying();
 
 // A channel's switch and volume (0..100), with the restarts and stops that follow.

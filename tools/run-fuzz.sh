@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-5}
 shift || true
-all=(archive textfile png rowfilters script expression params flags config saveslot textline typing kestpack)
+all=(archive textfile png rowfilters script expression params flags config saveslot textline typing kestpack ogg)
 if [ $# -gt 0 ]; then harnesses=("$@"); else harnesses=("${all[@]}"); fi
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -33,6 +33,9 @@ python3 tools/build_demo.py --source demo --work "$dir/demo-work" --kestpack "$d
     --out "$dir/demo.dat" >/dev/null
 rm -rf "$dir/seeds"
 python3 tools/fuzz_seeds.py --work "$dir/demo-work" --archive "$dir/demo.dat" --out "$dir/seeds"
+# Small real Ogg Vorbis files, with and without loop comments.
+# (libvorbisenc keeps a block of its set-up for some channel counts: no leak check here.)
+ASAN_OPTIONS=detect_leaks=0 "$dir/fuzz/kestrune_ogg_seeds" "$dir/seeds/ogg"
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -194,11 +194,13 @@ void cMixer::MixOne(sBuffer& b, int32_t* acc, uint32_t frames)
             // Another rate: linear between this frame and the next (the first again when looping).
             uint32_t g = f + 1;
             if (g >= b.frames) g = b.loop ? 0 : f;
-            const int32_t t = static_cast<int32_t>((b.position >> 16) & 0xFFFF);
-            const int32_t l0 = s[f * b.channels], l1 = s[g * b.channels];
-            const int32_t r0 = stereo ? s[f * 2 + 1] : l0, r1 = stereo ? s[g * 2 + 1] : l1;
-            l = l0 + (((l1 - l0) * t) >> 16);
-            r = r0 + (((r1 - r0) * t) >> 16);
+            // In 64 bits: a full-scale step (65535) times the fraction (up to 65535) does not
+            // fit in 32.
+            const int64_t t = static_cast<int64_t>((b.position >> 16) & 0xFFFF);
+            const int64_t l0 = s[f * b.channels], l1 = s[g * b.channels];
+            const int64_t r0 = stereo ? s[f * 2 + 1] : l0, r1 = stereo ? s[g * 2 + 1] : l1;
+            l = static_cast<int32_t>(l0 + (((l1 - l0) * t) >> 16));
+            r = static_cast<int32_t>(r0 + (((r1 - r0) * t) >> 16));
         }
         acc[2 * i] += static_cast<int32_t>((l * gain) >> 16);
         acc[2 * i + 1] += static_cast<int32_t>((r * gain) >> 16);

@@ -49,6 +49,22 @@ bool VorbisStreamInfo(cVorbisDecoder* decoder, int32_t& channels, int32_t& rate)
     return true;
 }
 
+int32_t VorbisLinks(cVorbisDecoder* decoder)
+{
+    return decoder ? static_cast<int32_t>(ov_streams(&decoder->file)) : 0;
+}
+
+bool VorbisLinkInfo(cVorbisDecoder* decoder, int32_t link, int32_t& channels, int32_t& rate, int64_t& frames)
+{
+    if (!decoder || link < 0 || link >= VorbisLinks(decoder)) return false;
+    vorbis_info* info = ov_info(&decoder->file, link);
+    if (!info) return false;
+    channels = info->channels;
+    rate = static_cast<int32_t>(info->rate);
+    frames = ov_pcm_total(&decoder->file, link);
+    return frames >= 0;
+}
+
 bool VorbisComment(cVorbisDecoder* decoder, const char* tag, std::string& value)
 {
     if (!decoder || !tag) return false;

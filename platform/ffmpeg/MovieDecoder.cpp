@@ -22,6 +22,14 @@ extern "C"
 namespace mPlatform
 {
 
+namespace
+{
+// Packets read ahead for one stream while the other waits: bounded by their bytes (a large
+// picture is a megabyte) and by their count (each costs a little besides its data).
+constexpr size_t kMaxQueuedBytes = 32u << 20;
+constexpr size_t kMaxQueuedPackets = 4096;
+} // namespace
+
 class cMovieDecoder
 {
   public:
@@ -48,6 +56,8 @@ class cMovieDecoder
     SwrContext* resampler = nullptr;
     AVFrame* frame = nullptr;
     std::deque<AVPacket*> pictures, sounds;
+    size_t queuedBytes = 0;
+    size_t queuedBytesPeak = 0;
     bool endOfFile = false;
     bool videoFlushed = false, audioFlushed = false;
     bool videoEnded = false, audioEnded = false;
@@ -72,7 +82,12 @@ class cMovieDecoder
         else if (packet->stream_index == audioStream && audio)
             sounds.push_back(packet);
         else
+        {
             av_packet_free(&packet);
+            return true;
+        }
+        queuedBytes += static_cast<size_t>(std::max(packet->size, 0));
+        queuedBytesPeak = std::max(queuedBytesPeak, queuedBytes);
         return true;
     }
 
@@ -92,7 +107,9 @@ class cMovieDecoder
             if (queue.empty())
             {
                 // The other stream's queue must not grow without bound while this one waits.
-                if (pictures.size() + sounds.size() < 4096 && Demux()) continue;
+                if (queuedBytes < kMaxQueuedBytes && pictures.size() + sounds.size() < kMaxQueuedPackets &&
+                    Demux())
+                    continue;
                 if (!endOfFile) return false;
                 if (flushed)
                 {
@@ -105,6 +122,7 @@ class cMovieDecoder
             }
             AVPacket* packet = queue.front();
             queue.pop_front();
+            queuedBytes -= static_cast<size_t>(std::max(packet->size, 0));
             avcodec_send_packet(codec, packet); // a damaged packet is skipped
             av_packet_free(&packet);
         }
@@ -156,9 +174,14 @@ cMovieDecoder* OpenMovie(const char* path)
     if (movie->audio)
     {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        // Mono plays at equal level on both sides, as the mixer plays it (the resampler's own
+        // mix would put it 3 dB lower).
+        static const double kMonoToStereo[2] = {1.0, 1.0};
         if (swr_alloc_set_opts2(&movie->resampler, &stereo, AV_SAMPLE_FMT_S16, kOutputRate,
                                 &movie->audio->ch_layout, movie->audio->sample_fmt, movie->audio->sample_rate,
                                 0, nullptr) < 0 ||
+            (movie->audio->ch_layout.nb_channels == 1 &&
+             swr_set_matrix(movie->resampler, kMonoToStereo, 1) < 0) ||
             swr_init(movie->resampler) < 0)
         {
             swr_free(&movie->resampler);
@@ -183,7 +206,10 @@ void DiscardMovieSound(cMovieDecoder* movie)
 {
     if (!movie || !movie->audio) return;
     for (AVPacket* p : movie->sounds)
+    {
+        movie->queuedBytes -= static_cast<size_t>(std::max(p->size, 0));
         av_packet_free(&p);
+    }
     movie->sounds.clear();
     swr_free(&movie->resampler);
     avcodec_free_context(&movie->audio);
@@ -262,6 +288,11 @@ uint32_t DecodeMovieSound(cMovieDecoder* movie, int16_t* out, uint32_t frames)
         av_frame_unref(f);
     }
     return given;
+}
+
+size_t MovieQueuedBytesPeak(cMovieDecoder* movie)
+{
+    return movie ? movie->queuedBytesPeak : 0;
 }
 
 bool MoviesSupported()

@@ -2,6 +2,7 @@
 // its pictures in the frame and its sound at the music channel's volume, and stops on Cancel.
 #include "app/Input.h"
 #include "app/Movie.h"
+#include "platform/Movie.h"
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "res/Config.h"
@@ -9,6 +10,8 @@
 #include "script/ExecPath.h"
 #include "sound/SoundFixture.h"
 #include "tools/synth/MovieEncode.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -158,6 +161,85 @@ TEST_F(cMovieTest, FilesThatCannotPlayAreSkipped)
     EXPECT_FALSE(MovieActive());
     EXPECT_NE(Log().find("movie: refused ../clip.avi"), std::string::npos) << Log();
     EXPECT_TRUE(CanPlayMovies());
+    // Each one that was not played is in the log, with what went wrong.
+    EXPECT_NE(Log().find("movie: movies/missing.avi not found"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("movie: movies/noise.avi could not be played"), std::string::npos) << Log();
+}
+
+// Movie names are matched on disk without regard to letter case, as every other game file.
+TEST_F(cMovieTest, NamesMatchWhateverTheirLetterCase)
+{
+    for (const char* name : {"MOVIES\\Clip.AVI", "movies/CLIP.avi"})
+    {
+        const uint32_t start = backend.GetTicks();
+        EXPECT_TRUE(DispatchCommand("movie", name)) << name;
+        EXPECT_GE(backend.GetTicks() - start, 1000u) << name;
+    }
+    EXPECT_EQ(Log().find("movie:"), std::string::npos) << Log();
+}
+
+// A sound track much shorter than its pictures: while the sound looks for more, the pictures
+// read ahead are bounded by their bytes (large Motion JPEG pictures; the count of them alone
+// would let the whole file in), and they all still play.
+TEST_F(cMovieTest, ReadAheadIsBoundedByBytes)
+{
+    spec.width = 640;
+    spec.height = 360;
+    spec.frames = 240;
+    spec.mjpeg = true;
+    spec.soundPictures = 5;
+    spec.painter = [](int frame, uint8_t* rgb, int width, int height)
+    {
+        uint32_t x = 2463534242u + static_cast<uint32_t>(frame);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height * 3; ++i)
+        {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            rgb[i] = static_cast<uint8_t>(x);
+        }
+    };
+    const std::string path = temp / "movies/noise.avi";
+    ASSERT_TRUE(mSynth::WriteMovie(path, spec));
+    const uint64_t fileBytes = std::filesystem::file_size(path);
+    mPlatform::cMovieDecoder* movie = mPlatform::OpenMovie(path.c_str());
+    ASSERT_NE(movie, nullptr);
+    std::vector<int16_t> sound(4410 * 2);
+    uint64_t frames = 0, got;
+    while ((got = mPlatform::DecodeMovieSound(movie, sound.data(), 4410)) == 4410)
+        frames += got;
+    frames += got;
+    EXPECT_EQ(frames, 5u * 4410);
+    EXPECT_LE(mPlatform::MovieQueuedBytesPeak(movie), (32u << 20) + fileBytes / spec.frames * 2);
+    mPlatform::DiscardMovieSound(movie);
+    std::vector<uint8_t> frame(800 * 600 * 3);
+    int64_t ms = 0;
+    int pictures = 0;
+    while (mPlatform::DecodeMoviePicture(movie, frame.data(), 800, 600, 2400, ms))
+        ++pictures;
+    EXPECT_EQ(pictures, spec.frames);
+    mPlatform::CloseMovie(movie);
+}
+
+// A mono sound track plays at equal level on both sides, as loud as the same tone in stereo.
+TEST_F(cMovieTest, MonoSoundIsAsLoudAsStereo)
+{
+    for (int channels : {2, 1})
+    {
+        spec.toneChannels = channels;
+        ASSERT_TRUE(mSynth::WriteMovie(temp / "movies/tone.avi", spec));
+        backend.capturedAudio.clear();
+        EXPECT_TRUE(DispatchCommand("movie", "movies/tone.avi"));
+        const std::vector<int16_t> heard = Captured(4410, 22050);
+        std::vector<int16_t> left, right;
+        for (size_t i = 0; i + 1 < heard.size(); i += 2)
+        {
+            left.push_back(heard[i]);
+            right.push_back(heard[i + 1]);
+        }
+        EXPECT_NEAR(Rms(left) / (8000 / std::sqrt(2.0)), 1.0, 0.02) << channels;
+        EXPECT_NEAR(Rms(right) / (8000 / std::sqrt(2.0)), 1.0, 0.02) << channels;
+    }
 }
 
 TEST_F(cMovieTest, StartingAMovieStopsMusicAndEnvironmentSound)

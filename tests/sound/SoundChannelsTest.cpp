@@ -163,6 +163,55 @@ TEST_F(cSoundChannelsTest, NoLoopPlaysOnceThenSilence)
     EXPECT_EQ(PlayingBuffers(), 1u);
 }
 
+// A piece that does not loop and has ended is not playing: the same name starts it again.
+// One piece ends within the ring's first fill, one in a later refill.
+TEST_F(cSoundChannelsTest, EndedNoLoopMusicIsNotPlayingAndStartsAgain)
+{
+    for (uint32_t seconds : {3u, 7u})
+    {
+        WriteOgg("bgm", "once.ogg", Chirp(seconds * kSecond, 2));
+        const std::vector<int16_t> ref = Decoded("bgm", "once.ogg");
+        ASSERT_TRUE(PlayBgm("once.ogg", false));
+        Play(seconds * 1000 - 200);
+        EXPECT_TRUE(IsBgmPlaying()) << seconds;
+        ASSERT_TRUE(PlayBgm("once.ogg", false));
+        Play(400);
+        EXPECT_FALSE(IsBgmPlaying()) << seconds;
+        // A new volume leaves it ended.
+        SetChannel(kChannelBgm, true, 80);
+        Play(300);
+        EXPECT_TRUE(SilentFrom(backend.capturedAudio.size() / 2 - 4410, 4410)) << seconds;
+        SetChannel(kChannelBgm, true, 100);
+        const size_t at = backend.capturedAudio.size() / 2;
+        ASSERT_TRUE(PlayBgm("ONCE.ogg", false));
+        EXPECT_TRUE(IsBgmPlaying()) << seconds;
+        Play(1000);
+        ExpectHeard(ref, 0, at, kSecond, "started again");
+        StopBgm(false);
+    }
+}
+
+// A second fade during a fade changes nothing: the music goes on falling from the first one's
+// start and stops when that one would have stopped it.
+TEST_F(cSoundChannelsTest, SecondFadeKeepsTheFirstOnesStart)
+{
+    WriteOgg("bgm", "theme.ogg", mSynth::Tone(441, 16000, 4 * kSecond, 2, 44100));
+    ASSERT_TRUE(PlayBgm("theme.ogg", true));
+    Play(1000);
+    const double level = Rms(Captured(backend.capturedAudio.size() / 2 - 4410, 4410));
+    FadeOutBgm();
+    Play(2000);
+    FadeOutBgm();
+    Play(1000);
+    // The last tenth of a second played at what the refill 2.9 s into the first fade set.
+    const double faded = Rms(Captured(backend.capturedAudio.size() / 2 - 4410, 4410));
+    EXPECT_NEAR(faded / level, std::pow(10.0, -2900 / 2000.0), 0.003);
+    Play(10000 - 3000 - 100);
+    EXPECT_EQ(PlayingBuffers(), 1u);
+    Play(200);
+    EXPECT_EQ(PlayingBuffers(), 0u);
+}
+
 TEST_F(cSoundChannelsTest, SameMusicIsNotRestartedButIsAfterAFade)
 {
     WriteOgg("bgm", "theme.ogg", Chirp(2 * kSecond, 2));

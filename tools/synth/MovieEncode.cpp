@@ -63,7 +63,7 @@ bool WriteMovie(const std::string& path, const sMovieSpec& spec)
     if (avformat_alloc_output_context2(&w.format, nullptr, "avi", path.c_str()) < 0 || !w.packet)
         return false;
 
-    const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* videoCodec = avcodec_find_encoder(spec.mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
     if (!videoCodec) return false;
     w.videoStream = avformat_new_stream(w.format, nullptr);
     w.video = avcodec_alloc_context3(videoCodec);
@@ -75,6 +75,14 @@ bool WriteMovie(const std::string& path, const sMovieSpec& spec)
     w.video->pix_fmt = AV_PIX_FMT_YUV420P;
     w.video->gop_size = 10;
     w.video->bit_rate = 400000;
+    if (spec.mjpeg)
+    {
+        // Fine quantisation: every picture a large one.
+        w.video->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+        w.video->bit_rate = 0;
+        w.video->flags |= AV_CODEC_FLAG_QSCALE;
+        w.video->global_quality = FF_QP2LAMBDA * 2;
+    }
     if (w.format->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(w.video, videoCodec, nullptr) < 0) return false;
     avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
@@ -88,8 +96,8 @@ bool WriteMovie(const std::string& path, const sMovieSpec& spec)
         if (!w.audioStream || !w.audio) return false;
         w.audio->sample_fmt = AV_SAMPLE_FMT_S16;
         w.audio->sample_rate = 44100;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        av_channel_layout_copy(&w.audio->ch_layout, &stereo);
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO, stereo = AV_CHANNEL_LAYOUT_STEREO;
+        av_channel_layout_copy(&w.audio->ch_layout, spec.toneChannels == 1 ? &mono : &stereo);
         w.audio->time_base = AVRational{1, 44100};
         if (avcodec_open2(w.audio, audioCodec, nullptr) < 0) return false;
         avcodec_parameters_from_context(w.audioStream->codecpar, w.audio);
@@ -131,9 +139,10 @@ bool WriteMovie(const std::string& path, const sMovieSpec& spec)
         const int stride[1] = {spec.width * 3};
         sws_scale(converter, source, stride, 0, spec.height, picture->data, picture->linesize);
         picture->pts = i;
+        if (spec.mjpeg) picture->quality = w.video->global_quality;
         ok = w.Send(w.video, w.videoStream, picture);
 
-        if (w.audio && ok)
+        if (w.audio && ok && (spec.soundPictures < 0 || i < spec.soundPictures))
         {
             sound->format = AV_SAMPLE_FMT_S16;
             sound->sample_rate = 44100;
@@ -141,11 +150,14 @@ bool WriteMovie(const std::string& path, const sMovieSpec& spec)
             sound->nb_samples = soundPerPicture;
             av_frame_get_buffer(sound, 0);
             int16_t* s = reinterpret_cast<int16_t*>(sound->data[0]);
+            const int channels = w.audio->ch_layout.nb_channels;
             for (int k = 0; k < soundPerPicture; ++k)
             {
                 const double t = static_cast<double>(soundDone + k) / 44100;
-                s[2 * k] = s[2 * k + 1] = static_cast<int16_t>(
+                const int16_t v = static_cast<int16_t>(
                     std::lround(spec.toneAmplitude * std::sin(2 * M_PI * spec.toneHz * t)));
+                for (int c = 0; c < channels; ++c)
+                    s[channels * k + c] = v;
             }
             sound->pts = soundDone;
             soundDone += soundPerPicture;

@@ -18,6 +18,11 @@ struct sMovieSpec
     // pictures; none when 0.
     double toneHz = 440;
     int32_t toneAmplitude = 8000;
+    // The sound's channels (1 or 2), and the pictures it goes with (all when negative).
+    int toneChannels = 2;
+    int soundPictures = -1;
+    // Motion JPEG pictures (every one a whole picture, large) instead of MPEG-4.
+    bool mjpeg = false;
     // The colour (red, green, blue) of picture i; solid pictures unless drawn by painter.
     std::function<void(int frame, uint8_t rgb[3])> colour;
     // Draws picture i into packed rows of red-green-blue, when given.

@@ -19,7 +19,7 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page)
 
 std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int channels, int rate,
                                const std::vector<std::pair<std::string, std::string>>& comments,
-                               float quality)
+                               float quality, int serial)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -39,7 +39,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int channels, in
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
+    ogg_stream_init(&stream, serial);
 
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);

@@ -1,0 +1,74 @@
+// The mixer's conversion of other rates to the output's: linear between neighbouring frames,
+// without overflow on full-scale steps.
+#include "platform/audio/Mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// What the output frame i must be: the value between the two frames around its position,
+// computed in 64 bits throughout.
+int64_t Between(const std::vector<int16_t>& samples, int channels, int channel, uint64_t position,
+                size_t frames)
+{
+    const uint64_t f = position >> 32;
+    const uint64_t g = std::min<uint64_t>(f + 1, frames - 1);
+    const int64_t t = static_cast<int64_t>((position >> 16) & 0xFFFF);
+    const int64_t a = samples[f * channels + channel];
+    const int64_t b = samples[g * channels + channel];
+    return a + (((b - a) * t) >> 16);
+}
+
+TEST(Mixer, OtherRatesFollowFullScaleStepsWithoutOverflow)
+{
+    const struct
+    {
+        int rate;
+        int channels;
+        int period; // frames between steps from -32768 to 32767 and back
+    } cases[] = {
+        {48000, 2, 1}, {48000, 1, 3}, {32000, 2, 1}, {32000, 2, 5}, {11025, 1, 1}, {11025, 2, 2},
+    };
+    for (const auto& c : cases)
+    {
+        mPlatform::cMixer mixer;
+        const size_t frames = static_cast<size_t>(c.rate) / 10;
+        std::vector<int16_t> samples(frames * c.channels);
+        for (size_t f = 0; f < frames; ++f)
+            for (int ch = 0; ch < c.channels; ++ch)
+                samples[f * c.channels + ch] = ((f / c.period + ch) % 2) ? 32767 : -32768;
+        const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+        const uint32_t id = mixer.Create(c.channels, c.rate, bytes);
+        ASSERT_NE(id, 0u);
+        mPlatform::sSoundRegions regions;
+        ASSERT_TRUE(mixer.Lock(id, 0, bytes, regions));
+        std::memcpy(regions.first, samples.data(), bytes);
+        mixer.Unlock(id);
+        ASSERT_TRUE(mixer.Play(id, false));
+
+        const uint32_t outFrames = mPlatform::kOutputRate / 10 - 50;
+        std::vector<int16_t> out(outFrames * 2);
+        mixer.Mix(out.data(), outFrames);
+
+        const uint64_t step = (static_cast<uint64_t>(c.rate) << 32) / mPlatform::kOutputRate;
+        int wrong = 0;
+        for (uint32_t i = 0; i < outFrames; ++i)
+            for (int side = 0; side < 2; ++side)
+            {
+                const int ch = c.channels == 2 ? side : 0;
+                const int64_t want = Between(samples, c.channels, ch, i * step, frames);
+                if (out[2 * i + side] != want && ++wrong < 5)
+                    ADD_FAILURE() << c.rate << " Hz, " << c.channels << " channels, period " << c.period
+                                  << ": frame " << i << " side " << side << " is " << out[2 * i + side]
+                                  << ", not " << want;
+            }
+        EXPECT_EQ(wrong, 0) << c.rate << " " << c.channels << " " << c.period;
+    }
+}
+
+} // namespace
