@@ -4,6 +4,7 @@
 #include "app/Cpu.h"
 #include "program/GameFolders.h"
 #include "program/HeadlessPlay.h"
+#include "program/NewGame.h"
 #include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
@@ -288,6 +289,8 @@ int RunProgram(int argc, const char* const* argv)
         return LintCommand(line);
     case eCommand::Play:
         return PlayCommand(line);
+    case eCommand::New:
+        return NewGameCommand(line.gameFolder);
     case eCommand::Run:
         break;
     }
