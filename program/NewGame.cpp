@@ -21,26 +21,27 @@ const char* const kFlags = "; The game's variables: a table letter, a slot numbe
                            "L0=visits\n"
                            "G0=cleared\n";
 
-const char* const kStart = "; The first script: the game begins here, at the first line.\n"
-                           ".img 0 bg_sky.png\n"
-                           ".fade 800\n"
-                           ".wait 0\n"
-                           "Mika:Hello! This game was made by kestrune --new.\n"
-                           "Its script is data/script/start.txt: change it, and the game changes.\n"
-                           "..\n"
-                           "Mika:Where shall we go?\n"
-                           ".SELECT\n"
-                           "; One item a line: its text (no spaces in it), then an optional condition.\n"
-                           "Hills\n"
-                           "Home\n"
-                           ".CASE 1\n"
-                           "Mika:Then the hills it is.\n"
-                           "?visits = visits + 1\n"
-                           ".CASE 2\n"
-                           "Mika:Home, then. See you soon.\n"
-                           ".ENDSEL\n"
-                           "?cleared = 1\n"
-                           "The end. The manual, making-games.md, tells the rest.\n";
+const char* const kStart =
+    "; The first script: the game begins here, at the first line.\n"
+    ".img 0 bg_01.png\n"
+    ".fade 800\n"
+    ".wait 0\n"
+    "Mika:Hello! This game was made by kestrune --new.\n"
+    "Its story is the file start.txt in the folder script. Change it, and the game changes.\n"
+    "..\n"
+    "Mika:Where shall we go?\n"
+    ".SELECT\n"
+    "; One item a line: its text (no spaces in it), then an optional condition.\n"
+    "Hills\n"
+    "Home\n"
+    ".CASE 1\n"
+    "Mika:Then the hills it is.\n"
+    "?visits = visits + 1\n"
+    ".CASE 2\n"
+    "Mika:Home, then. See you soon.\n"
+    ".ENDSEL\n"
+    "?cleared = 1\n"
+    "The end. The manual, making-games.md, tells the rest.\n";
 
 std::string Join(const std::string& folder, const std::string& name)
 {

@@ -27,7 +27,7 @@ TEST(NewGameRun, WritesAGameThatPlaysToItsChoice)
     ASSERT_EQ(mHeadlessRun::Run("--new '" + temp / "My Game" + "'", temp.Path(), "new"), 0)
         << temp.Read("new.err");
     for (const char* file :
-         {"info.txt", "flags.txt", "script/start.txt", "img/bg_sky.png", "img/face_mika.png",
+         {"info.txt", "flags.txt", "script/start.txt", "img/bg_01.png", "img/face_mika.png",
           "img/sys_select_item.png", "img/sys_msgbox_base.png", "img/sys_save_base.png",
           "img/sys_load_icon_down.png", "img/sys_log_item.png", "img/quiz_icon_sel.png"})
         EXPECT_TRUE(temp.Exists(std::string("My Game/data/") + file)) << file;
@@ -37,8 +37,7 @@ TEST(NewGameRun, WritesAGameThatPlaysToItsChoice)
         << temp.Read("work/play.err");
     EXPECT_EQ(temp.Read("work/play/transcript.txt"),
               "Mika:Hello! This game was made by kestrune --new.\n"
-              "Its script is data/script/start.txt: change it, and the "
-              "game changes.\n"
+              "Its story is the file start.txt in the folder script. Change it, and the game changes.\n"
               "Mika:Where shall we go?\n"
               "Mika:Home, then. See you soon.\n"
               "The end. The manual, making-games.md, tells the rest.\n");
