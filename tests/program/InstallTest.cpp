@@ -30,7 +30,7 @@ TEST(Install, PutsTheFilesInPlaceAndTheInstalledProgramPlaysAGameFolder)
 
     for (const char* rel : {"bin/kestrune", "bin/kestpack", "share/applications/kestrune.desktop",
                             "share/icons/hicolor/scalable/apps/kestrune.svg", "share/man/man6/kestrune.6",
-                            "share/kestrune/demo/data/demo.dat"})
+                            "share/kestrune/demo/data/demo.dat", "share/doc/kestrune/making-games.md"})
         EXPECT_TRUE(temp.Exists(std::string("prefix/") + rel)) << rel;
     const std::string entry = temp.Read("prefix/share/applications/kestrune.desktop");
     EXPECT_NE(entry.find("\nExec=kestrune %f\n"), std::string::npos) << entry;
