@@ -11,6 +11,7 @@
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "platform/Platform.h"
+#include "platform/Terminal.h"
 #include "res/Archive.h"
 #include "res/File.h"
 #include "res/Log.h"
@@ -103,6 +104,13 @@ void RunGame()
 }
 
 // kestrune --lint [GAME_FOLDER]: the report on standard output.
+// A maker who starts the program from a terminal sees each log entry there as it is
+// written; a redirected standard error gets nothing extra.
+void EchoLogToTerminal()
+{
+    SetLogEcho(mPlatform::StandardErrorIsTerminal() ? stderr : nullptr);
+}
+
 int LintCommand(const sCommandLine& line)
 {
     sGameFolders folders;
@@ -169,6 +177,7 @@ int PlayCommand(const sCommandLine& line)
     // The log lies beside the screenshots, where a CI job keeps them; nothing is written into
     // the game's folder.
     SetLogPath(line.shotFolder.empty() ? "debug.txt" : (line.shotFolder + "/debug.txt").c_str());
+    EchoLogToTerminal();
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(saves.c_str());
     SetProgramFolder(folders.gameFolder.c_str());
@@ -306,6 +315,7 @@ int RunProgram(int argc, const char* const* argv)
     }
     ChooseWritableFolders(folders);
     SetLogPath(folders.logPath.c_str());
+    EchoLogToTerminal();
     SetDataFolder(folders.dataFolder.c_str());
     SetSaveFolder(folders.saveFolder.c_str());
     // Movies and files a script opens lie in the game's folder (beside the program when the

@@ -10,6 +10,7 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "res/Log.h"
 #include "res/SaveFolder.h"
 #include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
@@ -50,6 +51,7 @@ void ResetEngineState()
     SetCpuidSource(nullptr);
     ClearArchiveIndex();
     mLogBox::Reset();
+    SetLogEcho(nullptr);
     ResetSaveSlots();
     DropPacedWrites();
 }
