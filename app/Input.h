@@ -38,6 +38,8 @@ enum eAction : uint8_t
     // taken only while text is read (AccelReading); everywhere else they do nothing.
     ActionPageBack = 48,
     ActionPageForward = 49,
+    // Live reload for makers (--watch): the files are read again and the page replayed.
+    ActionReloadPage = 50,
 };
 constexpr int32_t kActionCount = 24;
 

@@ -5,6 +5,7 @@
 #include "program/GameFolders.h"
 #include "program/HeadlessPlay.h"
 #include "program/NewGame.h"
+#include "program/Watch.h"
 #include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ProductInfo.h"
@@ -328,7 +329,11 @@ int RunProgram(int argc, const char* const* argv)
         folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
     if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
 
+    if (line.watch && !StartWatching(folders.dataFolder))
+        std::fprintf(stderr, "kestrune: the folder \"%s\" cannot be watched; it plays without reloading\n",
+                     folders.dataFolder.c_str());
     RunGame();
+    StopWatching();
 
     if (lock == mPlatform::eLockResult::Acquired) mPlatform::ReleaseNamedLock();
     return 0;

@@ -37,6 +37,11 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
                 lint = true;
                 continue;
             }
+            if (std::strcmp(arg, "--watch") == 0)
+            {
+                line.watch = true;
+                continue;
+            }
             if (std::strcmp(arg, "--new") == 0)
             {
                 makeNew = true;
@@ -80,7 +85,12 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
         return line;
     }
     const bool play = !line.eventsFile.empty();
-    if (makeNew)
+    if (line.watch && (makeNew || lint || headless || play || !line.shotFolder.empty()))
+    {
+        line.command = eCommand::Misuse;
+        line.error = "'--watch' takes only a game folder";
+    }
+    else if (makeNew)
     {
         line.command = eCommand::Misuse;
         if (lint || headless || play || !line.shotFolder.empty())
@@ -118,6 +128,7 @@ std::string UsageText()
            "       kestrune --lint [GAME_FOLDER]\n"
            "       kestrune --headless --play EVENTS [--shots DIR] [GAME_FOLDER]\n"
            "       kestrune --new FOLDER\n"
+           "       kestrune --watch [GAME_FOLDER]\n"
            "Plays the visual novel in GAME_FOLDER: its archives (*.dat) and files are read from\n"
            "GAME_FOLDER/data, or from GAME_FOLDER itself when it holds them directly. Without a\n"
            "folder, the game in the folder \"data\" beside the program is played.\n"
@@ -142,6 +153,9 @@ std::string UsageText()
            "      write a small game that runs at once into FOLDER/data: info.txt, flags.txt,\n"
            "      a start script and every system picture; the manual making-games.md\n"
            "      starts from it\n"
+           "  kestrune --watch [GAME_FOLDER]\n"
+           "      play the game and, whenever a loose file of its data folder changes, read\n"
+           "      the files again and replay the page being read; Shift+R does it by hand\n"
            "\n"
            "Keys: Alt+Return switches between window and full screen, Alt+S between smooth\n"
            "and sharp scaling of the picture. See kestrune(6) for the rest.\n";

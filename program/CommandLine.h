@@ -1,6 +1,6 @@
 // The program's command line: "kestrune [GAME_FOLDER]", "--help" and "--version"; for game
 // makers "--lint [GAME_FOLDER]", "--headless --play EVENTS [--shots DIR] [GAME_FOLDER]" and
-// "--new FOLDER".
+// "--new FOLDER" and "--watch [GAME_FOLDER]".
 #pragma once
 
 #include <string>
@@ -23,6 +23,7 @@ struct sCommandLine
     std::string eventsFile; // Play
     std::string shotFolder; // Play: where screenshots go; empty: none are written
     std::string error;      // Misuse: what was wrong, UTF-8
+    bool watch = false;     // Run: reload the page when a loose file of the data folder changes
 };
 
 // Exit codes of the program: a game that ran (or a second start that left) exits 0.
