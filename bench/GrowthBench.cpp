@@ -3,7 +3,7 @@
 // 1,000,000 lines, and one G assignment (which rewrites its flag file) against an L one.
 // A GOTO or an index that grows faster than its input shows as a per-item time that grows
 // with the argument ("us_per_1k_items" for the index).
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "res/Archive.h"
 #include "res/File.h"
 #include "res/SaveFolder.h"

@@ -5,7 +5,7 @@
 // Without a display the window comes from SDL's dummy video driver; the label names the driver
 // and renderer used. Nothing here fails.
 #include "app/Window.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,8 @@
 #include "program/NewGame.h"
 
 #include "NewGamePictures.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/System.h"
 #include "program/CommandLine.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "app/SystemHooks.h"
 #include "platform/FileWatch.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Archive.h"
 #include "screens/Rollback.h"
 #include "app/RunState.h"

@@ -1,6 +1,6 @@
 #include "res/GameText.h"
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "res/Log.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "res/Log.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <cstdarg>
 #include <cstdio>

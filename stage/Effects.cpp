@@ -4,7 +4,7 @@
 #include "app/Window.h"
 #include "gfx/Frame.h"
 #include "gfx/Mask.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Config.h"
 #include "stage/Stage.h"
 

@@ -1,6 +1,6 @@
 #include "platform/FileWatch.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
