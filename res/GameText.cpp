@@ -64,7 +64,7 @@ bool HasUtf8Mark(std::string_view bytes)
     return bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
 
-std::string Utf8TextToSjis(std::string_view utf8, const char* label)
+std::string Utf8TextToSjis(std::string_view utf8, const char* label, std::vector<uint32_t>* unmapped)
 {
     utf8 = utf8.substr(0, std::min(utf8.size(), utf8.find('\0')));
     std::string out;
@@ -76,11 +76,16 @@ std::string Utf8TextToSjis(std::string_view utf8, const char* label)
         size_t end = utf8.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = utf8.size();
         if (!ConvertLine(utf8.substr(at, end - at), out))
-            LogMessage(
-                "%s:%u: "
-                "Shift-JIS\x82\xC9\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xF0\x81u\x81H\x81v\x82\xC9\x82\xB5"
-                "\x82\xDC\x82\xB5\x82\xBD",
-                label ? label : "", lineNumber); // Shift-JISにない文字を「？」にしました
+        {
+            if (unmapped)
+                unmapped->push_back(lineNumber);
+            else
+                LogMessage(
+                    "%s:%u: "
+                    "Shift-JIS\x82\xC9\x82\xC8\x82\xA2\x95\xB6\x8E\x9A\x82\xF0\x81u\x81H\x81v\x82\xC9\x82\xB5"
+                    "\x82\xDC\x82\xB5\x82\xBD",
+                    label ? label : "", lineNumber); // Shift-JISにない文字を「？」にしました
+        }
         if (end == utf8.size()) break;
         // CR LF, a lone LF and a lone CR each end one line.
         at = end + 1;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True when the bytes begin with the UTF-8 byte-order mark EF BB BF.
 bool HasUtf8Mark(std::string_view bytes);
@@ -15,4 +17,6 @@ bool HasUtf8Mark(std::string_view bytes);
 // or a lone CR) becomes CR LF; the first NUL ends the text. A character with no Shift-JIS
 // form becomes the full-width question mark; each line that has one gives one log entry
 // naming label (the file, as "folder\name") and the line's number, counted from 1.
-std::string Utf8TextToSjis(std::string_view utf8, const char* label);
+// With unmapped given, the numbers of those lines are kept there instead of being logged.
+std::string Utf8TextToSjis(std::string_view utf8, const char* label,
+                           std::vector<uint32_t>* unmapped = nullptr);

@@ -116,7 +116,13 @@ void cLinter::CheckCommand(size_t index, const std::string& name, const std::str
             Report(index, true, "movie " + Quoted(w0) + " is not in the program's folder");
     }
     else if (name == "custom")
+    {
         CheckFile(index, "quiz file", "quiz", "quiz_001.txt");
+        // The rest of the quiz is looked at once its questions are there.
+        if (Exists("quiz", "quiz_001.txt")) CheckQuiz(index, w0, w1);
+    }
+    else if (name == "mode")
+        CheckModeCommand(index, w0);
 }
 
 void cLinter::NoteDefinition(const std::string& name, int32_t section)

@@ -72,6 +72,8 @@ TEST(MakersManual, EveryExampleGameLintsCleanAndPlaysToItsTranscript)
             if (path != "play.events" && path != "transcript.txt")
                 temp.Write(name + "/data/" + path, "\xEF\xBB\xBF" + text); // as --new writes them
 
+        EXPECT_EQ(mHeadlessRun::Lint(temp / name, temp / "work", name + "-lint"), 0);
+        EXPECT_EQ(temp.Read("work/" + name + "-lint.out"), "");
         ASSERT_EQ(mHeadlessRun::Play(temp / name, example.files.at("play.events"), temp / "work", name), 0)
             << temp.Read("work/" + name + ".err");
         EXPECT_EQ(temp.Read("work/" + name + "/transcript.txt"), example.files.at("transcript.txt"));

@@ -33,6 +33,10 @@ TEST(NewGameRun, WritesAGameThatPlaysToItsChoice)
         EXPECT_TRUE(temp.Exists(std::string("My Game/data/") + file)) << file;
     EXPECT_EQ(temp.Read("My Game/data/info.txt").rfind("\xEF\xBB\xBFTitle=My Game\n", 0), 0u);
 
+    // It lints clean: every picture its features need is there.
+    EXPECT_EQ(mHeadlessRun::Lint(temp / "My Game", temp / "work", "lint"), 0);
+    EXPECT_EQ(temp.Read("work/lint.out"), "");
+
     ASSERT_EQ(mHeadlessRun::Play(temp / "My Game", kToTheChoice, temp / "work", "play"), 0)
         << temp.Read("work/play.err");
     EXPECT_EQ(temp.Read("work/play/transcript.txt"),
