@@ -8,6 +8,7 @@
 #include "res/Bytes.h"
 #include "res/Params.h"
 #include "script/ExecPath.h"
+#include "stage/Rain.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -175,6 +176,20 @@ void cLinter::LintDefinition(const std::string& name, const std::set<int32_t>& s
             known = known || IsNoCase(opName, op);
         if (!known)
             Report(i, true, "unknown operation " + Quoted(operation) + "; the statement does nothing");
+        if (known && IsNoCase(opName, "rain"))
+        {
+            // A count written as a number (a register's count is known only as it runs).
+            cParams words;
+            words.Parse(line.c_str() + colon + 1);
+            const std::string count = words.Item(0);
+            const long long streaks = std::strtoll(count.c_str(), nullptr, 10);
+            const bool isRegister = count.size() == 1 && !IsDigit(count[0]);
+            if (!isRegister && streaks > mRainEffect::kMaxStreaksPerFrame)
+                Report(i, true,
+                       "rain count " + count + " is over the cap of " +
+                           std::to_string(mRainEffect::kMaxStreaksPerFrame) +
+                           " streaks a frame; every streak costs 160 pixel writes a frame");
+        }
         for (int32_t section : sections)
         {
             if (!only.empty() && std::find(only.begin(), only.end(), section) == only.end()) continue;

@@ -327,6 +327,16 @@ TEST_F(LintTest, FaultsThatShowOnlyAsTheGameRuns)
           {"img/face_a_3.png", "x"},
           {"img/face_a_4.png", "x"},
           {"img/bg_01.png", "x"}}},
+        {"rain over the cap",
+         ".img 1 wet.img\r\n",
+         {"anime/wet.img:2: error: rain count 4001 is over the cap of 4000 streaks a frame; every streak "
+          "costs 160 "
+          "pixel writes a frame",
+          "anime/wet.img:5: error: rain count 2147483647 is over the cap of 4000 streaks a frame; every "
+          "streak "
+          "costs 160 pixel writes a frame"},
+         {{"anime/wet.img",
+           "Base=a.png\r\nrain: 4001 2\r\nrain: 4000 0\r\nrain: R 0\r\nRAIN: 2147483647\r\n"}}},
         {"UTF-8 with any line end", mark + ".GOTO x\n#x\r\nA\rB\n", {}},
         {"UTF-8 character without a Shift-JIS form",
          mark + "A\nB\xE2\x98\x83\n",
