@@ -329,4 +329,50 @@ TEST(ExecPath, ShiftJisTrailBytesAreNoSeparators)
     EXPECT_EQ(path, "/g/\xE8\xA1\xA8.txt");
 }
 
+TEST(ExecPath, OnlyAddressesAndPlainDocumentsMayBeOpened)
+{
+    struct sCase
+    {
+        const char* name;
+        eExecRefusal refusal;
+        bool address;
+        const char* target;
+    };
+    const sCase cases[] = {
+        {"https://example.org/page?a=1", eExecRefusal::None, true, "https://example.org/page?a=1"},
+        {"HTTP://example.org", eExecRefusal::None, true, "HTTP://example.org"},
+        {"docs\\manual.PDF", eExecRefusal::None, false, "/g/docs/manual.PDF"},
+        {"readme.txt", eExecRefusal::None, false, "/g/readme.txt"},
+        {"shot.jpeg", eExecRefusal::None, false, "/g/shot.jpeg"},
+        {"page.html", eExecRefusal::None, false, "/g/page.html"},
+        // Files the desktop may run, and names without a kind.
+        {"game.desktop", eExecRefusal::NotDocument, false, ""},
+        {"setup.exe", eExecRefusal::NotDocument, false, ""},
+        {"tool.jar", eExecRefusal::NotDocument, false, ""},
+        {"run.sh", eExecRefusal::NotDocument, false, ""},
+        {"readme.txt.desktop", eExecRefusal::NotDocument, false, ""},
+        {".txt", eExecRefusal::NotDocument, false, ""},
+        {"README", eExecRefusal::NotDocument, false, ""},
+        {"docs", eExecRefusal::NotDocument, false, ""},
+        {"file:///etc/passwd.txt", eExecRefusal::Outside, false, ""},
+        {"ftp://example.org/a.txt", eExecRefusal::Outside, false, ""},
+        {"../secret.txt", eExecRefusal::Outside, false, ""},
+        {"/etc/motd.txt", eExecRefusal::Outside, false, ""},
+        {"https://", eExecRefusal::BadAddress, false, ""},
+        {"https:///etc/passwd", eExecRefusal::BadAddress, false, ""},
+        {"https://a.org/x y", eExecRefusal::BadAddress, false, ""},
+        {"https://a.org/\x1b[2J", eExecRefusal::BadAddress, false, ""},
+        {"https://a.org/\x82\xA0", eExecRefusal::BadAddress, false, ""},
+        {"", eExecRefusal::Empty, false, ""},
+    };
+    for (const sCase& c : cases)
+    {
+        sExecTarget target;
+        EXPECT_EQ(JudgeExecTarget("/g", c.name, target), c.refusal) << c.name;
+        EXPECT_EQ(target.address, c.address) << c.name;
+        EXPECT_EQ(target.target, c.target) << c.name;
+        EXPECT_EQ(c.refusal == eExecRefusal::None, *ExecRefusalText(c.refusal) == 0) << c.name;
+    }
+}
+
 } // namespace
