@@ -116,6 +116,18 @@ void cLinter::CheckCommand(size_t index, const std::string& name, const std::str
         else if (!mPlatform::IsRegularFile(path.c_str()))
             Report(index, true, "movie " + Quoted(w0) + " is not in the program's folder");
     }
+    else if (name == "exec")
+    {
+        // The same judgement the command makes as it runs: what it would refuse, and a document
+        // that is not there.
+        sExecTarget target;
+        const eExecRefusal refusal = JudgeExecTarget(ProgramFolder().c_str(), w0.c_str(), target);
+        if (refusal != eExecRefusal::None)
+            Report(index, true,
+                   "exec target " + Quoted(w0) + " would be refused: " + ExecRefusalText(refusal));
+        else if (!target.address && !mPlatform::IsRegularFile(target.target.c_str()))
+            Report(index, true, "exec target " + Quoted(w0) + " is not in the game's folder");
+    }
     else if (name == "custom")
     {
         CheckFile(index, "quiz file", "quiz", "quiz_001.txt");

@@ -327,6 +327,15 @@ TEST_F(LintTest, FaultsThatShowOnlyAsTheGameRuns)
           {"img/face_a_3.png", "x"},
           {"img/face_a_4.png", "x"},
           {"img/bg_01.png", "x"}}},
+        {"exec targets",
+         ".exec readme.txt\r\n.exec https://example.org/\r\n.exec setup.sh\r\n.exec ..\\up.txt\r\n"
+         ".exec gone.html\r\n",
+         {s + "3: error: exec target \"setup.sh\" would be refused: only http(s) addresses and plain "
+              "documents "
+              "(text, HTML, PDF, pictures) are opened",
+          s + "4: error: exec target \"..\\up.txt\" would be refused: it lies outside the game's folder or "
+              "names another scheme",
+          s + "5: error: exec target \"gone.html\" is not in the game's folder"}},
         {"rain over the cap",
          ".img 1 wet.img\r\n",
          {"anime/wet.img:2: error: rain count 4001 is over the cap of 4000 streaks a frame; every streak "
@@ -342,6 +351,7 @@ TEST_F(LintTest, FaultsThatShowOnlyAsTheGameRuns)
          mark + "A\nB\xE2\x98\x83\n",
          {s + "2: warning: a character here has no Shift-JIS form; it is read as \"\xEF\xBC\x9F\""}},
     };
+    temp.Write("readme.txt", "x"); // beside the game's data, where exec looks
     for (const sLintCase& c : cases)
     {
         SCOPED_TRACE(c.name);
