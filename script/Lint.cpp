@@ -197,6 +197,7 @@ void cLinter::LintScript(const std::string& name)
     voiceFolder.clear();
     windowMode = 0;
     speakersChecked.clear();
+    itemLines.clear();
     CheckBytes(file);
     CheckBrackets(file);
     CheckLabels(file);
@@ -205,7 +206,9 @@ void cLinter::LintScript(const std::string& name)
         const std::string& line = file.lines[i];
         if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '{' || line[0] == '}') continue;
         if (line[0] != '.' && line[0] != '?')
-            CheckTextLine(i, line);
+        {
+            if (itemLines.count(i) == 0) CheckTextLine(i, line);
+        }
         else if (line[0] == '.')
             CheckStatement(file, i, line);
         else if (line[0] == '?')

@@ -61,6 +61,7 @@ void cLinter::CheckSelect(const sTextFile& file, size_t index, const std::string
             break;
         }
         if (line.empty() || line[0] == ';') continue;
+        itemLines.insert(at);
         if (mapRead) CheckMapItem(at, mapName, line);
         if (map) continue;
         cParams words;
@@ -72,6 +73,8 @@ void cLinter::CheckSelect(const sTextFile& file, size_t index, const std::string
         Report(index, true, "SELECT has no .CASE line before the end of the file");
         return;
     }
+    // The choice leaves the window in adv mode, unless it is in system mode.
+    if (windowMode != 7) windowMode = 0;
     while (at < file.lines.size())
     {
         const std::string& line = file.lines[at];

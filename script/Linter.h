@@ -111,6 +111,7 @@ class cLinter
     bool quizUsed = false;                                // a custom line runs the quiz
     int32_t windowMode = 0;                               // the mode the lines of this file are read in
     std::set<std::string> speakersChecked;                // this file's speakers whose face was looked for
+    std::set<size_t> itemLines;                           // this file's SELECT item lines (not text lines)
     std::vector<sDiagnostic> diagnostics;
     bool anyError = false;
 };

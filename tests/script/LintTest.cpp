@@ -252,6 +252,11 @@ TEST_F(LintTest, FaultsThatShowOnlyAsTheGameRuns)
           "1: warning: speaker \"Aoi\" has no face picture \"face_Aoi.png\" in the folder \"img\"; the box "
           "shows an empty white face"},
          {{"img/face_ren.png", "x"}}},
+        {"choice items are no speakers' lines",
+         ".mode novel\r\n.SELECT\r\nGo:now\r\n.CASE 1\r\n.ENDSEL\r\nKai:after the choice\r\n",
+         {s +
+          "6: warning: speaker \"Kai\" has no face picture \"face_Kai.png\" in the folder \"img\"; the box "
+          "shows an empty white face"}},
         {"message window pictures",
          "A\r\nB\r\n",
          {s + "1: error: missing in the folder \"img\" for the message window: \"sys_msgbox_01.png\", "
