@@ -1,10 +1,14 @@
-// "kestrune --new": the game it writes lints clean and plays to its choice and past it.
+// "kestrune --new": the game it writes lints clean, plays to its choice and past it, and
+// does the same packed into an archive.
 #include "support/HeadlessRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#if defined(KESTRUNE_BIN)
+#include <cstdlib>
+#include <filesystem>
+
+#if defined(KESTRUNE_BIN) && defined(KESTPACK_BIN)
 namespace
 {
 
@@ -46,6 +50,17 @@ TEST(NewGameRun, WritesAGameThatPlaysToItsChoice)
               "Mika:Home, then. See you soon.\n"
               "The end. The manual, making-games.md, tells the rest.\n");
     EXPECT_FALSE(temp.Exists("work/play/debug.txt")) << temp.Read("work/play/debug.txt");
+
+    // Packed as the manual shows, it lints and plays the same from its archive.
+    std::filesystem::create_directories(temp / "ship/data");
+    const std::string pack = "'" KESTPACK_BIN "' create '" + temp / "ship/data/game.dat" + "' '" +
+                             temp / "My Game/data" + "' --priority 1 --key 0x5A >/dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+    EXPECT_EQ(mHeadlessRun::Lint(temp / "ship", temp / "work", "lint-packed"), 0);
+    EXPECT_EQ(temp.Read("work/lint-packed.out"), "");
+    ASSERT_EQ(mHeadlessRun::Play(temp / "ship", kToTheChoice, temp / "work", "packed"), 0);
+    EXPECT_EQ(temp.Read("work/packed/transcript.txt"), temp.Read("work/play/transcript.txt"));
+    EXPECT_EQ(temp.Read("work/packed/choice.png"), temp.Read("work/play/choice.png"));
 
     // A second --new leaves the game as the maker changed it.
     temp.Write("My Game/data/script/start.txt", "mine\r\n");
