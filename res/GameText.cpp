@@ -67,6 +67,23 @@ bool HasUtf8Mark(std::string_view bytes)
 std::string Utf8TextToSjis(std::string_view utf8, const char* label, std::vector<uint32_t>* unmapped)
 {
     utf8 = utf8.substr(0, std::min(utf8.size(), utf8.find('\0')));
+    // Every line end as CR LF; a text with no character Shift-JIS lacks then converts in one
+    // call, and only one that has such a character is gone through line by line.
+    std::string lines;
+    lines.reserve(utf8.size() + utf8.size() / 16);
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
+        if (utf8[i] != '\r' && utf8[i] != '\n')
+        {
+            lines += utf8[i];
+            continue;
+        }
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        lines += "\r\n";
+    }
+    std::string whole;
+    if (mPlatform::Utf8ToSjis(lines.c_str(), whole)) return whole;
+
     std::string out;
     out.reserve(utf8.size() + utf8.size() / 16);
     unsigned lineNumber = 1;
