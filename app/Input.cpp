@@ -98,6 +98,12 @@ bool InputHook(const sEvent& ev)
         gInput.action = ev.wheel > 0 ? ActionPageUp : ActionPageDown;
         return true;
     case eEventType::KeyDown:
+        // Shift+R reads the files again and replays the page, only while a maker watches them.
+        if (ev.mods == ModShift && ev.key == 'R' && gSystemHooks.reloadPage)
+        {
+            gInput.action = ActionReloadPage;
+            return true;
+        }
         // R steps back a page, F forward again, V turns self-voicing on or off; no accelerator
         // table uses these keys.
         if (ev.mods != 0) return false;
@@ -179,9 +185,11 @@ void ApplyBindings(eAccelSet set)
     else if (code >= kRawFunctionKey && code < kRawFunctionKey + 12)
         code = gConfig.functionKeyActions[code - kRawFunctionKey];
     // Raw codes left over (Alt among them) and bindings out of range do nothing; the page
-    // rollback keys and the self-voicing key work only while text is read.
+    // rollback keys and the self-voicing key work only while text is read, the reload
+    // (Shift+R) while text is read or a choice waits.
     const bool reading = code == ActionPageBack || code == ActionPageForward || code == ActionToggleVoicing;
-    if (code >= kActionCount && !(reading && set == AccelReading)) code = 0;
+    const bool reload = code == ActionReloadPage && (set == AccelReading || set == AccelChoosing);
+    if (code >= kActionCount && !(reading && set == AccelReading) && !reload) code = 0;
     gInput.action = code;
 }
 
@@ -242,6 +250,11 @@ bool PumpMessages(eAccelSet set, bool idle)
 
     ApplyBindings(set);
     if (set != AccelReading) gInput.readMode = ReadNormal;
+    // A watched file changed: the reload waits for a moment of reading or choosing, and stays
+    // asked for until it is done.
+    if (gInput.action == 0 && (set == AccelReading || set == AccelChoosing) && gSystemHooks.filesChanged &&
+        gSystemHooks.filesChanged())
+        gInput.action = ActionReloadPage;
 
     // The read-mode actions stay pending so that the caller sees them too.
     switch (gInput.action)

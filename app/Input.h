@@ -44,6 +44,8 @@ enum eAction : uint8_t
     // The popup menu's item for the clipboard option; the menu's items for both options are
     // carried out as they are chosen, wherever the menu was opened.
     ActionToggleClipboard = 51,
+    // Live reload for makers (--watch): the files are read again and the page replayed.
+    ActionReloadPage = 52,
 };
 constexpr int32_t kActionCount = 24;
 

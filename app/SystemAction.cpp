@@ -55,6 +55,11 @@ bool HandleSystemAction(eAccelSet set)
             if (set == AccelReading && gSystemHooks.stepPage)
                 result = gSystemHooks.stepPage(action == ActionPageBack ? -1 : 1);
             break;
+        case ActionReloadPage:
+            // While text is read or a choice waits; a screen, a movie or the quiz first ends.
+            if ((set == AccelReading || set == AccelChoosing) && gSystemHooks.reloadPage)
+                result = gSystemHooks.reloadPage();
+            break;
         case ActionHideWindow:
             RunHiddenWindow();
             break;

@@ -45,6 +45,12 @@ struct sSystemHooks
     void (*storyStarted)() = nullptr;
     void (*choiceMade)() = nullptr;
     bool (*stepPage)(int32_t direction) = nullptr;
+
+    // Live reload (--watch), empty otherwise. filesChanged: a watched file changed and the
+    // page has not been replayed since; reloadPage: the files are read again and the page
+    // being read is replayed as a load of it would; false when nothing was replayed.
+    bool (*filesChanged)() = nullptr;
+    bool (*reloadPage)() = nullptr;
 };
 
 extern sSystemHooks gSystemHooks;

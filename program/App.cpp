@@ -4,6 +4,8 @@
 #include "app/Cpu.h"
 #include "program/GameFolders.h"
 #include "program/HeadlessPlay.h"
+#include "program/NewGame.h"
+#include "program/Watch.h"
 #include "app/Movie.h"
 #include "app/Input.h"
 #include "app/ReaderAids.h"
@@ -14,6 +16,7 @@
 #include "platform/Backend.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Terminal.h"
 #include "platform/Text.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
@@ -137,6 +140,13 @@ void RunGame()
 }
 
 // kestrune --lint [GAME_FOLDER]: the report on standard output.
+// A maker who starts the program from a terminal sees each log entry there as it is
+// written; a redirected standard error gets nothing extra.
+void EchoLogToTerminal()
+{
+    SetLogEcho(mPlatform::StandardErrorIsTerminal() ? stderr : nullptr);
+}
+
 int LintCommand(const sCommandLine& line)
 {
     sGameFolders folders;
@@ -219,6 +229,7 @@ int PlayCommand(const sCommandLine& line)
     }
     else
         SetLogPath((line.shotFolder + "/debug.txt").c_str());
+    EchoLogToTerminal();
     // The screenshot key's pictures go there too.
     SetScreenshotGameName(folders.gameName);
     SetScreenshotFolder(line.shotFolder);
@@ -347,6 +358,8 @@ int RunProgram(int argc, const char* const* argv)
         return LintCommand(line);
     case eCommand::Play:
         return PlayCommand(line);
+    case eCommand::New:
+        return NewGameCommand(line.gameFolder);
     case eCommand::Run:
         break;
     }
@@ -362,6 +375,7 @@ int RunProgram(int argc, const char* const* argv)
     }
     ChooseLogPlace(folders);
     UseLog(folders.logPath);
+    EchoLogToTerminal();
     SetScreenshotGameName(folders.gameName);
 
     // A second instance of the same game leaves at once, touching nothing of the running one.
@@ -380,7 +394,11 @@ int RunProgram(int argc, const char* const* argv)
     if (!folders.saveNote.empty()) LogMessage("%s", folders.saveNote.c_str());
     SetSaveFolder(folders.saveFolder.c_str());
 
+    if (line.watch && !StartWatching(folders.dataFolder))
+        std::fprintf(stderr, "kestrune: the folder \"%s\" cannot be watched; it plays without reloading\n",
+                     EscapeControlBytes(folders.dataFolder).c_str());
     RunGame();
+    StopWatching();
 
     if (lock == mPlatform::eLockResult::Acquired) mPlatform::ReleaseNamedLock();
     return 0;

@@ -11,7 +11,7 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
     sCommandLine line;
     bool optionsEnded = false;
     bool haveFolder = false;
-    bool lint = false, headless = false;
+    bool lint = false, headless = false, makeNew = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i] ? argv[i] : "";
@@ -35,6 +35,16 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
             if (std::strcmp(arg, "--lint") == 0)
             {
                 lint = true;
+                continue;
+            }
+            if (std::strcmp(arg, "--watch") == 0)
+            {
+                line.watch = true;
+                continue;
+            }
+            if (std::strcmp(arg, "--new") == 0)
+            {
+                makeNew = true;
                 continue;
             }
             if (std::strcmp(arg, "--headless") == 0)
@@ -75,7 +85,22 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv)
         return line;
     }
     const bool play = !line.eventsFile.empty();
-    if (lint && (headless || play || !line.shotFolder.empty()))
+    if (line.watch && (makeNew || lint || headless || play || !line.shotFolder.empty()))
+    {
+        line.command = eCommand::Misuse;
+        line.error = "'--watch' takes only a game folder";
+    }
+    else if (makeNew)
+    {
+        line.command = eCommand::Misuse;
+        if (lint || headless || play || !line.shotFolder.empty())
+            line.error = "'--new' takes only the folder of the new game";
+        else if (!haveFolder)
+            line.error = "'--new' needs the folder of the new game";
+        else
+            line.command = eCommand::New;
+    }
+    else if (lint && (headless || play || !line.shotFolder.empty()))
     {
         line.command = eCommand::Misuse;
         line.error = "'--lint' takes only a game folder";
@@ -102,6 +127,8 @@ std::string UsageText()
     return "Usage: kestrune [GAME_FOLDER]\n"
            "       kestrune --lint [GAME_FOLDER]\n"
            "       kestrune --headless --play EVENTS [--shots DIR] [GAME_FOLDER]\n"
+           "       kestrune --new FOLDER\n"
+           "       kestrune --watch [GAME_FOLDER]\n"
            "Plays the visual novel in GAME_FOLDER: its archives (*.dat) and files are read from\n"
            "GAME_FOLDER/data, or from GAME_FOLDER itself when it holds them directly. Without a\n"
            "folder, the game in the folder \"data\" beside the program is played.\n"
@@ -122,6 +149,13 @@ std::string UsageText()
            "      events (\"1500 click\", \"2000 key Return\", \"3000 shot title.png\",\n"
            "      \"9000 quit\"); writes the screenshots into DIR and prints the text lines\n"
            "      shown. The same events give the same pictures on every run.\n"
+           "  kestrune --new FOLDER\n"
+           "      write a small game that runs at once into FOLDER/data: info.txt, flags.txt,\n"
+           "      a start script and every system picture; the manual making-games.md\n"
+           "      starts from it\n"
+           "  kestrune --watch [GAME_FOLDER]\n"
+           "      play the game and, whenever a loose file of its data folder changes, read\n"
+           "      the files again and replay the page being read; Shift+R does it by hand\n"
            "\n"
            "Keys: Alt+Return switches between window and full screen, Alt+S between smooth\n"
            "and sharp scaling of the picture. See kestrune(6) for the rest.\n";

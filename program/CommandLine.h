@@ -1,5 +1,6 @@
 // The program's command line: "kestrune [GAME_FOLDER]", "--help" and "--version"; for game
-// makers "--lint [GAME_FOLDER]" and "--headless --play EVENTS [--shots DIR] [GAME_FOLDER]".
+// makers "--lint [GAME_FOLDER]", "--headless --play EVENTS [--shots DIR] [GAME_FOLDER]" and
+// "--new FOLDER" and "--watch [GAME_FOLDER]".
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ enum class eCommand
     Misuse,  // print error and the usage on standard error, exit kExitUsage
     Lint,    // check the game's scripts and print what is wrong, exit 1 on an error
     Play,    // play the game headless from an events file
+    New,     // write a small new game into gameFolder
 };
 
 struct sCommandLine
@@ -21,6 +23,7 @@ struct sCommandLine
     std::string eventsFile; // Play
     std::string shotFolder; // Play: where screenshots go; empty: none are written
     std::string error;      // Misuse: what was wrong, UTF-8
+    bool watch = false;     // Run: reload the page when a loose file of the data folder changes
 };
 
 // Exit codes of the program: a game that ran (or a second start that left) exits 0.

@@ -27,6 +27,10 @@ struct sLogState
     // The last entry written, and how often it came again since without being written.
     std::string lastEntry;
     uint32_t repeats = 0;
+    // Where entries are echoed (null: nowhere), and the script line being run.
+    std::FILE* echo = nullptr;
+    std::string placeFile;
+    int placeLine = 0;
 };
 sLogState gLog;
 
@@ -76,6 +80,45 @@ void Append(const std::string& text)
         WriteToStandardError(text);
 }
 
+// One entry as the terminal gets it: UTF-8, on one line, after the script line being run.
+void Echo(const std::string& entry)
+{
+    if (!gLog.echo) return;
+    std::string utf8;
+    mPlatform::SjisToUtf8(entry.c_str(), utf8);
+    std::string line;
+    if (!gLog.placeFile.empty())
+        line = "script/" + gLog.placeFile + ":" + std::to_string(gLog.placeLine) + ": ";
+    // Line breaks with the tabs and ideographic spaces that indent the next line become one
+    // space; control bytes left over are shown, never obeyed by the terminal.
+    bool gap = false;
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
+        const char c = utf8[i];
+        if (c == '\n' || c == '\r' || c == '\t' || utf8.compare(i, 3, "\xE3\x80\x80") == 0)
+        {
+            if (c != '\n' && c != '\r' && c != '\t') i += 2;
+            gap = true;
+            continue;
+        }
+        if (gap && !line.empty() && line.back() != ' ') line += ' ';
+        gap = false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            line += hex;
+        }
+        else
+            line += c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    line += '\n';
+    std::fputs(line.c_str(), gLog.echo);
+    std::fflush(gLog.echo);
+}
+
 void WriteRepeatCount()
 {
     if (gLog.repeats == 0) return;
@@ -87,6 +130,7 @@ void WriteRepeatCount()
                   static_cast<unsigned>(gLog.repeats));
     gLog.repeats = 0;
     Append(line);
+    Echo(line);
 }
 
 } // namespace
@@ -94,8 +138,25 @@ void WriteRepeatCount()
 void SetLogPath(const char* path)
 {
     FlushLog();
+    std::FILE* const echo = gLog.echo;
     gLog = sLogState{};
     gLog.path = (path && *path) ? path : "debug.txt";
+    gLog.echo = echo;
+}
+
+void SetLogEcho(std::FILE* stream)
+{
+    gLog.echo = stream;
+}
+
+void SetLogPlace(const char* file, int line)
+{
+    if (!gLog.echo) return;
+    if (file)
+        gLog.placeFile = file;
+    else
+        gLog.placeFile.clear();
+    gLog.placeLine = line;
 }
 
 void SetLogToStandardError()
@@ -157,5 +218,6 @@ void LogMessage(const char* format, ...)
     }
     WriteRepeatCount();
     Append(entry);
+    Echo(entry);
     gLog.lastEntry = std::move(entry);
 }

@@ -1,6 +1,7 @@
 // The debug log "debug.txt": the one place every error report of the program goes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Appends one printf-formatted entry and a line end to the debug log. Best effort: a log
@@ -25,3 +26,12 @@ void SetLogToStandardError();
 const char* LogPath();
 // The older generation: "debug.old.txt" beside "debug.txt".
 std::string OldLogPath();
+
+// Echo of every entry written, for a maker at a terminal: each entry also goes to stream as
+// one UTF-8 line, its own line breaks and indents folded into spaces, after the script file
+// and line being run when it was written ("script/start.txt:12: "). Null (the start) turns
+// the echo off; the file itself is unchanged either way.
+void SetLogEcho(std::FILE* stream);
+// The script line being run, for the echo: file is the script's name in the folder "script",
+// line counts from 1; a null file means none. Cheap when the echo is off.
+void SetLogPlace(const char* file, int line);

@@ -1,9 +1,12 @@
 #include "res/TextBuf.h"
 
 #include "res/File.h"
+#include "res/GameText.h"
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -40,6 +43,18 @@ bool cTextBuf::Load(const char* folder, const char* name)
     }
     file.Close();
     text[size] = 0;
+
+    // A UTF-8 file (it begins with the byte-order mark) is turned into Shift-JIS with CR LF
+    // line ends first, so everything below, and every reader, sees the text it always did.
+    if (HasUtf8Mark(std::string_view(text, size)))
+    {
+        std::string label = folder && *folder ? std::string(folder) + "\\" + name : std::string(name);
+        const std::string sjis = Utf8TextToSjis(std::string_view(text + 3, size - 3), label.c_str());
+        delete[] text;
+        text = new (std::nothrow) char[sjis.size() + 1];
+        if (!text) return false;
+        std::memcpy(text, sjis.c_str(), sjis.size() + 1);
+    }
 
     // One pass in place: a line ends at a CR (with an optional LF after it); a lone LF is
     // part of the line; the first NUL ends the text.

@@ -98,6 +98,13 @@ bool StepForward()
     return true;
 }
 
+bool ReplayPage()
+{
+    if (gRollback.pages.empty()) return false;
+    Restore(gRollback.cursor);
+    return true;
+}
+
 bool CanStepBack()
 {
     return !gRollback.pages.empty() && gRollback.cursor > 0;

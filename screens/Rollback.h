@@ -23,6 +23,9 @@ void ForgetForward();
 // there is none. The interpreter then restarts at that page, as after a load.
 bool StepBack();
 bool StepForward();
+// Restores the page being read again, from its start (a maker's live reload); false when no
+// page has begun yet.
+bool ReplayPage();
 bool CanStepBack();
 // Pages that can be stepped back to and forward to.
 int32_t PagesBack();

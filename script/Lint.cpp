@@ -9,11 +9,13 @@
 #include "res/Archive.h"
 #include "res/Bytes.h"
 #include "res/File.h"
+#include "res/GameText.h"
 #include "res/Params.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace mLint
 {
@@ -100,6 +102,10 @@ bool cLinter::ReadText(const char* folder, const std::string& name, sTextFile& o
     std::string bytes(file.size, '\0');
     if (file.size == 0 || !file.Read(bytes.data(), file.size)) return false;
     bytes.resize(strnlen(bytes.data(), bytes.size()));
+    // A UTF-8 file is checked as the Shift-JIS text the program turns it into.
+    out.utf8 = HasUtf8Mark(bytes);
+    out.unmapped.clear();
+    if (out.utf8) bytes = Utf8TextToSjis(std::string_view(bytes).substr(3), nullptr, &out.unmapped);
 
     out.shownPath = Shown(folderCopy.empty() ? nameCopy : folderCopy + "/" + nameCopy);
     out.lines.clear();
@@ -189,13 +195,21 @@ void cLinter::LintScript(const std::string& name)
         return;
     }
     voiceFolder.clear();
+    windowMode = 0;
+    speakersChecked.clear();
+    itemLines.clear();
     CheckBytes(file);
     CheckBrackets(file);
+    CheckLabels(file);
     for (size_t i = 0; i < file.lines.size(); ++i)
     {
         const std::string& line = file.lines[i];
-        if (line.empty()) continue;
-        if (line[0] == '.')
+        if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '{' || line[0] == '}') continue;
+        if (line[0] != '.' && line[0] != '?')
+        {
+            if (itemLines.count(i) == 0) CheckTextLine(i, line);
+        }
+        else if (line[0] == '.')
             CheckStatement(file, i, line);
         else if (line[0] == '?')
         {
@@ -241,11 +255,15 @@ int cLinter::Run()
         report.push_back("script/start.txt:1: error: the game has no script/start.txt, where it begins");
         anyError = true;
     }
+    haveStart = scripts.count("start.txt") != 0;
     CollectVoiceFolders();
     for (const std::string& name : scripts)
         LintScript(name);
     for (const auto& [name, sections] : definitions)
         LintDefinition(name, sections);
+    for (const auto& [name, map] : maps)
+        if (map.read) LintMap(name);
+    if (quizUsed) LintQuiz();
     return anyError ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "res/Bytes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mLint
@@ -51,6 +52,8 @@ void cLinter::CheckBytes(const sTextFile& file)
                           static_cast<uint8_t>(line[bad]), bad + 1);
             Report(i, false, message);
         }
+        if (std::find(file.unmapped.begin(), file.unmapped.end(), i + 1) != file.unmapped.end())
+            Report(i, false, "a character here has no Shift-JIS form; it is read as \"\xEF\xBC\x9F\"");
         if (line.size() > kLongLine)
             Report(i, true,
                    "line is " + std::to_string(line.size()) +

@@ -8,6 +8,7 @@
 #include "res/Bytes.h"
 #include "res/Params.h"
 #include "script/ExecPath.h"
+#include "stage/Rain.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,8 +116,26 @@ void cLinter::CheckCommand(size_t index, const std::string& name, const std::str
         else if (!mPlatform::IsRegularFile(path.c_str()))
             Report(index, true, "movie " + Quoted(w0) + " is not in the program's folder");
     }
+    else if (name == "exec")
+    {
+        // The same judgement the command makes as it runs: what it would refuse, and a document
+        // that is not there.
+        sExecTarget target;
+        const eExecRefusal refusal = JudgeExecTarget(ProgramFolder().c_str(), w0.c_str(), target);
+        if (refusal != eExecRefusal::None)
+            Report(index, true,
+                   "exec target " + Quoted(w0) + " would be refused: " + ExecRefusalText(refusal));
+        else if (!target.address && !mPlatform::IsRegularFile(target.target.c_str()))
+            Report(index, true, "exec target " + Quoted(w0) + " is not in the game's folder");
+    }
     else if (name == "custom")
+    {
         CheckFile(index, "quiz file", "quiz", "quiz_001.txt");
+        // The rest of the quiz is looked at once its questions are there.
+        if (Exists("quiz", "quiz_001.txt")) CheckQuiz(index, w0, w1);
+    }
+    else if (name == "mode")
+        CheckModeCommand(index, w0);
 }
 
 void cLinter::NoteDefinition(const std::string& name, int32_t section)
@@ -169,6 +188,20 @@ void cLinter::LintDefinition(const std::string& name, const std::set<int32_t>& s
             known = known || IsNoCase(opName, op);
         if (!known)
             Report(i, true, "unknown operation " + Quoted(operation) + "; the statement does nothing");
+        if (known && IsNoCase(opName, "rain"))
+        {
+            // A count written as a number (a register's count is known only as it runs).
+            cParams words;
+            words.Parse(line.c_str() + colon + 1);
+            const std::string count = words.Item(0);
+            const long long streaks = std::strtoll(count.c_str(), nullptr, 10);
+            const bool isRegister = count.size() == 1 && !IsDigit(count[0]);
+            if (!isRegister && streaks > mRainEffect::kMaxStreaksPerFrame)
+                Report(i, true,
+                       "rain count " + count + " is over the cap of " +
+                           std::to_string(mRainEffect::kMaxStreaksPerFrame) +
+                           " streaks a frame; every streak costs 160 pixel writes a frame");
+        }
         for (int32_t section : sections)
         {
             if (!only.empty() && std::find(only.begin(), only.end(), section) == only.end()) continue;

@@ -1,9 +1,11 @@
 // The script lint's findings about a script's flow: brackets that open and close blocks, IF and
-// ELSE blocks, GOTO labels, CALL and LOAD targets, and SELECT with its CASE lines.
+// ELSE blocks, GOTO labels and labels defined twice, CALL and LOAD targets, and SELECT with its
+// CASE lines and the choices nested in them.
 #include "script/Linter.h"
 
 #include "res/Params.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,31 @@ bool cLinter::Skip(const sTextFile& file, size_t& index)
     return false;
 }
 
-// SELECT: item lines up to a ".CASE" line, then CASE bodies up to ".ENDSEL".
-void cLinter::CheckSelect(const sTextFile& file, size_t index, bool map)
+namespace
 {
+// The statement keyword of a line that begins with "." (one more "." dropped), as the
+// statement parser takes it; empty for a page break.
+std::string KeywordOf(const std::string& line)
+{
+    size_t at = 1;
+    if (at < line.size() && line[at] == '.') ++at;
+    size_t end = at;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '(' && !IsDigit(line[end]))
+        ++end;
+    return line.substr(at, end - at);
+}
+} // namespace
+
+// SELECT: item lines up to a ".CASE" line, then CASE bodies up to ".ENDSEL".
+void cLinter::CheckSelect(const sTextFile& file, size_t index, const std::string& mapName)
+{
+    const bool map = !mapName.empty();
+    const bool mapRead = map && MapOf(mapName).read;
+    // The list's pictures, unless a map shows the items instead (a map that is missing falls
+    // back to the list).
+    if (!mapRead)
+        CheckFeaturePictures(index, "the choice list",
+                             {"sys_select_item.png", "sys_select_top.png", "sys_select_bottom.png"});
     size_t at = index + 1;
     bool sawCase = false;
     for (; at < file.lines.size(); ++at)
@@ -36,7 +60,10 @@ void cLinter::CheckSelect(const sTextFile& file, size_t index, bool map)
             sawCase = true;
             break;
         }
-        if (line.empty() || line[0] == ';' || map) continue;
+        if (line.empty() || line[0] == ';') continue;
+        itemLines.insert(at);
+        if (mapRead) CheckMapItem(at, mapName, line);
+        if (map) continue;
         cParams words;
         words.Parse(line.c_str());
         if (words.Item(1)[0]) CheckExpression(at, words.Item(1));
@@ -46,6 +73,8 @@ void cLinter::CheckSelect(const sTextFile& file, size_t index, bool map)
         Report(index, true, "SELECT has no .CASE line before the end of the file");
         return;
     }
+    // The choice leaves the window in adv mode, unless it is in system mode.
+    if (windowMode != 7) windowMode = 0;
     while (at < file.lines.size())
     {
         const std::string& line = file.lines[at];
@@ -55,6 +84,12 @@ void cLinter::CheckSelect(const sTextFile& file, size_t index, bool map)
             if (!Skip(file, at)) return; // the unclosed bracket is reported on its own
             continue;
         }
+        // Outside brackets, the outer CASE lines would be taken for the inner choice's and its
+        // bodies would run for the outer one.
+        if (!line.empty() && line[0] == '.' && IsNoCase(KeywordOf(line), "SELECT"))
+            Report(at, true,
+                   "SELECT inside a CASE body must be put in { } so that the outer CASE lines skip it "
+                   "whole; without them the wrong body runs");
         ++at;
     }
     Report(index, true, "SELECT block does not end with .ENDSEL before the end of the file");
@@ -109,9 +144,9 @@ void cLinter::CheckStatement(const sTextFile& file, size_t index, const std::str
     {
         cParams words;
         words.Parse(arguments.c_str());
-        const bool map = words.Item(0)[0] != '\0';
-        if (map) CheckFile(index, "map definition", "map", words.Item(0));
-        CheckSelect(file, index, map);
+        const std::string mapName = words.Item(0);
+        if (!mapName.empty()) CheckFile(index, "map definition", "map", mapName);
+        CheckSelect(file, index, mapName);
     }
     else if (IsNoCase(keyword, "CASE"))
     {
@@ -122,6 +157,22 @@ void cLinter::CheckStatement(const sTextFile& file, size_t index, const std::str
         return;
     else
         CheckCommand(index, keyword, arguments);
+}
+
+// GOTO goes to the first label line of a name: a second one is never reached by a jump.
+void cLinter::CheckLabels(const sTextFile& file)
+{
+    std::map<std::string, size_t> first;
+    for (size_t i = 0; i < file.lines.size(); ++i)
+    {
+        const std::string& line = file.lines[i];
+        if (line.empty() || line[0] != '#') continue;
+        const auto placed = first.emplace(line.substr(1), i);
+        if (!placed.second)
+            Report(i, false,
+                   "label " + Quoted(line) + " is defined again (first on line " +
+                       std::to_string(placed.first->second + 1) + "); GOTO always goes to the first");
+    }
 }
 
 // Brackets matter when lines are skipped: every "{" needs its "}".

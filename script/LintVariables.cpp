@@ -61,10 +61,118 @@ void cLinter::CheckVariable(size_t index, const std::string& name, bool assigned
         Report(index, true, "variable " + Quoted(name) + " is not defined in flags.txt");
 }
 
+namespace
+{
+
+enum class eToken
+{
+    End,
+    Open,
+    Close,
+    Operator, // & + - * /
+    Not,
+    Word,
+};
+
+// The expression evaluator's reading of text, without values: tokens after blanks, a word
+// being the longest run free of blanks, brackets and operators.
+class cExpressionSyntax
+{
+  public:
+    explicit cExpressionSyntax(const std::string& text_) : text(text_) {}
+
+    // True when the evaluator reads the whole text without a failure; divides names the
+    // first division by a literal 0 (which fails as it runs), or stays empty.
+    bool Parses(std::string& divides)
+    {
+        int open = 0;
+        return Group(open, divides);
+    }
+
+  private:
+    eToken Next()
+    {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at >= text.size()) return eToken::End;
+        const char c = text[at];
+        if (c == '(' || c == ')' || c == '!' || c == '&' || c == '+' || c == '-' || c == '*' || c == '/')
+        {
+            ++at;
+            op = c;
+            return c == '('   ? eToken::Open
+                   : c == ')' ? eToken::Close
+                   : c == '!' ? eToken::Not
+                              : eToken::Operator;
+        }
+        const size_t start = at;
+        while (at < text.size() && !std::strchr(" \t()&+-!/*", text[at]))
+            ++at;
+        word = text.substr(start, at - start);
+        return eToken::Word;
+    }
+
+    bool Group(int& open, std::string& divides)
+    {
+        char pending = '+';
+        for (;;)
+        {
+            eToken token = Next();
+            if (token == eToken::End) return true;
+            if (token == eToken::Not) token = Next();
+            if (token == eToken::Word)
+            {
+                // A literal 0 after "/" is a division by zero as the line runs.
+                if (pending == '/' && divides.empty() && IsDigit(word[0]) &&
+                    std::strtol(word.c_str(), nullptr, 10) == 0)
+                    divides = word;
+            }
+            else if (token == eToken::Open)
+            {
+                ++open;
+                if (!Group(open, divides)) return false;
+            }
+            else
+                return false;
+            token = Next();
+            if (token == eToken::End) return true;
+            if (token == eToken::Close)
+            {
+                if (open <= 0) return false;
+                --open;
+                return true;
+            }
+            if (token != eToken::Operator) return false;
+            pending = op;
+        }
+    }
+
+    const std::string& text;
+    size_t at = 0;
+    char op = 0;
+    std::string word;
+};
+
+} // namespace
+
+// An expression the evaluator cannot read is logged as it runs and gives the value read so
+// far: a condition or an assignment that quietly means something else.
+void cLinter::CheckExpressionParses(size_t index, const std::string& text)
+{
+    std::string divides;
+    cExpressionSyntax syntax(text);
+    if (!syntax.Parses(divides))
+        Report(index, true,
+               "expression " + Quoted(text) + " does not parse; it counts only as far as it reads");
+    else if (!divides.empty())
+        Report(index, true, "expression " + Quoted(text) + " divides by 0");
+}
+
 // The words of an expression as the evaluator reads them; those that do not begin with a
 // digit are variable names.
 void cLinter::CheckExpression(size_t index, const std::string& text)
 {
+    CheckExpressionParses(index, text);
     const char* const stops = " \t()&+-!/*";
     size_t at = 0;
     while (at < text.size())

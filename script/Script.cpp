@@ -105,6 +105,7 @@ bool RunContext(cScript& context, const char* fileName)
         if (!FetchScriptLine(context, n, context.current)) break;
         context.line = n + 1;
 
+        SetLogPlace(context.name, n + 1);
         if (!ExecuteLine(context, context.current))
         {
             // A failed line is reported and passed over, unless it was the way out (QUIT).

@@ -3,11 +3,13 @@
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/File.h"
+#include "res/GameText.h"
 #include "script/Expression.h"
 #include "res/SaveFolder.h"
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -206,12 +208,17 @@ bool LoadVariableDefinitions(const char* fileName)
     if (!fileName || strlen(fileName) >= 260) return false;
     cFile file;
     if (!file.Open(nullptr, fileName) || !file.FitsWhole(kMaxWholeText)) return false;
-    std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(file.size) + 1]);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(file.size) + 1]());
     if (!text || !file.Read(text.get(), file.size)) return false;
-    text[file.size] = '\0';
+    const uint32_t size = file.size;
+    text[size] = '\0';
     file.Close();
 
-    ParseDefinitions(text.get());
+    // A UTF-8 "flags.txt" (it begins with the byte-order mark) is read as its Shift-JIS form.
+    if (HasUtf8Mark(std::string_view(text.get(), size)))
+        ParseDefinitions(Utf8TextToSjis(std::string_view(text.get() + 3, size - 3), fileName).c_str());
+    else
+        ParseDefinitions(text.get());
     IndexNames();
 
     ReadFlagFile(kGlobalFlagFile, gVariables.globals);

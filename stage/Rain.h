@@ -10,6 +10,10 @@
 namespace mRainEffect
 {
 
+// The most streaks one rain statement is meant to draw in a frame: a few thousand is heavy
+// rain, and each streak costs 160 pixel writes. The makers' lint reports a larger count.
+constexpr int32_t kMaxStreaksPerFrame = 4000;
+
 // Fills the table with the top edge of every solid run of each column of the base that
 // starts the column or follows at least ten clear pixels; at most 4 x width points. False
 // for an empty base or when the table cannot be allocated.

@@ -127,6 +127,12 @@ bool InitChoiceGraphics()
     return true;
 }
 
+void ReloadChoiceFrames()
+{
+    gTopFrame.Load("sys_select_top.png");
+    gBottomFrame.Load("sys_select_bottom.png");
+}
+
 void ShutdownChoiceGraphics()
 {
     SetChoiceFrameDrawer(nullptr);

@@ -9,6 +9,8 @@
 
 // Start-up: the window-button table is emptied and the list's top and bottom frames load.
 bool InitChoiceGraphics();
+// Reads the list's frame pictures again (a maker's live reload).
+void ReloadChoiceFrames();
 void ShutdownChoiceGraphics();
 
 // Starts a choice. An empty map name gives the standard list; otherwise the map of that name

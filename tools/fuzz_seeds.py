@@ -53,6 +53,14 @@ def main() -> int:
         write(out("script"), name, data)
         lines += [l.strip() for l in data.split(b"\r\n") if l.strip()]
 
+    # The first script as a maker writes it: UTF-8 with the byte-order mark and LF line ends.
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "demo", "script", "start.txt")
+    if os.path.exists(source):
+        with open(source, "rb") as f:
+            utf8 = b"\xef\xbb\xbf" + f.read()
+        write(out("textfile"), "start-utf8.txt", utf8)
+        write(out("script"), "start-utf8.txt", utf8)
+
     for i, line in enumerate(lines):
         if line.startswith(b"?") and b"=" in line:
             write(out("expression"), "%03d" % i, line.split(b"=", 1)[1].strip())

@@ -3,6 +3,11 @@
 window images, state icons, three-frame buttons and grey wipe masks.
 
 Usage: make_demo_images.py OUTDIR
+       make_demo_images.py --new-game-header HEADER
+
+The second form draws the plain set that "kestrune --new" writes into a new game (every
+system picture, a background, the speaker's faces and a map icon) and stores it as a C++
+header.
 
 Only the standard library is used (zlib and struct write the PNG files). Pictures are built
 row by row from spans of one colour wherever possible, so the whole set takes well under
@@ -23,6 +28,10 @@ def chunk(kind: bytes, data: bytes) -> bytes:
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
+# When set, pictures are kept here by file name instead of being written.
+SINK = None
+
+
 def write_png(path: str, width: int, height: int, colour_type: int, rows, palette: bytes = b"") -> None:
     """rows: one bytes object per row in file order (grey, RGB, RGBA or palette index)."""
     channels = {0: 1, 2: 3, 3: 1, 6: 4}[colour_type]
@@ -40,6 +49,9 @@ def write_png(path: str, width: int, height: int, colour_type: int, rows, palett
         data += chunk(b"PLTE", palette)
     data += chunk(b"IDAT", zlib.compress(bytes(raw), 6))
     data += chunk(b"IEND", b"")
+    if SINK is not None:
+        SINK[os.path.basename(path)] = data
+        return
     with open(path, "wb") as f:
         f.write(data)
 
@@ -336,7 +348,8 @@ def msgbox_base():
 
 
 def msgbox_overlay(face_x):
-    """A frame round the box and round the face area at face_x (200 x 200)."""
+    """A frame round the box. The face area at face_x (200 x 200) is left clear: the face
+    pictures carry their own frame, so a line without a speaker shows no empty one."""
     line = (220, 230, 255, 255)
     rows = []
     for y in range(BOX_H):
@@ -347,16 +360,54 @@ def msgbox_overlay(face_x):
         else:
             fill_rgba(px, x0, x0 + 3, line)
             fill_rgba(px, x1 - 3, x1, line)
-        # The face frame, inset by 8 pixels.
-        if 8 <= y < BOX_H - 8:
-            fx0, fx1 = face_x + 8, face_x + 192
-            if y < 10 or y >= BOX_H - 10:
-                fill_rgba(px, fx0, fx1, (180, 190, 230, 220))
-            else:
-                fill_rgba(px, fx0, fx0 + 2, (180, 190, 230, 220))
-                fill_rgba(px, fx1 - 2, fx1, (180, 190, 230, 220))
         rows.append(bytes(px))
     return rows
+
+
+def face_frame(rows):
+    """Draws the frame of a face picture into its 200 x 200 RGBA rows, inset by 8 pixels."""
+    colour = (180, 190, 230, 220)
+    framed = []
+    for y, row in enumerate(rows):
+        px = bytearray(row)
+        if 8 <= y < 192:
+            if y < 10 or y >= 190:
+                fill_rgba(px, 8, 192, colour)
+            else:
+                fill_rgba(px, 8, 10, colour)
+                fill_rgba(px, 190, 192, colour)
+        framed.append(bytes(px))
+    return framed
+
+
+def portrait(background, hair, eye, long_hair):
+    """A speaker's 200 x 200 face for the message window: hair, face, eyes and a small mouth
+    on a coloured ground, in its frame."""
+    skin, mouth = (250, 222, 200, 255), (220, 110, 110, 255)
+    rows = []
+    for y in range(200):
+        px = bytearray(bytes(background + (255,)) * 200)
+        # Hair: a round crown, falling to the shoulders for long hair.
+        s = disc_span(100, 95, 90 if long_hair else 72, y)
+        if s and (long_hair or y < 95):
+            fill_rgba(px, s[0], s[1], hair + (255,))
+        if not long_hair and 60 <= y < 95:
+            fill_rgba(px, 28, 172, hair + (255,))
+        # The face below the fringe.
+        f = disc_span(100, 110, 62, y)
+        if f and y >= 70:
+            fill_rgba(px, f[0], f[1], skin)
+        for ex in (72, 128):
+            e = disc_span(ex, 118, 9, y)
+            if e:
+                fill_rgba(px, e[0], e[1], eye + (255,))
+            h = disc_span(ex + 3, 114, 3, y)
+            if h:
+                fill_rgba(px, h[0], h[1], (255, 255, 255, 255))
+        if 145 <= y < 148:
+            fill_rgba(px, 90, 111, mouth)
+        rows.append(bytes(px))
+    return face_frame(rows)
 
 
 def state_icon(double):
@@ -567,7 +618,7 @@ def face(mood):
             if my <= y < my + (6 if mood == 3 else 4):
                 fill_rgba(px, x, x + 1, dark)
         rows.append(bytes(px))
-    return rows
+    return face_frame(rows)
 
 
 def write_choice_pictures(path):
@@ -575,13 +626,103 @@ def write_choice_pictures(path):
               plate_frames(440, 30, [(40, 60, 120, 220), (70, 110, 200, 235), (30, 40, 90, 240)]))
     write_png(path("sys_select_top.png"), 440, 8, 6, plate_frames(440, 8, [(200, 210, 240, 255)], 3))
     write_png(path("sys_select_bottom.png"), 440, 8, 6, plate_frames(440, 8, [(200, 210, 240, 255)], 3))
+
+
+def write_map_pictures(path):
     # Map icons: normal, hovered, pressed, unavailable.
     write_png(path("map_icon.png"), 48, 192, 6,
               disc_frames(48, [(220, 80, 60, 255), (250, 150, 70, 255), (160, 50, 40, 255), (120, 120, 120, 255)],
                           ring=(255, 255, 255, 255)))
     write_png(path("map_cap_open.png"), 120, 24, 6, plate_frames(120, 24, [(40, 150, 80, 230)]))
     write_png(path("map_cap_closed.png"), 120, 24, 6, plate_frames(120, 24, [(110, 110, 110, 230)]))
-    # Quiz: the gauge, the question box, the answer buttons, the marks and four faces.
+
+
+# A 5 x 7 pixel font for the map's captions, the letters the demo's place names use.
+FONT = {
+    "A": (".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"),
+    "C": (".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."),
+    "D": ("####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."),
+    "E": ("#####", "#....", "#....", "####.", "#....", "#....", "#####"),
+    "H": ("#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"),
+    "K": ("#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"),
+    "L": ("#....", "#....", "#....", "#....", "#....", "#....", "#####"),
+    "O": (".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."),
+    "P": ("####.", "#...#", "#...#", "####.", "#....", "#....", "#...."),
+    "R": ("####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"),
+    "S": (".####", "#....", "#....", ".###.", "....#", "....#", "####."),
+    " ": (".....",) * 7,
+}
+
+
+def caption(text, colour, strike=False):
+    """A 120 x 24 caption plate with text in white letters twice the font's size, centred;
+    struck through for a place that is closed."""
+    rows = plate_frames(120, 24, [colour])
+    grid = [bytearray(r) for r in rows]
+    scale, advance = 2, 12
+    x0 = (120 - (len(text) * advance - 2)) // 2
+    y0 = (24 - 7 * scale) // 2
+    for i, ch in enumerate(text):
+        for gy, line in enumerate(FONT[ch]):
+            for gx, bit in enumerate(line):
+                if bit != "#":
+                    continue
+                for dy in range(scale):
+                    fill_rgba(grid[y0 + gy * scale + dy], x0 + i * advance + gx * scale,
+                              x0 + i * advance + gx * scale + scale, (255, 255, 255, 255))
+    if strike:
+        for y in (11, 12):
+            fill_rgba(grid[y], x0 - 4, x0 + len(text) * advance + 2, (60, 60, 60, 255))
+    return [bytes(r) for r in grid]
+
+
+def place_icon(colour, symbol):
+    """A 48 x 48 round icon in four frames (normal, under the pointer, pressed, closed), each
+    with a white symbol of its place: a tree, a shopping bag or a school house."""
+    shades = (colour, lerp(colour, (255, 255, 255), 0.35), lerp(colour, (0, 0, 0), 0.3), (120, 120, 120))
+    rows = disc_frames(48, [c + (255,) for c in shades], ring=(255, 255, 255, 255))
+    grid = [bytearray(r) for r in rows]
+    white = (255, 255, 255, 255)
+    for frame in range(4):
+        top = frame * 48
+        for y in range(48):
+            px = grid[top + y]
+            if symbol == "tree":
+                s = disc_span(24, 19, 9, y)
+                if s:
+                    fill_rgba(px, s[0], s[1], white)
+                if 26 <= y < 36:
+                    fill_rgba(px, 22, 26, white)
+            elif symbol == "bag":
+                if 20 <= y < 35:
+                    fill_rgba(px, 15, 33, white)
+                h = disc_span(24, 20, 6, y)
+                if h and y < 20:
+                    fill_rgba(px, h[0], h[0] + 2, white)
+                    fill_rgba(px, h[1] - 2, h[1], white)
+            elif symbol == "house":
+                if 12 <= y < 24:
+                    reach = (y - 12) + 2
+                    fill_rgba(px, 24 - reach, 24 + reach, white)
+                if 24 <= y < 36:
+                    fill_rgba(px, 15, 33, white)
+                    if y >= 29:
+                        fill_rgba(px, 22, 26, shades[frame] + (255,))
+    return [bytes(r) for r in grid]
+
+
+def write_demo_map_pictures(path):
+    """The demo town: an icon of its own for each place, and captions that name it."""
+    for name, colour, symbol in (("park", (60, 150, 70), "tree"), ("shop", (220, 120, 50), "bag"),
+                                 ("school", (60, 90, 190), "house")):
+        write_png(path("map_icon_%s.png" % name), 48, 192, 6, place_icon(colour, symbol))
+        write_png(path("map_cap_%s.png" % name), 120, 24, 6, caption(name.upper(), (40, 150, 80, 230)))
+        write_png(path("map_cap_%s_closed.png" % name), 120, 24, 6,
+                  caption(name.upper(), (110, 110, 110, 230), strike=True))
+
+
+def write_quiz_pictures(path):
+    # Quiz: the gauge, the question box, the answer buttons and the marks.
     # The gauge is a bar across the middle of its 110 rows.
     clear = [bytes(740 * 4)]
     write_png(path("quiz_gage_0.png"), 740, 110, 6,
@@ -593,13 +734,65 @@ def write_choice_pictures(path):
               plate_frames(550, 40, [(40, 60, 120, 220), (70, 110, 200, 235), (30, 40, 90, 240)]))
     write_png(path("quiz_icon_ans.png"), 40, 40, 6, disc_frames(40, [(0, 0, 0, 0)], ring=(240, 60, 60, 255)))
     write_png(path("quiz_icon_sel.png"), 40, 40, 6, disc_frames(40, [(60, 200, 240, 255)]))
+
+
+def write_window_pictures(path):
+    write_png(path("sys_msgbox_base.png"), BOX_W, BOX_H, 6, msgbox_base())
+    write_png(path("sys_msgbox_01.png"), BOX_W, BOX_H, 6, msgbox_overlay(0))
+    write_png(path("sys_msgbox_02.png"), BOX_W, BOX_H, 6, msgbox_overlay(550))
+    for name, double in (("sys_state_auto.png", False), ("sys_state_skip.png", True)):
+        iw, ih, rows = state_icon(double)
+        write_png(path(name), iw, ih, 6, rows)
+
+def write_system_pictures(path):
+    """Every picture the program itself draws with: the message window, the choice list, the
+    backlog, the save and load screens and the quiz."""
+    write_window_pictures(path)
+    write_choice_pictures(path)
+    write_quiz_pictures(path)
+    system_screens(path)
+
+
+def new_game_header(out: str) -> int:
+    """The plain set of a new game as a C++ header: file name, bytes and size of each."""
+    global SINK
+    SINK = {}
+
+    def path(name):
+        return name
+
+    write_system_pictures(path)
+    # The background is numbered so that the quiz can use it too; the speaker's face, with
+    # the quiz's four moods of it; and the map's icon and captions.
+    write_png(path("bg_01.png"), W, H, 2, sky())
+    write_png(path("face_mika.png"), 200, 200, 6, face(2))
     for mood in (1, 2, 3, 4):
-        write_png(path("face_aoi_%d.png" % mood), 200, 200, 6, face(mood))
+        write_png(path("face_mika_%d.png" % mood), 200, 200, 6, face(mood))
+    write_map_pictures(path)
+    pictures, SINK = SINK, None
+    with open(out, "w") as f:
+        f.write("// Generated by tools/make_demo_images.py: the pictures \"kestrune --new\" writes.\n")
+        f.write("#pragma once\n\n#include <cstddef>\n\nnamespace mNewGamePictures\n{\n")
+        names = sorted(pictures)
+        for i, name in enumerate(names):
+            data = pictures[name]
+            f.write("constexpr unsigned char kPicture%d[%d] = {\n" % (i, len(data)))
+            for at in range(0, len(data), 20):
+                f.write("    " + ",".join("%d" % b for b in data[at:at + 20]) + ",\n")
+            f.write("};\n")
+        f.write("struct sPicture\n{\n    const char* name;\n    const unsigned char* bytes;\n    size_t size;\n};\n")
+        f.write("constexpr sPicture kPictures[] = {\n")
+        for i, name in enumerate(names):
+            f.write('    {"%s", kPicture%d, sizeof kPicture%d},\n' % (name, i, i))
+        f.write("};\n} // namespace mNewGamePictures\n")
+    return 0
 
 
 def main() -> int:
+    if len(sys.argv) == 3 and sys.argv[1] == "--new-game-header":
+        return new_game_header(sys.argv[2])
     if len(sys.argv) != 2:
-        print("usage: make_demo_images.py OUTDIR", file=sys.stderr)
+        print("usage: make_demo_images.py OUTDIR | --new-game-header HEADER", file=sys.stderr)
         return 2
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -626,13 +819,6 @@ def main() -> int:
     write_png(path("roofs.png"), W, H, 6, roofs())
     write_png(path("bg_night_field.png"), W, H, 2, night_field())
 
-    write_png(path("sys_msgbox_base.png"), BOX_W, BOX_H, 6, msgbox_base())
-    write_png(path("sys_msgbox_01.png"), BOX_W, BOX_H, 6, msgbox_overlay(0))
-    write_png(path("sys_msgbox_02.png"), BOX_W, BOX_H, 6, msgbox_overlay(550))
-    for name, double in (("sys_state_auto.png", False), ("sys_state_skip.png", True)):
-        iw, ih, rows = state_icon(double)
-        write_png(path(name), iw, ih, 6, rows)
-
     for name, colour in (("btn_start.png", (60, 90, 170)), ("btn_load.png", (60, 140, 110)),
                          ("btn_quit.png", (160, 70, 70))):
         bw, bh, rows = button_strip(colour)
@@ -641,8 +827,13 @@ def main() -> int:
     write_png(path("mask_wipe_lr.png"), W, H, 0, mask_left_right())
     write_png(path("mask_radial.png"), W, H, 0, mask_radial())
     write_png(path("mask_blinds.png"), W, H, 0, mask_blinds())
-    write_choice_pictures(path)
-    system_screens(path)
+    write_system_pictures(path)
+    write_demo_map_pictures(path)
+    for mood in (1, 2, 3, 4):
+        write_png(path("face_aoi_%d.png" % mood), 200, 200, 6, face(mood))
+    # The speakers' faces in the message window.
+    write_png(path("face_aoi.png"), 200, 200, 6, portrait((200, 220, 240), (60, 50, 90), (60, 90, 200), True))
+    write_png(path("face_ren.png"), 200, 200, 6, portrait((230, 235, 200), (120, 80, 50), (40, 130, 70), False))
     return 0
 
 

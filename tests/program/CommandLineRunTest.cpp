@@ -75,6 +75,13 @@ TEST(CommandLineRun, EachFormOfTheCommandLine)
         {"--play without its file", "--headless --play", 2, "", "'--play' needs an events file", "", 0},
         {"--lint with --shots", "--lint --shots out", 2, "", "'--lint' takes only a game folder", "", 0},
         {"--shots without play", "--shots out", 2, "", "'--shots' belongs to '--headless --play'", "", 0},
+        {"--watch and a folder", "--watch '" + t + "with-data'", 0, "", "", "with-data", 2},
+        {"--watch with --lint", "--watch --lint '" + t + "with-data'", 2, "",
+         "'--watch' takes only a game folder", "", 0},
+        {"--new without a folder", "--new", 2, "", "'--new' needs the folder of the new game", "", 0},
+        {"--new with --lint", "--new --lint '" + t + "fresh'", 2, "", "'--new' takes only the folder", "", 0},
+        {"--new over a game", "--new '" + t + "with-data'", 1, "", "with-data/data already holds files", "",
+         0},
     };
     for (const sLineCase& c : cases)
     {

@@ -31,7 +31,8 @@ TEST(Install, PutsTheFilesInPlaceAndTheInstalledProgramPlaysAGameFolder)
 
     for (const char* rel : {"bin/kestrune", "bin/kestpack", "share/applications/kestrune.desktop",
                             "share/icons/hicolor/scalable/apps/kestrune.svg", "share/man/man6/kestrune.6",
-                            "share/kestrune/demo/data/demo.dat"})
+                            "share/kestrune/demo/data/demo.dat", "share/doc/kestrune/making-games.md",
+                            "share/man/man1/kestpack.1"})
         EXPECT_TRUE(temp.Exists(std::string("prefix/") + rel)) << rel;
     const std::string entry = temp.Read("prefix/share/applications/kestrune.desktop");
     EXPECT_NE(entry.find("\nExec=kestrune %f\n"), std::string::npos) << entry;
@@ -40,6 +41,9 @@ TEST(Install, PutsTheFilesInPlaceAndTheInstalledProgramPlaysAGameFolder)
     const std::string manual = temp.Read("prefix/share/man/man6/kestrune.6");
     EXPECT_EQ(manual.rfind(".TH KESTRUNE 6", 0), 0u);
     EXPECT_EQ(manual.find('@'), std::string::npos);
+    const std::string packer = temp.Read("prefix/share/man/man1/kestpack.1");
+    EXPECT_EQ(packer.rfind(".TH KESTPACK 1", 0), 0u);
+    EXPECT_EQ(packer.find('@'), std::string::npos);
 
     temp.Write("game/data/flags.txt", "G0=launches\r\n");
     temp.Write("game/data/script/start.txt", "?launches = 1\r\n.QUIT\r\n");

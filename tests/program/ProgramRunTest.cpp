@@ -170,3 +170,23 @@ TEST(ProgramRun, GameInstalledInADeepFolderStarts)
     // The scenario ran: its flag is in the save folder beside the program.
     EXPECT_EQ(FlagValue(temp.Read(deep + "/save/flagdata.000"), 0), 9);
 }
+
+TEST(ProgramRun, LogEntriesReachATerminalAsUtf8LinesNamingTheScriptLine)
+{
+    cProgramRun run;
+    run.Loose("flags.txt", kFlags);
+    run.Loose("script/start.txt", "; a comment\r\n.img 0 missing.png\r\n.QUIT\r\n");
+    if (!run.StartOnTerminal("")) GTEST_SKIP() << "script(1) is not installed";
+    const std::string shown = run.TerminalText();
+    EXPECT_NE(shown.find("script/start.txt:2: \u30D5\u30A1\u30A4\u30EB: "), std::string::npos)
+        << shown; // ファイル:
+    EXPECT_NE(shown.find("img\\missing.png"), std::string::npos) << shown;
+    // The file keeps its Shift-JIS entries of several lines.
+    EXPECT_NE(run.DebugLog().find("\x83t\x83@\x83"
+                                  "C\x83\x8B:\n\t"),
+              std::string::npos);
+
+    // Standard error redirected to a file: nothing extra reaches it.
+    ASSERT_EQ(run.Start(), 0);
+    EXPECT_EQ(run.Stderr(), "");
+}

@@ -63,15 +63,17 @@ TEST_F(Kestpack, CreateListExtractRoundTrip)
     ASSERT_TRUE(OpenFile(file, nullptr, "info.txt"));
     EXPECT_EQ(ReadAll(file, 100), "product\r\n");
 
-    // Listed in sorted order with names as packed; offsets follow the table.
+    // Listed under a header of labels, in sorted order with names as packed; offsets follow
+    // the table.
     std::string listing;
     ASSERT_EQ(Run("list " + archive, &listing), 0) << errors;
     const size_t tableEnd = 20 + 4 * 10 + (13 + 15 + 8 + 16);
     std::ostringstream expected;
-    expected << "img\\empty.png\t" << tableEnd << "\t0\t90\n"
-             << "img\\sub\\All.png\t" << tableEnd << "\t256\t90\n"
-             << "info.txt\t" << tableEnd + 256 << "\t9\t90\n"
-             << "script\\start.txt\t" << tableEnd + 265 << "\t7\t90\n";
+    expected << "name\tsize\toffset\tkey\n"
+             << "img\\empty.png\t0\t" << tableEnd << "\t0x5A\n"
+             << "img\\sub\\All.png\t256\t" << tableEnd << "\t0x5A\n"
+             << "info.txt\t9\t" << tableEnd + 256 << "\t0x5A\n"
+             << "script\\start.txt\t7\t" << tableEnd + 265 << "\t0x5A\n";
     EXPECT_EQ(listing, expected.str());
 
     ASSERT_EQ(Run("extract " + archive + " " + (temp / "out")), 0) << errors;
@@ -115,7 +117,7 @@ TEST_F(Kestpack, DamagedArchiveIsReportedAndUsableEntriesStillCome)
 
     std::string listing;
     EXPECT_EQ(Run("list " + (temp / "bad.dat"), &listing), 1);
-    EXPECT_EQ(listing.substr(0, 6), "a.txt\t");
+    EXPECT_EQ(listing.substr(0, 27), "name\tsize\toffset\tkey\na.txt\t");
     EXPECT_EQ(Run("extract " + (temp / "bad.dat") + " " + (temp / "out")), 1);
     EXPECT_EQ(temp.Read("out/a.txt"), "first");
     EXPECT_FALSE(temp.Exists("out/b.txt"));
@@ -188,6 +190,24 @@ TEST_F(Kestpack, CreateNeedsTheArchivesFolderAndListShowsControlBytes)
     ASSERT_EQ(Run("create " + (temp / "game.dat") + " " + (temp / "src")), 0) << errors;
     std::string listing;
     ASSERT_EQ(Run("list " + (temp / "game.dat"), &listing), 0) << errors;
-    EXPECT_EQ(listing.substr(0, listing.find('\t')), "a\\x1B]0;pwned\\x07.txt");
+    const std::string row = listing.substr(listing.find('\n') + 1); // past the header line
+    EXPECT_EQ(row.substr(0, row.find('\t')), "a\\x1B]0;pwned\\x07.txt");
+}
+
+TEST_F(Kestpack, HelpAndVersionGoToStandardOutput)
+{
+    std::string out;
+    for (const char* args : {"--help", "-h"})
+    {
+        EXPECT_EQ(Run(args, &out), 0) << args;
+        EXPECT_EQ(out.rfind("usage: kestpack create OUT.dat DIR", 0), 0u) << out;
+        EXPECT_NE(out.find("kestpack(1)"), std::string::npos) << out;
+        EXPECT_EQ(errors, "");
+    }
+    EXPECT_EQ(Run("--version", &out), 0);
+    EXPECT_EQ(out.rfind("kestpack ", 0), 0u);
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(Run("--help extra", &out), 1);
+    EXPECT_EQ(out, "");
 }
 } // namespace

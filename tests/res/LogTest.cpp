@@ -136,3 +136,46 @@ TEST_F(cDebugLog, NewLogIsReadableByThePlayerAlone)
     ASSERT_EQ(stat((temp / "debug.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+namespace
+{
+// The echo's stream, read back.
+std::string ReadBack(std::FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, stream)) > 0;)
+        text.append(buf, n);
+    return text;
+}
+} // namespace
+
+TEST_F(cDebugLog, EchoGivesEachEntryAsOneUtf8LineAfterTheScriptLine)
+{
+    std::FILE* echo = std::tmpfile();
+    ASSERT_NE(echo, nullptr);
+    SetLogEcho(echo);
+    LogMessage("\x83G\x83\x89\x81[\x81i%s:%d\x81j", "start.txt", 3); // エラー（start.txt:3）
+    SetLogPlace("chapter1.txt", 12);
+    // The four lines of a file error, indented with a tab and ideographic spaces.
+    LogMessage("\x83t\x83@\x83"
+               "C\x83\x8B:\n\t\x81@\x81@\x83G\x83\x89\x81[:x\n\t\x83T\x83"
+               "C\x83Y:0\n");
+    LogMessage("bell\a");
+    SetLogPlace(nullptr, 0);
+    LogMessage("late");
+    EXPECT_EQ(ReadBack(echo), "エラー（start.txt:3）\n"
+                              "script/chapter1.txt:12: ファイル: エラー:x サイズ:0\n"
+                              "script/chapter1.txt:12: bell\\x07\n"
+                              "late\n");
+    // The file keeps its own form.
+    EXPECT_NE(Log().find("\x83t\x83@\x83"
+                         "C\x83\x8B:\n\t\x81@\x81@"),
+              std::string::npos);
+    SetLogEcho(nullptr);
+    LogMessage("quiet");
+    EXPECT_EQ(ReadBack(echo).find("quiet"), std::string::npos);
+    std::fclose(echo);
+}

@@ -2,6 +2,7 @@
 #include "res/TextBuf.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -127,3 +128,55 @@ TEST(WholeFiles, FilesPastTheirKindsLimitAreRefusedAndLogged)
     SetDataFolder(nullptr);
     SetLogPath(nullptr);
 }
+
+namespace
+{
+const std::string kMark = "\xEF\xBB\xBF";
+
+TEST_F(TextBuf, MarkedUtf8FilesAreReadAsShiftJisWithAnyLineEnd)
+{
+    struct sCase
+    {
+        std::string bytes;
+        tLines lines;
+    };
+    const sCase cases[] = {
+        {kMark + "a\nb\n", {"a", "b"}},
+        {kMark + "a\r\nb\rc\n\nd", {"a", "b", "c", "", "d"}},
+        {kMark + "  Aoi:こんにちは。 \n", {"Aoi:\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x42"}},
+        {kMark + "表\n", {"\x95\x5C"}},                         // a second byte that is a backslash
+        {kMark + "x\n" + std::string("y\0z\n", 4), {"x", "y"}}, // a NUL still ends the text
+        {kMark, {}},
+        // Without the mark nothing changes: a UTF-8 file is bytes, a lone LF stays inside.
+        {"a\nb", {"a\nb"}},
+        {"\xEF\xBB"
+         "a\r\n",
+         {"\xEF\xBB"
+          "a"}},
+    };
+    for (const sCase& c : cases)
+        EXPECT_EQ(Lines(c.bytes), c.lines) << "bytes: " << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TextBuf, CharacterWithoutShiftJisFormBecomesAQuestionMarkLoggedOncePerLine)
+{
+    WriteLoose("script/u.txt", kMark + "ok\n雪☃と😀\n\xFF"
+                                       "x\nfine\n");
+    char folder[] = "script";
+    char name[] = "u.txt";
+    ASSERT_TRUE(text.Load(folder, name));
+    char dest[64];
+    ASSERT_TRUE(text.GetLine(1, dest, sizeof dest));
+    EXPECT_STREQ(dest, "\x90\xE1\x81\x48\x82\xC6\x81\x48"); // 雪？と？
+    ASSERT_TRUE(text.GetLine(2, dest, sizeof dest));
+    EXPECT_STREQ(dest, "\x81\x48x"); // a byte that is no UTF-8 is one character
+    ASSERT_TRUE(text.GetLine(3, dest, sizeof dest));
+    EXPECT_STREQ(dest, "fine");
+
+    const std::string log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find("script\\u.txt:2: "), std::string::npos) << log;
+    EXPECT_NE(log.find("script\\u.txt:3: "), std::string::npos) << log;
+}
+} // namespace

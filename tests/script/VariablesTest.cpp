@@ -240,3 +240,14 @@ TEST_F(cVariables, FlagFileThatExistsButCannotBeReadIsNeverOverwritten)
         EXPECT_EQ(FlagFile("flagdata.001").at(0), 1) << c.what;
     }
 }
+
+TEST_F(cVariables, MarkedUtf8DefinitionsAreReadAsShiftJisWithLfLineEnds)
+{
+    ASSERT_TRUE(Define("\xEF\xBB\xBF"
+                       "L0=場所\nG1=x\r\nL2=雪☃\nL3=last"));
+    EXPECT_EQ(gVariables.locals.names[0], "\x8F\xEA\x8F\x8A"); // 場所
+    EXPECT_EQ(gVariables.globals.names[1], "x");
+    EXPECT_EQ(gVariables.locals.names[2], "\x90\xE1\x81\x48"); // 雪？
+    EXPECT_EQ(gVariables.locals.names[3], "");                 // as before: a last line needs its end
+    EXPECT_NE(Log().find("flags.txt:3: "), std::string::npos) << Log();
+}

@@ -44,11 +44,6 @@ class AnimeDemo : public cAnimeFixture
         const std::string command = std::string("python3 \"") + KESTRUNE_SOURCE_DIR +
                                     "/tools/make_demo_images.py\" \"" + (temp / "data/img") + "\"";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        // The speakers' face pictures are kept as files.
-        for (const char* face : {"face_aoi.png", "face_ren.png"})
-            std::filesystem::copy_file(std::string(KESTRUNE_SOURCE_DIR) + "/demo/img/" + face,
-                                       temp / ("data/img/" + std::string(face)),
-                                       std::filesystem::copy_options::overwrite_existing);
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(KESTRUNE_SOURCE_DIR) + "/demo/anime"))
             temp.Write("data/anime/" + entry.path().filename().string(),

@@ -12,6 +12,7 @@
 #include "app/Window.h"
 #include "res/Archive.h"
 #include "res/Config.h"
+#include "res/Log.h"
 #include "res/SaveFolder.h"
 #include "screens/Rollback.h"
 #include "screens/SaveSlots.h"
@@ -52,6 +53,7 @@ void ResetEngineState()
     SetCpuidSource(nullptr);
     ClearArchiveIndex();
     mLogBox::Reset();
+    SetLogEcho(nullptr);
     ResetSaveSlots();
     DropPacedWrites();
     ShutdownReaderAids();

@@ -78,6 +78,20 @@ class cProgramRun
         return WEXITSTATUS(status);
     }
 
+    // Starts the program with its standard streams on a pseudo-terminal (through script(1)),
+    // as from a maker's terminal; what it shows there lands in TerminalText. False when
+    // script(1) is not installed.
+    bool StartOnTerminal(const std::string& args, int timeoutSeconds = 30)
+    {
+        if (std::system("command -v script >/dev/null 2>&1") != 0) return false;
+        const std::string inner = Environment() + " '" + Program() + "' " + args + " </dev/null";
+        std::string cmd = "cd '" + Cwd() + "' && timeout -s KILL " + std::to_string(timeoutSeconds) +
+                          " script -qec \"" + inner + "\" /dev/null >terminal.txt 2>&1";
+        std::system(cmd.c_str());
+        return true;
+    }
+    std::string TerminalText() const { return temp.Read("cwd/terminal.txt"); }
+
     // Starts the program in the background; returns at once. Stop it with StopBackground.
     void StartBackground(int timeoutSeconds = 20, const std::string& args = "")
     {

@@ -3,6 +3,7 @@
 //   kestpack create OUT.dat DIR [--priority N] [--key K]
 //   kestpack list ARCHIVE
 //   kestpack extract ARCHIVE OUTDIR
+//   kestpack --help | --version
 //
 // Archives are reproducible: files are packed in sorted order of their entry names, and
 // nothing but the files' names and bytes goes into the archive.
@@ -29,12 +30,20 @@ constexpr uint32_t kVersion = 203;
 constexpr size_t kMaxName = 255;
 constexpr size_t kChunk = 64 * 1024;
 
+#ifndef KESTRUNE_VERSION
+#define KESTRUNE_VERSION "0"
+#endif
+
+const char* const kUsage = "usage: kestpack create OUT.dat DIR [--priority N] [--key K]\n"
+                           "       kestpack list ARCHIVE\n"
+                           "       kestpack extract ARCHIVE OUTDIR\n"
+                           "       kestpack --help | --version\n"
+                           "N and K are decimal or 0x-hexadecimal; K is 0 to 255 (0 stores plain).\n";
+
+// A wrong command line: the usage on standard error.
 int Usage()
 {
-    std::fprintf(stderr, "usage: kestpack create OUT.dat DIR [--priority N] [--key K]\n"
-                         "       kestpack list ARCHIVE\n"
-                         "       kestpack extract ARCHIVE OUTDIR\n"
-                         "N and K are decimal or 0x-hexadecimal; K is 0 to 255 (0 stores plain).\n");
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -42,6 +51,21 @@ int Usage()
 std::string Shown(const std::string& text)
 {
     return EscapeControlBytes(text);
+}
+
+// Asked for: the usage on standard output, with what each command does.
+int Help()
+{
+    std::fputs(kUsage, stdout);
+    std::fputs("\n"
+               "create   packs every file under DIR into OUT.dat, each as the entry folder\\name\n"
+               "         (a file at the top keeps its bare name); archives of a higher priority\n"
+               "         override entries of lower ones; K scrambles the data lightly\n"
+               "list     prints a header line, then one line per entry: name, size, offset and key\n"
+               "extract  writes every entry below OUTDIR\n"
+               "See kestpack(1).\n",
+               stdout);
+    return 0;
 }
 
 // Decimal or 0x-hexadecimal, the whole text, within max.
@@ -289,8 +313,10 @@ int List(const char* archivePath)
     std::vector<sArchiveTableEntry> entries;
     bool complete = false;
     if (!OpenTable(archivePath, file, entries, complete)) return 1;
+    // Tab-separated columns under their labels: a reader finds them by name, a script by position.
+    std::printf("name\tsize\toffset\tkey\n");
     for (const sArchiveTableEntry& e : entries)
-        std::printf("%s\t%u\t%u\t%u\n", Shown(e.name).c_str(), e.offset, e.size,
+        std::printf("%s\t%u\t%u\t0x%02X\n", Shown(e.name).c_str(), e.size, e.offset,
                     static_cast<unsigned>(e.key));
     return complete ? 0 : 1;
 }
@@ -375,6 +401,12 @@ int main(int argc, char** argv)
 {
     if (argc < 2) return Usage();
     std::string command = argv[1];
+    if ((command == "--help" || command == "-h") && argc == 2) return Help();
+    if (command == "--version" && argc == 2)
+    {
+        std::printf("kestpack %s\n", KESTRUNE_VERSION);
+        return 0;
+    }
     if (command == "create")
     {
         if (argc < 4) return Usage();
