@@ -322,6 +322,10 @@ class cBackend
     virtual std::string MediaLibraryText() { return std::string(); }
     // The system swaps the left and right mouse buttons.
     virtual bool MouseButtonsSwapped() { return false; }
+    // A seed for the program's random sources (the quiz's draw, blinking, rain): the wall
+    // clock in seconds, so that every start plays differently. A backend that must replay
+    // a run exactly answers from its own state instead.
+    virtual uint32_t RandomSeed();
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

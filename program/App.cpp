@@ -29,6 +29,7 @@
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "spots/Quiz.h"
+#include "stage/Anime.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
@@ -228,6 +229,8 @@ bool InitSystem()
 {
     gApp.mmxAvailable = HasMmx();
     mLogBox::Clear();
+    // Blinking and rain draw from one generator; a replayed run starts it where it started before.
+    SeedAnimeRandom(mPlatform::Backend().RandomSeed());
     // No COM on this platform: the window is the first thing that can fail.
     if (!CreateMainWindow()) return false;
     // Without a usable full-screen mode the program simply runs windowed.

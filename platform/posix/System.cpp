@@ -208,6 +208,11 @@ bool ShellOpen(const char* path)
     return true;
 }
 
+uint32_t cBackend::RandomSeed()
+{
+    return static_cast<uint32_t>(::time(nullptr));
+}
+
 static cBackend* activeBackend = nullptr;
 
 cBackend& Backend()
