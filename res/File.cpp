@@ -3,6 +3,7 @@
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/Archive.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,6 +170,8 @@ bool cFile::Open(const char* folder, const char* name)
     // A name with a location of its own ignores the folder.
     std::string request = name;
     if (folder && *folder && !IsAbsoluteName(name)) request = std::string(folder) + '\\' + name;
+    // Before folding: a letter-like second byte of a double-byte character stays as written.
+    const std::string asWritten = request;
     LowerAsciiInPlace(request);
     size_t kept = std::min(request.size(), sizeof path - 1);
     std::memcpy(path, request.data(), kept);
@@ -215,6 +218,15 @@ bool cFile::Open(const char* folder, const char* name)
     {
         std::string found;
         opened = FindIgnoringCase(dataFolder, relative, found) && handle.Open(found.c_str());
+    }
+    // A maker on Linux names loose files in UTF-8 while the scripts name them in Shift-JIS:
+    // the name's UTF-8 form is looked up after its Shift-JIS bytes.
+    std::string utf8;
+    if (!opened && mPlatform::SjisToUtf8(ToNativePath(asWritten.c_str()).c_str(), utf8) && utf8 != relative)
+    {
+        std::string found;
+        opened = handle.Open((dataFolder + utf8).c_str()) ||
+                 (FindIgnoringCase(dataFolder, utf8, found) && handle.Open(found.c_str()));
     }
     // The size field is 32 bits wide; a larger file cannot be served whole.
     if (opened && handle.Size() > UINT32_MAX)
