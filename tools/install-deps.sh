@@ -11,7 +11,7 @@ PACKAGES=(
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libspng-dev
-    xvfb xdotool x11-apps
+    xvfb xdotool x11-apps x11-utils openbox
     clang libclang-rt-14-dev
 )
 

@@ -193,6 +193,17 @@ bool cSdlBackend::GetWindowRect(sWindowRect& rect)
     if (!window) return false;
     SDL_GetWindowPosition(window, &rect.x, &rect.y);
     SDL_GetWindowSize(window, &rect.width, &rect.height);
+    // The place kept is the frame's corner: a window manager puts a new window's frame where
+    // the window asks to be, so a window made there comes back where it was left. In full
+    // screen there is no frame; the one seen last is kept.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (fullScreenDepth < 0 && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0)
+    {
+        frameLeft = left;
+        frameTop = top;
+    }
+    rect.x -= frameLeft;
+    rect.y -= frameTop;
     return true;
 }
 

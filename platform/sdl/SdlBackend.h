@@ -110,7 +110,9 @@ class cSdlBackend : public cBackend
     bool softwareGl = false;
     bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;
-    int fullScreenDepth = -1; // -1 windowed, 0 covering the desktop, else the exclusive depth
+    int fullScreenDepth = -1;        // -1 windowed, 0 covering the desktop, else the exclusive depth
+    bool coveredByManager = false;   // covering through the window manager's full-screen state
+    int frameLeft = 0, frameTop = 0; // the window manager's frame around the client, last seen
     bool active = true;
     bool sharp = false; // nearest pixels in whole steps instead of a smooth scale
 };

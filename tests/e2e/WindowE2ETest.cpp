@@ -355,3 +355,55 @@ TEST(WindowE2ENoGame, NoGameIsToldInAMessageBox)
     }
     EXPECT_TRUE(ended) << "closing the message box did not end the program";
 }
+
+// Under a window manager: the scaled full screen is the manager's full-screen state and covers
+// the whole screen, and the window comes back to the place it was left, after Alt+Return round
+// trips and after restarts, without moving by its frame.
+TEST(WindowE2EManaged, FullScreenCoversTheScreenAndThePlaceSurvivesRoundTripsAndRestarts)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    if (!session.StartWindowManager()) GTEST_SKIP() << "openbox, xprop or xwininfo is not installed";
+    session.Loose("img/bg.png", SolidPng(kBackground));
+    session.Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    const auto waitFor = [&](const sXGeometry& want)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (session.ClientGeometry() == want) return true;
+            cXSession::Sleep(50);
+        }
+        return false;
+    };
+    const auto fullScreenState = [&]()
+    {
+        return session.Run("xprop -id " + session.Window() + " _NET_WM_STATE")
+                   .find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    };
+
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    ASSERT_TRUE(waitFor({session.ClientGeometry().x, session.ClientGeometry().y, 800, 600}));
+    // Somewhere of the player's choosing.
+    session.Run("xdotool windowmove " + session.Window() + " 100 50");
+    cXSession::Sleep(500);
+    const sXGeometry left = session.ClientGeometry();
+    ASSERT_EQ(left.width, 800);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE("round trip " + std::to_string(round));
+        session.Run("xdotool windowfocus --sync " + session.Window() + " key alt+Return");
+        EXPECT_TRUE(waitFor({0, 0, 1280, 800})) << session.ClientGeometry();
+        EXPECT_TRUE(fullScreenState());
+        session.Run("xdotool windowfocus --sync " + session.Window() + " key alt+Return");
+        EXPECT_TRUE(waitFor(left)) << session.ClientGeometry() << " after leaving " << left;
+        EXPECT_FALSE(fullScreenState());
+    }
+    for (int restart = 0; restart < 2; ++restart)
+    {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        ASSERT_TRUE(session.Terminate());
+        ASSERT_TRUE(session.Start()) << session.Stderr();
+        EXPECT_TRUE(waitFor(left)) << session.ClientGeometry() << " after leaving " << left;
+    }
+}

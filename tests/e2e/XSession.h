@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <zlib.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct sXGeometry
@@ -75,7 +77,60 @@ class cXSession
     ~cXSession()
     {
         Kill(programPid);
+        Kill(managerPid);
         Kill(xvfbPid);
+    }
+
+    // Starts openbox on the display and waits until it manages the screen; false when openbox
+    // is not installed or did not come up.
+    bool StartWindowManager()
+    {
+        if (std::system("command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && "
+                        "command -v xwininfo >/dev/null 2>&1") != 0)
+            return false;
+        std::system(("env DISPLAY=" + display + " HOME='" + (temp / "run") +
+                     "' openbox >/dev/null 2>&1 & echo $! >'" + (temp / "wm.pid") + "'")
+                        .c_str());
+        managerPid = ReadPid("wm.pid");
+        for (int i = 0; i < 100; ++i)
+        {
+            if (Run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos)
+                return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    // Asks the program to end as a desktop session does (SIGTERM) and waits up to ten seconds
+    // for it to be gone.
+    bool Terminate()
+    {
+        if (programPid <= 0) return false;
+        std::system(("kill -TERM " + std::to_string(programPid) + " 2>/dev/null").c_str());
+        for (int i = 0; i < 200; ++i)
+        {
+            if (!ProgramRunning()) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    // The window's client area on the screen as the X server has it (xwininfo): unlike
+    // xdotool's report it does not count a window manager's frame.
+    sXGeometry ClientGeometry() const
+    {
+        sXGeometry g;
+        const std::string info = Run("xwininfo -id " + window + " 2>/dev/null");
+        for (const auto& [key, field] : {std::pair<const char*, int*>{"Absolute upper-left X:", &g.x},
+                                         {"Absolute upper-left Y:", &g.y},
+                                         {"Width:", &g.width},
+                                         {"Height:", &g.height}})
+        {
+            const size_t at = info.find(key);
+            if (at != std::string::npos) *field = std::atoi(info.c_str() + at + std::strlen(key));
+        }
+        return g;
     }
 
     bool DisplayUp() const { return !display.empty(); }
@@ -228,6 +283,7 @@ class cXSession
     std::string display;
     std::string window;
     int xvfbPid = -1;
+    int managerPid = -1;
     int programPid = -1;
 };
 
