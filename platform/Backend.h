@@ -326,6 +326,11 @@ class cBackend
     // clock in seconds, so that every start plays differently. A backend that must replay
     // a run exactly answers from its own state instead.
     virtual uint32_t RandomSeed();
+    // The main window's handle as text, for another process to name it; empty without one.
+    virtual std::string WindowHandle() { return std::string(); }
+    // Asks the window system to raise and focus another process's window named by its
+    // WindowHandle; false when that window is not there or cannot be asked for.
+    virtual bool RaiseWindowOf(const std::string& handle) { return false; }
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

@@ -78,6 +78,18 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders, bool messageBo
     if (messageBox) mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
 }
 
+// A second start of a running game: its window is raised when the running one named it in
+// the lock (status 0); otherwise the player is told, on standard error and in a message box,
+// and the status is 1.
+int ReportRunningGame(const sGameFolders& folders)
+{
+    if (mPlatform::Backend().RaiseWindowOf(mPlatform::HeldLockNote())) return 0;
+    const std::string text = "The game in \"" + folders.gameFolder + "\" is already running.";
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
+    return 1;
+}
+
 // The configured switches and volumes, voice, se, env and bgm in that order.
 void ApplySoundConfig()
 {
@@ -87,9 +99,21 @@ void ApplySoundConfig()
     SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
 }
 
+// The display went away: nothing more can be shown, so what a close saves is saved now and the
+// program ends there. The window is not touched; the music thread is stopped and joined.
+void SaveOnDisplayLost()
+{
+    ShutdownSound();
+    StoreWindowSettings();
+    FlushPacedWrites(true);
+    SaveReadLines();
+    FlushLog();
+}
+
 // Start-up after the game's folders are fixed, the main loop and shutdown.
 void RunGame()
 {
+    mPlatform::SetDisplayLostHandler(SaveOnDisplayLost);
     ScanArchives();
     ReadProductInfo();
     InitSaveSlots();
@@ -103,6 +127,7 @@ void RunGame()
     ShutdownSystem();
     // The last page read is kept too.
     SaveReadLines();
+    mPlatform::SetDisplayLostHandler(nullptr);
 }
 
 // kestrune --lint [GAME_FOLDER]: the report on standard output.
@@ -233,6 +258,8 @@ bool InitSystem()
     SeedAnimeRandom(mPlatform::Backend().RandomSeed());
     // No COM on this platform: the window is the first thing that can fail.
     if (!CreateMainWindow()) return false;
+    // A second start finds the window through the single-instance lock.
+    mPlatform::SetNamedLockNote(mPlatform::Backend().WindowHandle());
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
@@ -315,11 +342,12 @@ int RunProgram(int argc, const char* const* argv)
     // game is there).
     SetProgramFolder(folders.gameFolder.c_str());
 
-    // A second instance of the same game leaves at once, touching nothing of the running one.
+    // A second instance of the same game leaves at once, touching nothing of the running one:
+    // it brings the running game's window forward, or says that the game runs.
     // When the lock cannot be had at all the program goes on without the guard.
     mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(
         folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
-    if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
+    if (lock == mPlatform::eLockResult::AlreadyHeld) return ReportRunningGame(folders);
 
     RunGame();
 

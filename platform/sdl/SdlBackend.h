@@ -17,6 +17,10 @@
 namespace mPlatform
 {
 
+// Makes a lost X connection end the program through the display-lost handler (System.h).
+// Called when the window is made, and again after GTK has put its own handler in place.
+void WatchDisplayConnection();
+
 class cSdlBackend : public cBackend
 {
   public:
@@ -35,6 +39,8 @@ class cSdlBackend : public cBackend
     bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) override;
     bool GetWindowRect(sWindowRect& rect) override;
     std::string MediaLibraryText() override;
+    std::string WindowHandle() override;
+    bool RaiseWindowOf(const std::string& handle) override;
 
     // Presentation and full screen
     int32_t RefreshRate() override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -406,4 +407,54 @@ TEST(WindowE2EManaged, FullScreenCoversTheScreenAndThePlaceSurvivesRoundTripsAnd
         ASSERT_TRUE(session.Start()) << session.Stderr();
         EXPECT_TRUE(waitFor(left)) << session.ClientGeometry() << " after leaving " << left;
     }
+}
+
+// The X server goes away while the music streams: the program ends as after a close request
+// (status 0, no abort from a thread left running) and keeps what a close keeps.
+TEST(WindowE2EDisplayLost, ServerKilledWhileMusicPlaysEndsLikeAClose)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    std::ifstream music(KESTRUNE_BUILD_DIR "/demo-work/bgm/bgm_title.ogg", std::ios::binary);
+    const std::string ogg((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+    if (ogg.empty()) GTEST_SKIP() << "the demo's music is not built";
+    session.Loose("bgm/title.ogg", ogg);
+    session.Loose("img/bg.png", SolidPng(kBackground));
+    session.Loose("script/start.txt", ".bgm title.ogg\r\n.img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    // A place of the player's own, which the end of the run writes down.
+    session.Run("xdotool windowmove " + session.Window() + " 50 40");
+    cXSession::Sleep(1000);
+    ASSERT_TRUE(session.ProgramRunning());
+    session.KillServer();
+    EXPECT_EQ(session.ExitStatus(), 0) << session.Stderr();
+    EXPECT_EQ(session.Stderr().find("terminate called"), std::string::npos) << session.Stderr();
+    // The window's new place is written at the end of the run, as after a close.
+    EXPECT_TRUE(session.Temp().Exists("game/save/window.000"));
+}
+
+// A second start of the running game brings the running game's window forward and leaves;
+// without a window to raise it says that the game runs and fails (see ProgramRunTest).
+TEST(WindowE2EManaged, SecondStartRaisesTheRunningGamesWindow)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    if (!session.StartWindowManager()) GTEST_SKIP() << "openbox, xprop or xwininfo is not installed";
+    session.Loose("script/start.txt", "Hello\r\n.wait -1\r\n");
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    session.Run("xdotool windowminimize --sync " + session.Window());
+    EXPECT_EQ(session.StartAgain(), 0) << session.Temp().Read("cwd/second-stderr.txt");
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i)
+    {
+        raised = session.Run("xdotool getactivewindow 2>/dev/null").find(session.Window()) == 0 &&
+                 session.Run("xwininfo -id " + session.Window()).find("IsViewable") != std::string::npos;
+        if (!raised) cXSession::Sleep(50);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(session.ProgramRunning());
+    // Still one window of the game.
+    EXPECT_EQ(session.Run("xdotool search --onlyvisible --name . 2>/dev/null | wc -l").find("1"), 0u);
 }

@@ -116,6 +116,40 @@ class cXSession
         return false;
     }
 
+    // Starts the program once more, beside the one running, and waits up to thirty seconds for
+    // it to end; returns its exit status (-1 when it did not end). Its standard error goes to
+    // cwd/second-stderr.txt.
+    int StartAgain() const
+    {
+        const std::string out =
+            Run("cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
+                " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" + (temp / "run") +
+                "' ASAN_OPTIONS=detect_leaks=0 timeout 30 '" + (temp / "game/kestrune") +
+                "' >second-stdout.txt 2>second-stderr.txt; echo $?");
+        const int status = std::atoi(out.c_str());
+        return status == 124 ? -1 : status;
+    }
+
+    // Ends the X server at once, as a crash or a lost remote session would.
+    void KillServer()
+    {
+        Kill(xvfbPid);
+        xvfbPid = -1;
+    }
+
+    // The program's exit status once it has ended, waiting up to the given time; -1 while it
+    // still runs.
+    int ExitStatus(int timeoutMs = 10000) const
+    {
+        for (int i = 0; i < timeoutMs / 50; ++i)
+        {
+            const std::string s = Trim(temp.Read("status.txt"));
+            if (!s.empty()) return std::atoi(s.c_str());
+            Sleep(50);
+        }
+        return -1;
+    }
+
     // The window's client area on the screen as the X server has it (xwininfo): unlike
     // xdotool's report it does not count a window manager's frame.
     sXGeometry ClientGeometry() const
@@ -150,10 +184,12 @@ class cXSession
     {
         // A restarted program has a window of its own.
         window.clear();
-        std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
+        std::filesystem::remove(temp / "status.txt");
+        std::string cmd = "(cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
                           " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" +
                           (temp / "run") + "' ASAN_OPTIONS=detect_leaks=0 '" + (temp / "game/kestrune") +
-                          "' >stdout.txt 2>stderr.txt & echo $! >'" + (temp / "program.pid") + "'";
+                          "' >stdout.txt 2>stderr.txt & echo $! >'" + (temp / "program.pid") +
+                          "'; wait $!; echo $? >'" + (temp / "status.txt") + "') >/dev/null 2>&1 &";
         std::system(cmd.c_str());
         programPid = ReadPid("program.pid");
         for (int i = 0; i < 600 && window.empty(); ++i)
