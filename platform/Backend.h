@@ -331,6 +331,9 @@ class cBackend
     // Asks the window system to raise and focus another process's window named by its
     // WindowHandle; false when that window is not there or cannot be asked for.
     virtual bool RaiseWindowOf(const std::string& handle) { return false; }
+    // Lets the player pick a folder (before the main window exists); false when none was picked
+    // or no chooser can be shown.
+    virtual bool ChooseFolder(const char* titleUtf8, std::string& folder) { return false; }
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

@@ -78,6 +78,28 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders, bool messageBo
     if (messageBox) mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
 }
 
+// Started without a folder and without a game beside the program (from the desktop's menu):
+// the demo installed with the program, else a game folder the player picks. Nothing found or
+// picked leaves the search as it was, so that the message names the program's folder.
+eGameSearch FindGameElsewhere(sGameFolders& folders)
+{
+    std::string program;
+    if (mPlatform::GetProgramPath(program) && program.rfind('/') != std::string::npos)
+    {
+        const std::string demo = program.substr(0, program.rfind('/') + 1) + KESTRUNE_DEMO_FROM_BIN;
+        sGameFolders installed;
+        if (HoldsGame(demo + "/data/") && FindGame(demo, installed) == eGameSearch::Found)
+        {
+            folders = installed;
+            return eGameSearch::Found;
+        }
+    }
+    std::string picked;
+    if (!mPlatform::Backend().ChooseFolder("Kestrune: choose a game folder", picked))
+        return eGameSearch::NoGame;
+    return FindGame(picked, folders);
+}
+
 // A second start of a running game: its window is raised when the running one named it in
 // the lock (status 0); otherwise the player is told, on standard error and in a message box,
 // and the status is 1.
@@ -329,6 +351,7 @@ int RunProgram(int argc, const char* const* argv)
     // written (the log included).
     sGameFolders folders;
     eGameSearch found = FindGame(line.gameFolder, folders);
+    if (found == eGameSearch::NoGame && line.gameFolder.empty()) found = FindGameElsewhere(folders);
     if (found != eGameSearch::Found)
     {
         ReportNoGame(found, folders);

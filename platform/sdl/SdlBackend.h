@@ -78,6 +78,7 @@ class cSdlBackend : public cBackend
     eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override;
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override;
+    bool ChooseFolder(const char* titleUtf8, std::string& folder) override;
 
   private:
     // The window cannot be made smaller than this (window coordinates).
