@@ -337,15 +337,20 @@ TEST(WindowE2EScaling, ClicksReachTheSameFramePointAtEverySizeAndTheSizeComesBac
     EXPECT_EQ(again.height, 1080) << again;
 }
 
-// A game folder without a game: the program says so in a message box on the display and on
-// its standard error, and leaves once the box is closed, without a main window.
+// Started without a folder beside a folder without a game, and no demo installed: the program asks
+// for a game folder; cancelled, it says that no game was found in a message box on the display
+// and on its standard error, and leaves once the box is closed, without a main window.
 TEST(WindowE2ENoGame, NoGameIsToldInAMessageBox)
 {
     if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     cXSession session(1024, 768);
     if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
-    // The session's game has only its info.txt: no archive, no script/start.txt.
-    ASSERT_TRUE(session.Launch("Kestrune")) << "no message box appeared; stderr: " << session.Stderr();
+    // The session's game has only its info.txt: no archive, no script/start.txt. With no demo
+    // installed either, the player is first asked for a game folder; cancelling tells why.
+    ASSERT_TRUE(session.Launch("Kestrune: choose a game folder"))
+        << "no folder chooser appeared; stderr: " << session.Stderr();
+    session.Run("xdotool windowfocus --sync " + session.Window() + " key Escape");
+    ASSERT_TRUE(session.WaitForWindow("Kestrune")) << "no message box appeared; stderr: " << session.Stderr();
     EXPECT_NE(session.Stderr().find("No game was found in \""), std::string::npos) << session.Stderr();
     session.Run("xdotool windowfocus --sync " + session.Window() + " key Return");
     bool ended = false;

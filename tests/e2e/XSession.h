@@ -192,6 +192,13 @@ class cXSession
                           "'; wait $!; echo $? >'" + (temp / "status.txt") + "') >/dev/null 2>&1 &";
         std::system(cmd.c_str());
         programPid = ReadPid("program.pid");
+        return WaitForWindow(windowTitle);
+    }
+
+    // Waits up to thirty seconds for a visible window of that title, which becomes Window().
+    bool WaitForWindow(const std::string& windowTitle)
+    {
+        window.clear();
         for (int i = 0; i < 600 && window.empty(); ++i)
         {
             window = Trim(
