@@ -460,6 +460,6 @@ TEST(WindowE2EManaged, SecondStartRaisesTheRunningGamesWindow)
     }
     EXPECT_TRUE(raised);
     EXPECT_TRUE(session.ProgramRunning());
-    // Still one window of the game.
-    EXPECT_EQ(session.Run("xdotool search --onlyvisible --name . 2>/dev/null | wc -l").find("1"), 0u);
+    // Still one window of the game (the session's titles begin "KestruneE2E").
+    EXPECT_EQ(session.Run("xdotool search --onlyvisible --name '^KestruneE2E' 2>/dev/null | wc -l"), "1\n");
 }
