@@ -59,6 +59,14 @@ constexpr uint32_t kAxisHigh = 57344;
 // Hands an event to the window procedure: the input hook first, then the window's own rules.
 void Dispatch(const sEvent& ev)
 {
+    // A button is hit-tested where it was pressed: the pointer sampled at the last pump may
+    // lie elsewhere when a move and a press arrive together.
+    if (ev.type == eEventType::MouseMove || ev.type == eEventType::MouseDown ||
+        ev.type == eEventType::MouseUp)
+    {
+        gInput.pointerX = ev.x;
+        gInput.pointerY = ev.y;
+    }
     const uint8_t before = gInput.action;
     if (!InputHook(ev)) WindowProc(ev);
     if (ev.type == eEventType::MouseWheel)

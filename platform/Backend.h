@@ -324,6 +324,18 @@ class cBackend
     virtual bool MouseButtonsSwapped() { return false; }
     // Puts UTF-8 text on the desktop's clipboard (CLIPBOARD on X11); false without one.
     virtual bool SetClipboardText(const char* utf8) { return false; }
+    // A seed for the program's random sources (the quiz's draw, blinking, rain): the wall
+    // clock in seconds, so that every start plays differently. A backend that must replay
+    // a run exactly answers from its own state instead.
+    virtual uint32_t RandomSeed();
+    // The main window's handle as text, for another process to name it; empty without one.
+    virtual std::string WindowHandle() { return std::string(); }
+    // Asks the window system to raise and focus another process's window named by its
+    // WindowHandle; false when that window is not there or cannot be asked for.
+    virtual bool RaiseWindowOf(const std::string& handle) { return false; }
+    // Lets the player pick a folder (before the main window exists); false when none was picked
+    // or no chooser can be shown.
+    virtual bool ChooseFolder(const char* titleUtf8, std::string& folder) { return false; }
     // Sound output. OpenAudio opens the one output stream (false without a device) and keeps
     // it until CloseAudio; PauseAudio silences it (the window is gone) until it is resumed.
     virtual bool OpenAudio() = 0;

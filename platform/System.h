@@ -49,6 +49,11 @@ enum class eLockResult
 };
 eLockResult AcquireNamedLock(const char* name, const char* folder = nullptr);
 void ReleaseNamedLock();
+// The holder writes a short note into its lock (its window, for a second start to raise);
+// false when no lock is held or the note does not fit 63 bytes.
+bool SetNamedLockNote(const std::string& note);
+// After AcquireNamedLock answered AlreadyHeld: the holder's note, empty when it left none.
+const std::string& HeldLockNote();
 
 // ---------------------------------------------------------------------------------------
 // Hands a file to the desktop's opener (xdg-open), started directly without a shell. The
@@ -65,5 +70,14 @@ int ReapOpeners();
 void InstallQuitSignalHandlers();
 // True when a quit signal arrived since the last call (the signal is taken).
 bool TakeQuitSignal();
+
+// ---------------------------------------------------------------------------------------
+// The connection to the display lost (the X server went away). Nothing can be shown any
+// more, and the window system's library does not let the program carry on: the desktop
+// backend runs the handler, which saves what a close saves, and the program then ends with
+// status 0 as after a close request. The handler must not touch the display.
+void SetDisplayLostHandler(void (*handler)());
+// Runs the handler once (later calls do nothing); for the backend.
+void RunDisplayLostHandler();
 
 } // namespace mPlatform

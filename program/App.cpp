@@ -36,6 +36,7 @@
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "spots/Quiz.h"
+#include "stage/Anime.h"
 #include "spots/SpotTable.h"
 #include "stage/Stage.h"
 #include "text/Choice.h"
@@ -88,6 +89,40 @@ void ReportNoGame(eGameSearch found, const sGameFolders& folders, bool messageBo
     if (messageBox) mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
 }
 
+// Started without a folder and without a game beside the program (from the desktop's menu):
+// the demo installed with the program, else a game folder the player picks. Nothing found or
+// picked leaves the search as it was, so that the message names the program's folder.
+eGameSearch FindGameElsewhere(sGameFolders& folders)
+{
+    std::string program;
+    if (mPlatform::GetProgramPath(program) && program.rfind('/') != std::string::npos)
+    {
+        const std::string demo = program.substr(0, program.rfind('/') + 1) + KESTRUNE_DEMO_FROM_BIN;
+        sGameFolders installed;
+        if (HoldsGame(demo + "/data/") && FindGame(demo, installed) == eGameSearch::Found)
+        {
+            folders = installed;
+            return eGameSearch::Found;
+        }
+    }
+    std::string picked;
+    if (!mPlatform::Backend().ChooseFolder("Kestrune: choose a game folder", picked))
+        return eGameSearch::NoGame;
+    return FindGame(picked, folders);
+}
+
+// A second start of a running game: its window is raised when the running one named it in
+// the lock (status 0); otherwise the player is told, on standard error and in a message box,
+// and the status is 1.
+int ReportRunningGame(const sGameFolders& folders)
+{
+    if (mPlatform::Backend().RaiseWindowOf(mPlatform::HeldLockNote())) return 0;
+    const std::string text = "The game in \"" + folders.gameFolder + "\" is already running.";
+    std::fprintf(stderr, "kestrune: %s\n", text.c_str());
+    mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
+    return 1;
+}
+
 // The configured switches and volumes, voice, se, env and bgm in that order.
 void ApplySoundConfig()
 {
@@ -95,6 +130,17 @@ void ApplySoundConfig()
     SetChannel(kChannelSe, gConfig.seOn != 0, gConfig.seVolume);
     SetChannel(kChannelEnv, gConfig.envOn != 0, gConfig.envVolume);
     SetChannel(kChannelBgm, gConfig.bgmOn != 0, gConfig.bgmVolume);
+}
+
+// The display went away: nothing more can be shown, so what a close saves is saved now and the
+// program ends there. The window is not touched; the music thread is stopped and joined.
+void SaveOnDisplayLost()
+{
+    ShutdownSound();
+    StoreWindowSettings();
+    SaveReadLines();
+    FlushPacedWrites(true);
+    FlushLog();
 }
 
 // The game's identity for its per-user folders: its title and vendor from "info.txt", or
@@ -125,6 +171,7 @@ void ReadGame()
 // Start-up once the game is read and its folders are fixed, the main loop and shutdown.
 void RunGame()
 {
+    mPlatform::SetDisplayLostHandler(SaveOnDisplayLost);
     InitSaveSlots();
     // Only one instance runs from here on: what a killed one left half-written goes.
     RemoveStaleTemporaries();
@@ -137,9 +184,9 @@ void RunGame()
     // The last page read is kept too, whatever its pacing.
     SaveReadLines();
     FlushPacedWrites(true);
+    mPlatform::SetDisplayLostHandler(nullptr);
 }
 
-// kestrune --lint [GAME_FOLDER]: the report on standard output.
 // A maker who starts the program from a terminal sees each log entry there as it is
 // written; a redirected standard error gets nothing extra.
 void EchoLogToTerminal()
@@ -147,6 +194,7 @@ void EchoLogToTerminal()
     SetLogEcho(mPlatform::StandardErrorIsTerminal() ? stderr : nullptr);
 }
 
+// kestrune --lint [GAME_FOLDER]: the report on standard output.
 int LintCommand(const sCommandLine& line)
 {
     sGameFolders folders;
@@ -294,8 +342,12 @@ bool InitSystem()
 {
     gApp.mmxAvailable = HasMmx();
     mLogBox::Clear();
+    // Blinking and rain draw from one generator; a replayed run starts it where it started before.
+    SeedAnimeRandom(mPlatform::Backend().RandomSeed());
     // No COM on this platform: the window is the first thing that can fail.
     if (!CreateMainWindow()) return false;
+    // A second start finds the window through the single-instance lock.
+    mPlatform::SetNamedLockNote(mPlatform::Backend().WindowHandle());
     // Without a usable full-screen mode the program simply runs windowed.
     OpenDisplayDriver();
     SetDisplayMode(gConfig.displayMode == 1);
@@ -368,6 +420,7 @@ int RunProgram(int argc, const char* const* argv)
     // written; the save folder once the game's identity is known.
     sGameFolders folders;
     eGameSearch found = FindGame(line.gameFolder, folders);
+    if (found == eGameSearch::NoGame && line.gameFolder.empty()) found = FindGameElsewhere(folders);
     if (found != eGameSearch::Found)
     {
         ReportNoGame(found, folders);
@@ -378,12 +431,13 @@ int RunProgram(int argc, const char* const* argv)
     EchoLogToTerminal();
     SetScreenshotGameName(folders.gameName);
 
-    // A second instance of the same game leaves at once, touching nothing of the running one.
+    // A second instance of the same game leaves at once, touching nothing of the running one:
+    // it brings the running game's window forward, or says that the game runs.
     // When the lock cannot be had at all the program goes on without the guard.
     ChooseLock(folders);
     mPlatform::eLockResult lock = mPlatform::AcquireNamedLock(
         folders.lockName.c_str(), folders.lockFolder.empty() ? nullptr : folders.lockFolder.c_str());
-    if (lock == mPlatform::eLockResult::AlreadyHeld) return 0;
+    if (lock == mPlatform::eLockResult::AlreadyHeld) return ReportRunningGame(folders);
 
     SetDataFolder(folders.dataFolder.c_str());
     // Movies and files a script opens lie in the game's folder (beside the program when the

@@ -259,8 +259,21 @@ cPlayBackend::cPlayBackend(const std::vector<sPlayEvent>& events, const std::str
     pointerY = y;
     bool quit = false;
     uint32_t last = 0;
+    // FNV-1a over what each event does and when.
+    uint32_t seed = 2166136261u;
+    auto mix = [&seed](int64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            seed ^= static_cast<uint8_t>(v >> (8 * i));
+            seed *= 16777619u;
+        }
+    };
     for (const sPlayEvent& ev : events)
     {
+        for (int64_t v : {int64_t(ev.at), int64_t(ev.verb), int64_t(ev.x), int64_t(ev.y), int64_t(ev.key),
+                          int64_t(ev.mods), int64_t(ev.value)})
+            mix(v);
         last = std::max(last, ev.at);
         if (ev.hasPoint)
         {
@@ -294,12 +307,14 @@ cPlayBackend::cPlayBackend(const std::vector<sPlayEvent>& events, const std::str
         }
         case ePlayVerb::Wheel:
         {
+            // wheel N is N notches in a row, each its own step.
             mPlatform::sEvent wheel;
             wheel.type = eEventType::MouseWheel;
-            wheel.wheel = ev.value;
+            wheel.wheel = ev.value > 0 ? 1 : -1;
             wheel.x = x;
             wheel.y = y;
-            InjectAt(ev.at, wheel);
+            for (int32_t n = 0; n < std::abs(ev.value); ++n)
+                InjectAt(ev.at, wheel);
             break;
         }
         case ePlayVerb::Ctrl:
@@ -318,12 +333,25 @@ cPlayBackend::cPlayBackend(const std::vector<sPlayEvent>& events, const std::str
         }
         }
     }
+    playSeed = seed;
     if (!quit)
     {
         mPlatform::sEvent close;
         close.type = eEventType::CloseRequest;
         InjectAt(last + 1000, close);
     }
+}
+
+bool cPlayBackend::PollEvent(mPlatform::sEvent& ev)
+{
+    if (endPump)
+    {
+        endPump = false;
+        return false;
+    }
+    if (!cHeadlessBackend::PollEvent(ev)) return false;
+    endPump = ev.type == mPlatform::eEventType::MouseWheel;
+    return true;
 }
 
 uint32_t cPlayBackend::ModifierState()

@@ -61,6 +61,10 @@ class cPlayBackend : public mPlatform::cHeadlessBackend
 
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override;
     uint32_t ModifierState() override;
+    // One wheel step reaches the program per pump, as separate notches of a real wheel do.
+    bool PollEvent(mPlatform::sEvent& ev) override;
+    // The same events give the same seed: a play repeats bit for bit.
+    uint32_t RandomSeed() override { return playSeed + GetTicks(); }
 
     // One text line as the message window received it (Shift-JIS), for the transcript.
     void AddShownLine(const char* line);
@@ -83,6 +87,8 @@ class cPlayBackend : public mPlatform::cHeadlessBackend
     void TakeShotsBefore(uint32_t now, bool inclusive);
 
     std::vector<sShot> shots; // in time order
+    uint32_t playSeed = 0;    // drawn from the events
+    bool endPump = false;     // a wheel step was delivered: this pump's events end there
     size_t nextShot = 0;
     std::vector<std::pair<uint32_t, bool>> ctrlChanges; // time, held
     std::string folder;

@@ -3,6 +3,7 @@
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/Archive.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,6 +180,8 @@ bool cFile::Open(const char* folder, const char* name)
     // A name with a location of its own ignores the folder.
     std::string request = name;
     if (folder && *folder && !IsAbsoluteName(name)) request = std::string(folder) + '\\' + name;
+    // Before folding: a letter-like second byte of a double-byte character stays as written.
+    const std::string asWritten = request;
     LowerAsciiInPlace(request);
     size_t kept = std::min(request.size(), sizeof path - 1);
     std::memcpy(path, request.data(), kept);
@@ -228,6 +231,17 @@ bool cFile::Open(const char* folder, const char* name)
     {
         std::string found;
         if (FindIgnoringCase(dataFolder, relative, found))
+            why = handle.OpenBeneath(dataFolder.c_str(), found.c_str() + dataFolder.size());
+    }
+    // A maker on Linux names loose files in UTF-8 while the scripts name them in Shift-JIS:
+    // the name's UTF-8 form is looked up after its Shift-JIS bytes.
+    std::string utf8;
+    if (why == mPlatform::eBeneath::Missing &&
+        mPlatform::SjisToUtf8(ToNativePath(asWritten.c_str()).c_str(), utf8) && utf8 != relative)
+    {
+        why = handle.OpenBeneath(dataFolder.c_str(), utf8.c_str());
+        std::string found;
+        if (why == mPlatform::eBeneath::Missing && FindIgnoringCase(dataFolder, utf8, found))
             why = handle.OpenBeneath(dataFolder.c_str(), found.c_str() + dataFolder.size());
     }
     bool opened = why == mPlatform::eBeneath::Opened;

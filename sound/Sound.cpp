@@ -58,6 +58,21 @@ bool gThreadEnabled = true;
 std::mutex gWakeLock;
 std::condition_variable gWake;
 
+// However the program ends (an exit from inside a library among them), a running stream is
+// stopped and joined before the objects it uses go: a thread left joinable would abort.
+struct sStreamJoiner
+{
+    ~sStreamJoiner()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gWakeLock);
+            gRunning = false;
+        }
+        gWake.notify_all();
+        if (gStream.joinable()) gStream.join();
+    }
+} gStreamJoiner;
+
 void ReleaseBuffer(sChannel& channel)
 {
     if (!channel.buffer) return;

@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 cQuiz gQuiz;
@@ -159,7 +158,7 @@ void cQuiz::FixSeed(uint32_t seed)
 void cQuiz::LoadBank()
 {
     bank.clear();
-    if (!seedFixed) SeedRandom(uint32_t(std::time(nullptr)));
+    if (!seedFixed) SeedRandom(mPlatform::Backend().RandomSeed());
 
     cTextBuf file;
     if (!file.Load("quiz", "quiz_001.txt"))

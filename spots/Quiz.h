@@ -52,7 +52,8 @@ class cQuiz
     // One attempt; true when the norm was met in time.
     bool RunAttempt();
 
-    // The random source: seeded from the clock at every load unless a test fixed the seed.
+    // The random source: seeded from the backend (the clock on the desktop) at every load unless
+    // a test fixed the seed.
     void SeedRandom(uint32_t seed);
     void FixSeed(uint32_t seed);
 

@@ -12,7 +12,7 @@ PACKAGES=(
     libgtk-3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libspng-dev
     libspeechd-dev
-    xvfb xdotool x11-apps xclip
+    xvfb xdotool x11-apps x11-utils xclip openbox
     clang libclang-rt-14-dev
 )
 

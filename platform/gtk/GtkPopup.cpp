@@ -1,4 +1,5 @@
 #include "platform/gtk/GtkPopup.h"
+#include "platform/sdl/SdlBackend.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -112,6 +113,9 @@ bool StartGtk()
     gdk_set_allowed_backends("x11");
     gtk_disable_setlocale();
     gStarted = gtk_init_check(nullptr, nullptr) != FALSE;
+    // GDK takes over Xlib's handler of a lost connection (it exits at once): the program's
+    // own comes back, so that the game is saved and the music thread ends first.
+    if (gStarted) mPlatform::WatchDisplayConnection();
     return gStarted;
 }
 

@@ -90,6 +90,9 @@ class cHeadlessBackend : public cBackend
     // The moment of the earliest timed event not yet delivered; false when none.
     bool NextTimedEvent(uint32_t& at) const;
     std::string PresentationInfo() override { return "headless"; }
+    // Runs on the virtual clock repeat: the random sources start from a fixed seed.
+    uint32_t RandomSeed() override { return randomSeed; }
+    uint32_t randomSeed = 1;
 
     // Keeps the text as the clipboard's.
     bool SetClipboardText(const char* utf8) override

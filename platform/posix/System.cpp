@@ -17,6 +17,7 @@
 #include <sys/utsname.h>
 #include <time.h>
 
+#include <atomic>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,7 @@ namespace mPlatform
 {
 
 static int lockFd = -1;
+static std::string heldNote;
 
 eLockResult AcquireNamedLock(const char* name, const char* folder)
 {
@@ -45,11 +47,32 @@ eLockResult AcquireNamedLock(const char* name, const char* folder)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         int err = errno;
+        // The holder's note (its window) is read for the caller to find the running game.
+        heldNote.clear();
+        char buf[64];
+        const ssize_t n = err == EWOULDBLOCK ? ::pread(fd, buf, sizeof buf, 0) : -1;
+        if (n > 0) heldNote.assign(buf, static_cast<size_t>(n));
         ::close(fd);
         return err == EWOULDBLOCK ? eLockResult::AlreadyHeld : eLockResult::Unavailable;
     }
     lockFd = fd;
+    // A note left by an earlier holder is not ours.
+    if (::ftruncate(fd, 0) != 0)
+    {
+    }
     return eLockResult::Acquired;
+}
+
+bool SetNamedLockNote(const std::string& note)
+{
+    if (lockFd < 0 || note.size() > 63) return false;
+    return ::ftruncate(lockFd, 0) == 0 &&
+           ::pwrite(lockFd, note.data(), note.size(), 0) == static_cast<ssize_t>(note.size());
+}
+
+const std::string& HeldLockNote()
+{
+    return heldNote;
 }
 
 void ReleaseNamedLock()
@@ -206,6 +229,28 @@ bool ShellOpen(const char* path)
     // left and the window is never held up by a slow opener.
     openers.push_back(pid);
     return true;
+}
+
+namespace
+{
+void (*displayLostHandler)() = nullptr;
+std::atomic<bool> displayLostHandled{false};
+} // namespace
+
+void SetDisplayLostHandler(void (*handler)())
+{
+    displayLostHandler = handler;
+}
+
+void RunDisplayLostHandler()
+{
+    if (displayLostHandled.exchange(true)) return;
+    if (displayLostHandler) displayLostHandler();
+}
+
+uint32_t cBackend::RandomSeed()
+{
+    return static_cast<uint32_t>(::time(nullptr));
 }
 
 static cBackend* activeBackend = nullptr;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace mPlatform
@@ -40,7 +41,34 @@ bool OnlySoftwareGl(SDL_Window* window)
     return false;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's handler of a lost connection may not return to Xlib. The program saves what a close
+// saves, and ends as after a close request; Xlib's own handler would exit from inside the
+// call, with the music thread still running.
+int DisplayLost(Display*)
+{
+    std::fprintf(stderr, "kestrune: the connection to the display was lost\n");
+    RunDisplayLostHandler();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+#endif
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+#endif
+
 } // namespace
+
+void WatchDisplayConnection()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetIOErrorHandler(DisplayLost);
+#endif
+}
 
 cSdlBackend::cSdlBackend()
 {
@@ -137,7 +165,10 @@ bool cSdlBackend::CreateMainWindow(const char* titleUtf8, int width, int height,
     SDL_VERSION(&info.version);
     // GTK comes up with the first popup menu, not here: most sessions never open one.
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    {
         xwindow = static_cast<unsigned long>(info.info.x11.window);
+        WatchDisplayConnection();
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     waitableEvents = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
     return true;
@@ -193,7 +224,60 @@ bool cSdlBackend::GetWindowRect(sWindowRect& rect)
     if (!window) return false;
     SDL_GetWindowPosition(window, &rect.x, &rect.y);
     SDL_GetWindowSize(window, &rect.width, &rect.height);
+    // The place kept is the frame's corner: a window manager puts a new window's frame where
+    // the window asks to be, so a window made there comes back where it was left. In full
+    // screen there is no frame; the one seen last is kept.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (fullScreenDepth < 0 && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0)
+    {
+        frameLeft = left;
+        frameTop = top;
+    }
+    rect.x -= frameLeft;
+    rect.y -= frameTop;
     return true;
+}
+
+std::string cSdlBackend::WindowHandle()
+{
+    return xwindow ? std::to_string(xwindow) : std::string();
+}
+
+// The window manager is asked to activate the window (_NET_ACTIVE_WINDOW) and the window is
+// mapped and raised, through a connection of its own: no SDL window is needed for it.
+bool cSdlBackend::RaiseWindowOf(const std::string& handle)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (handle.empty() || handle.size() > 20 || handle.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long id = std::strtoul(handle.c_str(), nullptr, 10);
+    if (id == 0) return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    // A window gone since the note was written is a BadWindow error, not the end of the program.
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    XWindowAttributes attributes;
+    const bool there = XGetWindowAttributes(display, id, &attributes) != 0;
+    if (there)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = id;
+        e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; // from an application
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XMapRaised(display, id);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return there;
+#else
+    return false;
+#endif
 }
 
 std::string cSdlBackend::MediaLibraryText()

@@ -17,6 +17,10 @@
 namespace mPlatform
 {
 
+// Makes a lost X connection end the program through the display-lost handler (System.h).
+// Called when the window is made, and again after GTK has put its own handler in place.
+void WatchDisplayConnection();
+
 class cSdlBackend : public cBackend
 {
   public:
@@ -35,6 +39,8 @@ class cSdlBackend : public cBackend
     bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& bytesPerPixel) override;
     bool GetWindowRect(sWindowRect& rect) override;
     std::string MediaLibraryText() override;
+    std::string WindowHandle() override;
+    bool RaiseWindowOf(const std::string& handle) override;
 
     // Presentation and full screen
     int32_t RefreshRate() override;
@@ -73,6 +79,7 @@ class cSdlBackend : public cBackend
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
     bool ShowErrorMessage(const char* titleUtf8, const char* textUtf8) override;
     bool SetClipboardText(const char* utf8) override;
+    bool ChooseFolder(const char* titleUtf8, std::string& folder) override;
 
   private:
     // The window cannot be made smaller than this (window coordinates).
@@ -113,7 +120,9 @@ class cSdlBackend : public cBackend
     bool softwareGl = false;
     bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;
-    int fullScreenDepth = -1; // -1 windowed, 0 covering the desktop, else the exclusive depth
+    int fullScreenDepth = -1;        // -1 windowed, 0 covering the desktop, else the exclusive depth
+    bool coveredByManager = false;   // covering through the window manager's full-screen state
+    int frameLeft = 0, frameTop = 0; // the window manager's frame around the client, last seen
     bool active = true;
     bool sharp = false; // nearest pixels in whole steps instead of a smooth scale
 };

@@ -119,4 +119,16 @@ bool cSdlBackend::ShowErrorMessage(const char* titleUtf8, const char* textUtf8)
     return shown;
 }
 
+bool cSdlBackend::ChooseFolder(const char* titleUtf8, std::string& folder)
+{
+    folder.clear();
+    // GTK's chooser needs a display; the dummy and offscreen drivers have none.
+    if (!InitVideo()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool shown = driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0 &&
+                       mGtk::ChooseFolderDialog(titleUtf8, folder);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return shown;
+}
+
 } // namespace mPlatform

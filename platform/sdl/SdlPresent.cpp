@@ -5,9 +5,11 @@
 #include "platform/Letterbox.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -18,6 +20,58 @@ namespace mPlatform
 
 namespace
 {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// A property of an X window as 32-bit items (atoms or windows); empty when it is missing.
+std::vector<unsigned long> WindowProperty(Display* display, ::Window w, const char* name, Atom type)
+{
+    std::vector<unsigned long> items;
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None) return items;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, property, 0, 4096, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32)
+    {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+#endif
+
+// True when a window manager runs that offers the full-screen state; without one (a bare X
+// server) the window covers the desktop by itself.
+bool ManagerHasFullScreenState(SDL_Window* window)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    {
+        Display* display = info.info.x11.display;
+        const ::Window root = DefaultRootWindow(display);
+        // The manager's check window names itself; a stale one left by a manager gone does not.
+        const auto check = WindowProperty(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+        if (check.empty()) return false;
+        const auto self = WindowProperty(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+        if (self.empty() || self[0] != check[0]) return false;
+        const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+        if (fullScreen == None) return false;
+        for (unsigned long atom : WindowProperty(display, root, "_NET_SUPPORTED", XA_ATOM))
+            if (atom == fullScreen) return true;
+        return false;
+    }
+#endif
+    // Other window systems (Wayland) always have a compositor that knows full screen.
+    return true;
+}
 
 // The exclusive mode's pixel format by depth: 16 bits 5-6-5, 24 bits blue-green-red bytes,
 // 32 bits blue-green-red-zero bytes (0x00RRGGBB words).
@@ -219,7 +273,7 @@ bool cSdlBackend::EnterFullScreen(int depth)
 void cSdlBackend::LeaveFullScreen(const sWindowRect* restore)
 {
     if (!window || fullScreenDepth < 0) return;
-    if (fullScreenDepth > 0)
+    if (fullScreenDepth > 0 || coveredByManager)
     {
         SDL_SetWindowFullscreen(window, 0);
         DestroySurface();
@@ -229,11 +283,13 @@ void cSdlBackend::LeaveFullScreen(const sWindowRect* restore)
         SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
         SDL_SetWindowBordered(window, SDL_TRUE);
     }
+    coveredByManager = false;
     fullScreenDepth = -1;
     if (restore)
     {
+        // The kept place is the frame's corner (GetWindowRect); a move places the client.
         SDL_SetWindowSize(window, restore->width, restore->height);
-        SDL_SetWindowPosition(window, restore->x, restore->y);
+        SDL_SetWindowPosition(window, restore->x + frameLeft, restore->y + frameTop);
     }
 }
 
@@ -373,14 +429,26 @@ void cSdlBackend::PresentToWindowSurface(const uint8_t* bgr, int pitch)
 
 // Full screen without a mode change: a borderless window on top of everything, covering the
 // display; the renderer scales the frame into it.
+// The scaled full screen is the window manager's full-screen state (_NET_WM_STATE_FULLSCREEN):
+// the manager puts the window over the whole monitor, above panels, and taskbars know it.
+// Without a manager the window is made borderless and laid over the desktop itself.
 bool cSdlBackend::CoverDesktop()
 {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) return false;
-    SDL_SetWindowBordered(window, SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
-    SDL_SetWindowPosition(window, bounds.x, bounds.y);
-    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    if (ManagerHasFullScreenState(window))
+    {
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+        coveredByManager = true;
+    }
+    else
+    {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) return false;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        coveredByManager = false;
+    }
     SDL_RaiseWindow(window);
     fullScreenDepth = 0;
     return true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace
 {
@@ -340,15 +341,20 @@ TEST(WindowE2EScaling, ClicksReachTheSameFramePointAtEverySizeAndTheSizeComesBac
     EXPECT_EQ(again.height, 1080) << again;
 }
 
-// A game folder without a game: the program says so in a message box on the display and on
-// its standard error, and leaves once the box is closed, without a main window.
+// Started without a folder beside a folder without a game, and no demo installed: the program asks
+// for a game folder; cancelled, it says that no game was found in a message box on the display
+// and on its standard error, and leaves once the box is closed, without a main window.
 TEST(WindowE2ENoGame, NoGameIsToldInAMessageBox)
 {
     if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     cXSession session(1024, 768);
     if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
-    // The session's game has only its info.txt: no archive, no script/start.txt.
-    ASSERT_TRUE(session.Launch("Kestrune")) << "no message box appeared; stderr: " << session.Stderr();
+    // The session's game has only its info.txt: no archive, no script/start.txt. With no demo
+    // installed either, the player is first asked for a game folder; cancelling tells why.
+    ASSERT_TRUE(session.Launch("Kestrune: choose a game folder"))
+        << "no folder chooser appeared; stderr: " << session.Stderr();
+    session.Run("xdotool windowfocus --sync " + session.Window() + " key Escape");
+    ASSERT_TRUE(session.WaitForWindow("Kestrune")) << "no message box appeared; stderr: " << session.Stderr();
     EXPECT_NE(session.Stderr().find("No game was found in \""), std::string::npos) << session.Stderr();
     session.Run("xdotool windowfocus --sync " + session.Window() + " key Return");
     bool ended = false;
@@ -358,4 +364,106 @@ TEST(WindowE2ENoGame, NoGameIsToldInAMessageBox)
         if (!ended) cXSession::Sleep(50);
     }
     EXPECT_TRUE(ended) << "closing the message box did not end the program";
+}
+
+// Under a window manager: the scaled full screen is the manager's full-screen state and covers
+// the whole screen, and the window comes back to the place it was left, after Alt+Return round
+// trips and after restarts, without moving by its frame.
+TEST(WindowE2EManaged, FullScreenCoversTheScreenAndThePlaceSurvivesRoundTripsAndRestarts)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    if (!session.StartWindowManager()) GTEST_SKIP() << "openbox, xprop or xwininfo is not installed";
+    session.Loose("img/bg.png", SolidPng(kBackground));
+    session.Loose("script/start.txt", ".img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    const auto waitFor = [&](const sXGeometry& want)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (session.ClientGeometry() == want) return true;
+            cXSession::Sleep(50);
+        }
+        return false;
+    };
+    const auto fullScreenState = [&]()
+    {
+        return session.Run("xprop -id " + session.Window() + " _NET_WM_STATE")
+                   .find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    };
+
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    ASSERT_TRUE(waitFor({session.ClientGeometry().x, session.ClientGeometry().y, 800, 600}));
+    // Somewhere of the player's choosing.
+    session.Run("xdotool windowmove " + session.Window() + " 100 50");
+    cXSession::Sleep(500);
+    const sXGeometry left = session.ClientGeometry();
+    ASSERT_EQ(left.width, 800);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE("round trip " + std::to_string(round));
+        session.Run("xdotool windowfocus --sync " + session.Window() + " key alt+Return");
+        EXPECT_TRUE(waitFor({0, 0, 1280, 800})) << session.ClientGeometry();
+        EXPECT_TRUE(fullScreenState());
+        session.Run("xdotool windowfocus --sync " + session.Window() + " key alt+Return");
+        EXPECT_TRUE(waitFor(left)) << session.ClientGeometry() << " after leaving " << left;
+        EXPECT_FALSE(fullScreenState());
+    }
+    for (int restart = 0; restart < 2; ++restart)
+    {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        ASSERT_TRUE(session.Terminate());
+        ASSERT_TRUE(session.Start()) << session.Stderr();
+        EXPECT_TRUE(waitFor(left)) << session.ClientGeometry() << " after leaving " << left;
+    }
+}
+
+// The X server goes away while the music streams: the program ends as after a close request
+// (status 0, no abort from a thread left running) and keeps what a close keeps.
+TEST(WindowE2EDisplayLost, ServerKilledWhileMusicPlaysEndsLikeAClose)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    std::ifstream music(KESTRUNE_BUILD_DIR "/demo-work/bgm/bgm_title.ogg", std::ios::binary);
+    const std::string ogg((std::istreambuf_iterator<char>(music)), std::istreambuf_iterator<char>());
+    if (ogg.empty()) GTEST_SKIP() << "the demo's music is not built";
+    session.Loose("bgm/title.ogg", ogg);
+    session.Loose("img/bg.png", SolidPng(kBackground));
+    session.Loose("script/start.txt", ".bgm title.ogg\r\n.img 0 bg.png\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    // A place of the player's own, which the end of the run writes down.
+    session.Run("xdotool windowmove " + session.Window() + " 50 40");
+    cXSession::Sleep(1000);
+    ASSERT_TRUE(session.ProgramRunning());
+    session.KillServer();
+    EXPECT_EQ(session.ExitStatus(), 0) << session.Stderr();
+    EXPECT_EQ(session.Stderr().find("terminate called"), std::string::npos) << session.Stderr();
+    // The window's new place is written at the end of the run, as after a close.
+    EXPECT_TRUE(session.Temp().Exists("game/save/window.000"));
+}
+
+// A second start of the running game brings the running game's window forward and leaves;
+// without a window to raise it says that the game runs and fails (see ProgramRunTest).
+TEST(WindowE2EManaged, SecondStartRaisesTheRunningGamesWindow)
+{
+    if (!cXSession::ToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    cXSession session(1280, 800);
+    if (!session.DisplayUp()) GTEST_SKIP() << "Xvfb did not start";
+    if (!session.StartWindowManager()) GTEST_SKIP() << "openbox, xprop or xwininfo is not installed";
+    session.Loose("script/start.txt", "Hello\r\n.wait -1\r\n");
+    ASSERT_TRUE(session.Start()) << session.Stderr();
+    session.Run("xdotool windowminimize --sync " + session.Window());
+    EXPECT_EQ(session.StartAgain(), 0) << session.Temp().Read("cwd/second-stderr.txt");
+    bool raised = false;
+    for (int i = 0; i < 100 && !raised; ++i)
+    {
+        raised = session.Run("xdotool getactivewindow 2>/dev/null").find(session.Window()) == 0 &&
+                 session.Run("xwininfo -id " + session.Window()).find("IsViewable") != std::string::npos;
+        if (!raised) cXSession::Sleep(50);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(session.ProgramRunning());
+    // Still one window of the game (the session's titles begin "KestruneE2E").
+    EXPECT_EQ(session.Run("xdotool search --onlyvisible --name '^KestruneE2E' 2>/dev/null | wc -l"), "1\n");
 }

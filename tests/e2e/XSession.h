@@ -15,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <zlib.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct sXGeometry
@@ -75,7 +77,94 @@ class cXSession
     ~cXSession()
     {
         Kill(programPid);
+        Kill(managerPid);
         Kill(xvfbPid);
+    }
+
+    // Starts openbox on the display and waits until it manages the screen; false when openbox
+    // is not installed or did not come up.
+    bool StartWindowManager()
+    {
+        if (std::system("command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && "
+                        "command -v xwininfo >/dev/null 2>&1") != 0)
+            return false;
+        std::system(("env DISPLAY=" + display + " HOME='" + (temp / "run") +
+                     "' openbox >/dev/null 2>&1 & echo $! >'" + (temp / "wm.pid") + "'")
+                        .c_str());
+        managerPid = ReadPid("wm.pid");
+        for (int i = 0; i < 100; ++i)
+        {
+            if (Run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos)
+                return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    // Asks the program to end as a desktop session does (SIGTERM) and waits up to ten seconds
+    // for it to be gone.
+    bool Terminate()
+    {
+        if (programPid <= 0) return false;
+        std::system(("kill -TERM " + std::to_string(programPid) + " 2>/dev/null").c_str());
+        for (int i = 0; i < 200; ++i)
+        {
+            if (!ProgramRunning()) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    // Starts the program once more, beside the one running, and waits up to thirty seconds for
+    // it to end; returns its exit status (-1 when it did not end). Its standard error goes to
+    // cwd/second-stderr.txt.
+    int StartAgain() const
+    {
+        const std::string out =
+            Run("cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
+                " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" + (temp / "run") +
+                "' ASAN_OPTIONS=detect_leaks=0 timeout 30 '" + (temp / "game/kestrune") +
+                "' >second-stdout.txt 2>second-stderr.txt; echo $?");
+        const int status = std::atoi(out.c_str());
+        return status == 124 ? -1 : status;
+    }
+
+    // Ends the X server at once, as a crash or a lost remote session would.
+    void KillServer()
+    {
+        Kill(xvfbPid);
+        xvfbPid = -1;
+    }
+
+    // The program's exit status once it has ended, waiting up to the given time; -1 while it
+    // still runs.
+    int ExitStatus(int timeoutMs = 10000) const
+    {
+        for (int i = 0; i < timeoutMs / 50; ++i)
+        {
+            const std::string s = Trim(temp.Read("status.txt"));
+            if (!s.empty()) return std::atoi(s.c_str());
+            Sleep(50);
+        }
+        return -1;
+    }
+
+    // The window's client area on the screen as the X server has it (xwininfo): unlike
+    // xdotool's report it does not count a window manager's frame.
+    sXGeometry ClientGeometry() const
+    {
+        sXGeometry g;
+        const std::string info = Run("xwininfo -id " + window + " 2>/dev/null");
+        for (const auto& [key, field] : {std::pair<const char*, int*>{"Absolute upper-left X:", &g.x},
+                                         {"Absolute upper-left Y:", &g.y},
+                                         {"Width:", &g.width},
+                                         {"Height:", &g.height}})
+        {
+            const size_t at = info.find(key);
+            if (at != std::string::npos) *field = std::atoi(info.c_str() + at + std::strlen(key));
+        }
+        return g;
     }
 
     bool DisplayUp() const { return !display.empty(); }
@@ -97,12 +186,21 @@ class cXSession
     {
         // A restarted program has a window of its own.
         window.clear();
-        std::string cmd = "cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
+        std::filesystem::remove(temp / "status.txt");
+        std::string cmd = "(cd '" + (temp / "cwd") + "' && env DISPLAY=" + display +
                           " SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR='" + (temp / "run") + "' HOME='" +
                           (temp / "run") + "' ASAN_OPTIONS=detect_leaks=0 '" + (temp / "game/kestrune") +
-                          "' >stdout.txt 2>stderr.txt & echo $! >'" + (temp / "program.pid") + "'";
+                          "' >stdout.txt 2>stderr.txt & echo $! >'" + (temp / "program.pid") +
+                          "'; wait $!; echo $? >'" + (temp / "status.txt") + "') >/dev/null 2>&1 &";
         std::system(cmd.c_str());
         programPid = ReadPid("program.pid");
+        return WaitForWindow(windowTitle);
+    }
+
+    // Waits up to thirty seconds for a visible window of that title, which becomes Window().
+    bool WaitForWindow(const std::string& windowTitle)
+    {
+        window.clear();
         for (int i = 0; i < 600 && window.empty(); ++i)
         {
             window = Trim(
@@ -237,6 +335,7 @@ class cXSession
     std::string display;
     std::string window;
     int xvfbPid = -1;
+    int managerPid = -1;
     int programPid = -1;
 };
 

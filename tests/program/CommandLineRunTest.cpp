@@ -172,9 +172,10 @@ TEST(CommandLineRun, TwoGamesRunTogetherButOneGameOnlyOnce)
     EXPECT_EQ(run.Start(30, "", "'" + t + "other/game'"), 0);
     EXPECT_EQ(Launches(run.Temp().Read(run.UserSaves("game") + "flagdata.000")), 5);
 
-    // The same game a second time, given by its folder this time, leaves and changes nothing.
+    // The same game a second time, given by its folder this time, leaves and changes nothing;
+    // with no window of the first to raise here, it says the game runs and fails.
     run.Loose("script/start.txt", "?launches = 42\r\n.QUIT\r\n");
-    EXPECT_EQ(run.Start(10, "", "'" + t + "game'"), 0);
+    EXPECT_EQ(run.Start(10, "", "'" + t + "game'"), 1);
     EXPECT_EQ(Launches(run.SaveFolderFile("flagdata.000")), 1);
     run.StopBackground();
 }

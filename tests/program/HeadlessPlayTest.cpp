@@ -131,6 +131,43 @@ TEST(PlayBackend, ShotBeforeAnyFrameIsAFailure)
     EXPECT_FALSE(temp.Exists("first.png"));
 }
 
+// wheel N reaches the program as N steps, one a pump, so that no step is lost in the one
+// pending action a pump leaves.
+TEST(PlayBackend, WheelTurnsOneStepAPump)
+{
+    std::vector<sPlayEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlayEvents("100 wheel -3\n100 key Return\n200 wheel 1\n", events, error)) << error;
+    cPlayBackend play(events, "");
+    play.Advance(300);
+    std::vector<std::vector<int32_t>> pumps; // per pump: wheel steps, and 0 for another event
+    for (int pump = 0; pump < 10; ++pump)
+    {
+        std::vector<int32_t> got;
+        mPlatform::sEvent ev;
+        while (play.PollEvent(ev))
+            if (ev.type != mPlatform::eEventType::KeyUp)
+                got.push_back(ev.type == mPlatform::eEventType::MouseWheel ? ev.wheel : 0);
+        if (!got.empty()) pumps.push_back(got);
+    }
+    EXPECT_EQ(pumps, (std::vector<std::vector<int32_t>>{{-1}, {-1}, {-1}, {0, 1}}));
+}
+
+// The random sources start from the play: the same events give the same seed at the same
+// moment, whatever the wall clock says; other events give another.
+TEST(PlayBackend, RandomSeedComesFromThePlay)
+{
+    std::vector<sPlayEvent> a, b;
+    std::string error;
+    ASSERT_TRUE(ParsePlayEvents("100 key Down\n500 click 10 20\n", a, error));
+    ASSERT_TRUE(ParsePlayEvents("100 key Down\n500 click 10 21\n", b, error));
+    cPlayBackend one(a, ""), two(a, ""), other(b, "");
+    for (cPlayBackend* p : {&one, &two, &other})
+        p->Advance(250);
+    EXPECT_EQ(one.RandomSeed(), two.RandomSeed());
+    EXPECT_NE(one.RandomSeed(), other.RandomSeed());
+}
+
 #if defined(KESTRUNE_BIN) && defined(KESTRUNE_BUILD_DIR)
 namespace
 {
@@ -207,6 +244,27 @@ TEST(HeadlessPlayRun, ScreenshotKeySavesTheFrameOnScreen)
     EXPECT_EQ(key.width, 800);
     EXPECT_EQ(key.pixels, page.pixels);
     EXPECT_NE(notice.pixels, page.pixels);
+}
+
+// The whole demo, its choices and its quiz included, twice: the quiz draws its questions from
+// the play's seed, so both runs show the same frames and the same lines.
+TEST(HeadlessPlayRun, DemoThroughTheQuizRepeatsBitForBit)
+{
+    cTempDir temp;
+    const std::string events = temp.Read(KESTRUNE_SOURCE_DIR "/tests/data/demo_play.events");
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(Play(temp, temp / "one", events), 0) << temp.Read("one.err");
+    ASSERT_EQ(Play(temp, temp / "two", events), 0) << temp.Read("two.err");
+    EXPECT_NE(temp.Read("one/transcript.txt").find("クイズ"), std::string::npos);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp / "one"))
+    {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(temp.Read("one/" + name), temp.Read("two/" + name));
+        ++files;
+    }
+    EXPECT_GE(files, 6u); // five shots and the transcript
 }
 
 TEST(HeadlessPlayRun, BadEventsFileStopsBeforeTheGame)

@@ -58,7 +58,20 @@ TEST(Install, PutsTheFilesInPlaceAndTheInstalledProgramPlaysAGameFolder)
     ASSERT_NE(saves, "");
     EXPECT_TRUE(temp.Exists(saves + "flagdata.000"));
     EXPECT_FALSE(temp.Exists("game/save"));
-    // There is no game beside the installed program: it says so instead of starting.
+    // Without a folder (the desktop menu's start) and no game beside it, the installed program
+    // opens the installed demo: it runs until it is asked to end (timeout's status 124).
+    const std::string demoEnv = "cd '" + temp.Path() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "
+                                "SDL_AUDIODRIVER=dummy HOME='" +
+                                temp.Path() + "' XDG_RUNTIME_DIR='" + temp.Path() + "' timeout -s TERM 3 '" +
+                                prefix + "/bin/kestrune'";
+    EXPECT_EQ(Shell(demoEnv + " >/dev/null 2>'" + (temp / "demo-stderr.txt") + "'"), 124);
+    EXPECT_EQ(temp.Read("demo-stderr.txt").find("No game"), std::string::npos)
+        << temp.Read("demo-stderr.txt");
+    EXPECT_EQ(Shell("find '" + temp.Path() + "' -path '*demo*' -name flagdata.000 | grep -q ."), 0)
+        << "the demo kept no flags";
+    // Without the demo either, and no display for a folder chooser, it says so instead of starting.
+    ASSERT_EQ(Shell("rm -rf '" + prefix + "/share/kestrune/demo'"), 0);
     EXPECT_EQ(Shell(env + " >/dev/null 2>'" + (temp / "stderr.txt") + "'"), 1);
     EXPECT_NE(temp.Read("stderr.txt").find(prefix + "/bin"), std::string::npos) << temp.Read("stderr.txt");
 }

@@ -102,7 +102,9 @@ TEST(ProgramRun, SecondInstanceLeavesAtOnceAndChangesNothing)
     ASSERT_TRUE(run.HasSaveFile("flagdata.000"));
     const std::string logBefore = run.DebugLog();
     run.Loose("script/start.txt", "?launches = 42\r\n.QUIT\r\n");
-    EXPECT_EQ(run.Start(10), 0);
+    // With no window of the first to raise (no display here), the second says so and fails.
+    EXPECT_EQ(run.Start(10), 1);
+    EXPECT_NE(run.Stderr().find("is already running"), std::string::npos) << run.Stderr();
     // The second instance read nothing and wrote nothing: the flag keeps the first's value
     // and the log has no entry of its own.
     EXPECT_EQ(FlagValue(run.SaveFolderFile("flagdata.000"), 0), 1);

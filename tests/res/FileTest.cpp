@@ -131,6 +131,37 @@ TEST_F(FileAccess, LooseNameMatchesFilesShippedWithCapitals)
     EXPECT_FALSE(OpenFile(file, "img", "title.png")); // a match in another folder does not count
 }
 
+// A maker on Linux names loose files in UTF-8; the scripts name them in Shift-JIS. The
+// Shift-JIS bytes are looked up first, then their UTF-8 form (letter case still folded).
+TEST_F(FileAccess, LooseUtf8NameIsFoundFromItsShiftJisSpelling)
+{
+    const struct
+    {
+        const char* onDisk; // UTF-8
+        const char* folder;
+        const char* request; // Shift-JIS
+    } cases[] = {
+        {"img/背景.png", "img", "\x94\x77\x8C\x69.png"},  // 背景
+        {"img/アイ.PNG", "IMG", "\x83\x41\x83\x43.png"},  // アイ: second bytes are capitals
+        {"se/表/音.ogg", "se", "\x95\x5C\\\x89\xB9.ogg"}, // 表\音: a second byte is a backslash
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.onDisk);
+        WriteLoose(c.onDisk, c.onDisk);
+        cFile file;
+        ASSERT_TRUE(OpenFile(file, c.folder, c.request));
+        EXPECT_EQ(ReadAll(file, 100), c.onDisk);
+    }
+    // Both spellings present: the Shift-JIS one is served.
+    WriteLoose("img/\x94\x77\x8C\x69.png", "sjis");
+    cFile file;
+    ASSERT_TRUE(OpenFile(file, "img", "\x94\x77\x8C\x69.png"));
+    EXPECT_EQ(ReadAll(file, 100), "sjis");
+    // The UTF-8 form stays below the data folder too.
+    EXPECT_FALSE(OpenFile(file, "img", "..\\..\\\x94\x77.png"));
+}
+
 TEST_F(FileAccess, ReadsThatCannotDeliverFailWithoutLog)
 {
     WriteLoose("a.txt", "abc");

@@ -39,6 +39,38 @@ std::string AllBytes()
     return s;
 }
 
+// A folder named in UTF-8 is packed under the Shift-JIS names the scripts use; a name that
+// is no UTF-8 keeps its bytes.
+TEST_F(Kestpack, CreateStoresUtf8NamesInShiftJis)
+{
+    temp.Write("src/img/背景.png", "bg");
+    temp.Write("src/voice/アイ/一.ogg", "voice");
+    temp.Write("src/se/\x95\x5C.ogg", "sjis"); // 表, already Shift-JIS
+    std::filesystem::create_directories(temp / "data");
+    ASSERT_EQ(Run("create " + (temp / "data/game.dat") + " " + (temp / "src")), 0) << errors;
+    std::string listing;
+    ASSERT_EQ(Run("list " + (temp / "data/game.dat"), &listing), 0) << errors;
+    EXPECT_NE(listing.find("img\\\x94\x77\x8C\x69.png\t"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("背景"), std::string::npos) << listing;
+    ASSERT_TRUE(ScanArchives());
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        const char* data;
+    } cases[] = {
+        {"img", "\x94\x77\x8C\x69.png", "bg"},                // 背景
+        {"voice", "\x83\x41\x83\x43\\\x88\xEA.ogg", "voice"}, // アイ\一
+        {"se", "\x95\x5C.ogg", "sjis"},
+    };
+    for (const auto& c : cases)
+    {
+        cFile file;
+        ASSERT_TRUE(OpenFile(file, c.folder, c.name)) << c.data;
+        EXPECT_EQ(ReadAll(file, 100), c.data);
+    }
+}
+
 TEST_F(Kestpack, CreateListExtractRoundTrip)
 {
     temp.Write("src/info.txt", "product\r\n");

@@ -188,6 +188,46 @@ TEST_F(cSpotTableTest, PressAndReleaseOnTheSameIdChoose)
     }
 }
 
+// A move and a click that reach one pump together (a fast hand, or headless play's click X Y)
+// choose the spot under the click, not the one under the pointer of the pump before. Choices
+// and map icons live in the choice table; backlog, save rows and quiz answers in the screen one.
+TEST_F(cSpotTableTest, ClickArrivingWithItsMoveChoosesTheSpotUnderIt)
+{
+    WriteFrames("b.png", 40, 20, {kRed, kGreen, kBlue});
+    const struct
+    {
+        int32_t mode;
+        cSpotTable* table;
+        eAccelSet set;
+    } cases[] = {{kSpotsChoice, &gChoiceSpots, AccelChoosing}, {kSpotsScreen, &gScreenSpots, AccelScreen}};
+    for (const auto& c : cases)
+    {
+        ResetSpotTables();
+        InstallSpotHooks();
+        ASSERT_TRUE(c.table->Add(3, 1, "b.png", 100, 100));
+        ASSERT_TRUE(c.table->Add(3, 2, "b.png", 100, 200));
+        ActivateSpotTables(c.mode);
+        for (const int32_t restY : {110, 50}) // resting on the other spot, and on nothing
+        {
+            ClearInput();
+            PointAt(110, restY);
+            mPlatform::sEvent ev;
+            ev.x = 115;
+            ev.y = 210;
+            ev.button = mPlatform::MouseLeft;
+            for (const auto type : {mPlatform::eEventType::MouseMove, mPlatform::eEventType::MouseDown,
+                                    mPlatform::eEventType::MouseUp})
+            {
+                ev.type = type;
+                backend.Inject(ev);
+            }
+            ASSERT_TRUE(PumpMessages(c.set, false));
+            EXPECT_EQ(gInput.action, ActionDecide) << "mode " << c.mode << ", resting at " << restY;
+            EXPECT_EQ(gInput.actionValue, 2) << "mode " << c.mode << ", resting at " << restY;
+        }
+    }
+}
+
 TEST_F(cSpotTableTest, OnlyLiveTablesTakePresses)
 {
     WriteFrames("b.png", 40, 20, {kRed});

@@ -6,8 +6,10 @@
 //   kestpack --help | --version
 //
 // Archives are reproducible: files are packed in sorted order of their entry names, and
-// nothing but the files' names and bytes goes into the archive.
+// nothing but the files' names and bytes goes into the archive. Names spelt in UTF-8 are
+// stored in Shift-JIS, as the scripts spell them.
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
 
@@ -181,6 +183,11 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         s.path = it->path();
         s.name = it->path().lexically_relative(root).generic_string();
         std::replace(s.name.begin(), s.name.end(), '/', '\\');
+        // Scripts name files in Shift-JIS: a name the folder spells in UTF-8 is stored in
+        // Shift-JIS. A name that is no UTF-8 (already Shift-JIS) or has no Shift-JIS form keeps
+        // its bytes.
+        std::string sjis;
+        if (mPlatform::Utf8ToSjis(s.name.c_str(), sjis)) s.name = sjis;
         s.size = it->file_size(fileEc);
         if (fileEc)
         {
