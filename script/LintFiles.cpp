@@ -10,6 +10,7 @@
 #include "script/ExecPath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace mLint
@@ -163,12 +164,17 @@ void cLinter::LintDefinition(const std::string& name, const std::set<int32_t>& s
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         const std::string operation = line.substr(0, colon);
-        bool known = operation.size() == 1 || IsNoCase(operation, "draw") || IsNoCase(operation, "clip");
+        bool known = (operation.size() == 1 && std::isalpha(static_cast<unsigned char>(operation[0]))) ||
+                     IsNoCase(operation, "draw") || IsNoCase(operation, "clip");
         const std::string opName = operation.substr(0, operation.find('.'));
         for (const char* op : kOperations)
             known = known || IsNoCase(opName, op);
+        // The player skips such a line without giving it a statement slot.
         if (!known)
-            Report(i, true, "unknown operation " + Quoted(operation) + "; the statement does nothing");
+        {
+            Report(i, true, "unknown operation " + Quoted(operation) + "; the line is ignored");
+            continue;
+        }
         for (int32_t section : sections)
         {
             if (!only.empty() && std::find(only.begin(), only.end(), section) == only.end()) continue;
