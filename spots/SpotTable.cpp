@@ -6,6 +6,7 @@
 #include "gfx/Frame.h"
 #include "platform/Backend.h"
 
+#include <climits>
 #include <cstdlib>
 
 using namespace mSpots_Common;
@@ -54,10 +55,12 @@ int32_t cSpot::FrameHeight() const
 bool cSpot::Hit(int32_t px, int32_t py) const
 {
     if (frames < 1) return false;
-    const int32_t dx = px - x, dy = py - y;
+    // In 64 bits: a place far off the screen must not wrap onto the pointer.
+    const int64_t dx = int64_t(px) - x, dy = int64_t(py) - y;
     // Only the top frame counts, whichever frame is drawn.
     if (dy >= FrameHeight()) return false;
-    return image.IsOpaque(dx, dy);
+    if (dx < 0 || dy < 0 || dx > INT32_MAX) return false;
+    return image.IsOpaque(int32_t(dx), int32_t(dy));
 }
 
 void cSpot::Draw(int32_t hoverId, bool buttonHeld) const

@@ -1,5 +1,6 @@
 #include "spots/SpotsFixture.h"
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,21 @@ TEST_F(cSpotTableTest, HitsOnlySolidPixelsOfTheTopFrame)
     {
         PointAt(c.x, c.y);
         EXPECT_EQ(table.HitTest(), c.id) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(cSpotTableTest, PlacesAtTheEndsOfThirtyTwoBitsAreNeverHit)
+{
+    // The distance from the pointer to such a place does not fit in 32 bits.
+    WriteFrames("b.png", 10, 10, {kRed});
+    cSpotTable table;
+    ASSERT_TRUE(table.Add(1, 1, "b.png", INT32_MIN, INT32_MIN));
+    ASSERT_TRUE(table.Add(1, 2, "b.png", INT32_MAX, INT32_MAX));
+    ASSERT_TRUE(table.Add(1, 3, "b.png", INT32_MIN, 0));
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{799, 599}, std::pair{0, 0}})
+    {
+        PointAt(x, y);
+        EXPECT_EQ(table.HitTest(), 0) << x << "," << y;
     }
 }
 
