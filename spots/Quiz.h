@@ -70,6 +70,11 @@ class cQuiz
     void LoadImages();
     void FreeImages();
     void DrawGauge(int32_t elapsed, int32_t total);
+    // Where the answer texts go: right of the marks, however wide they are.
+    int32_t AnswersX() const;
+    // The panel behind the face and the strips above and below the answer list, all cut
+    // from the message box so that its four rounded corners frame them.
+    void DrawPanelAndListFrame();
     void ShowQuestion();
     bool WaitAnswer(int32_t& answer);
     bool ShowResult(int32_t answer);
