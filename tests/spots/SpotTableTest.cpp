@@ -69,6 +69,18 @@ TEST_F(cSpotTableTest, PlacesAtTheEndsOfThirtyTwoBitsAreNeverHit)
         PointAt(x, y);
         EXPECT_EQ(table.HitTest(), 0) << x << "," << y;
     }
+    // The cursor keys measure to their centres in 64 bits too: the nearest way to the left
+    // is the spot at the far left, and the pointer goes as far as it can.
+    PointAt(400, 300);
+    uint8_t action = ActionLeft;
+    table.Navigate(action);
+    EXPECT_EQ(backend.warps, 1);
+    EXPECT_EQ(backend.pointerX, INT32_MIN + 5);
+    EXPECT_EQ(backend.pointerY, 5);
+    action = ActionDown;
+    table.Navigate(action);
+    EXPECT_EQ(backend.pointerX, INT32_MAX);
+    EXPECT_EQ(backend.pointerY, INT32_MAX);
 }
 
 TEST_F(cSpotTableTest, SpotsWithoutPictureOrFramesStayCountedButAreNeverHitOrDrawn)
