@@ -121,6 +121,14 @@ def main() -> int:
     write(out("playevents"), "crlf", b"10 key F5\r\n20 key KP7\r\n30 click 799 599\r\n")
 
     # Read lines: a header of magic and total length, then nothing; window settings.
+    def fnv(data: bytes) -> int:
+        h = 2166136261
+        for b in data:
+            h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+        return h
+    entries = [(b"start.txt", bytes([0xFF, 0x0F])), (b"chapter1.txt", bytes([0x01] + [0] * 30 + [0x80]))]
+    body = b"".join(struct.pack("<H", len(n)) + n + struct.pack("<I", len(bits)) + bits for n, bits in entries)
+    write(out("readdata"), "two-files", b"KRD1" + struct.pack("<III", 16 + len(body), fnv(body), len(entries)) + body)
     write(out("readdata"), "empty", b"")
     write(out("window"), "placed", b"x=100\ny=80\nwidth=1600\nheight=1200\nscaling=sharp\n")
 

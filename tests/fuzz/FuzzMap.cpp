@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
     ActivateSpotTables(kSpotsChoice);
     mPlatform::cHeadlessBackend& backend = mFuzz::Backend();
-    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{150, 200}, std::pair{799, 599}, std::pair{400, 330}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{150, 200}, std::pair{799, 599}, std::pair{400, 330}})
     {
         backend.pointerX = x;
         backend.pointerY = y;
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t chosen = 0;
         ReleaseLiveSpot(action, chosen);
         for (uint8_t key : {ActionLeft, ActionRight, ActionUp, ActionDown})
-            NavigateLiveSpots(key);  // key is a copy: the action a skip turns it into is dropped
+            NavigateLiveSpots(key); // key is a copy: the action a skip turns it into is dropped
     }
     CancelChoice();
     return 0;

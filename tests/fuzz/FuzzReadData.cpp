@@ -15,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint32_t line : {0u, 1u, 7u, 100000u})
         IsLineRead("start.txt", line);
     MarkLineRead("start.txt", 3);
-    MarkLineRead("chapter1.txt", 0xFFFFFFFFu);
+    // A line far past the file, within the 2^24 lines a table keeps.
+    MarkLineRead("chapter1.txt", 100000);
     std::string once;
     EncodeReadLines(once);
     if (!DecodeReadLines(once)) std::abort();
-    if (!IsLineRead("start.txt", 3) || !IsLineRead("chapter1.txt", 0xFFFFFFFFu)) std::abort();
+    if (!IsLineRead("start.txt", 3) || !IsLineRead("chapter1.txt", 100000)) std::abort();
     std::string twice;
     EncodeReadLines(twice);
     if (twice != once) std::abort();
