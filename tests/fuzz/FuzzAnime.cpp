@@ -1,9 +1,9 @@
 // Animation definitions: the first byte chooses the section (0 to 3), the rest is the
 // definition of an animated layer. The section is parsed, then the layer's program runs for
-// 300 frames a twentieth of a second apart, and the layer is drawn onto the stage at the
-// start, after a second and after a minute, with the face timers ticking and a speaker set.
-// Between the drawn frames the program runs against a stage without pixels: every statement
-// is evaluated, the drawing statements find nothing to draw on.
+// 300 frames a twentieth of a second apart, with the face timers ticking and a speaker set;
+// the stage is composed with the layer once, a second in. The other frames run the program
+// against a stage without pixels: every statement is evaluated, the drawing statements find
+// nothing to draw on (so that a heavy rain, 640,000 pixel writes a frame, is drawn once).
 #include "FuzzSupport.h"
 
 #include "gfx/Frame.h"
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SelectSection(layer, section);
     SetSpeaker(gStage.layers[layer].faceName);
 
-    const uint32_t drawnAt[] = {0, 1000, 60000};
+    const uint32_t drawnAt[] = {1000};
     size_t nextDrawn = 0;
     for (uint32_t frame = 0; frame < 300; ++frame)
     {
@@ -77,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MouthTick(layer);
         BlinkTick(layer);
     }
-    DrawLayer(layer);
     ClearLayer(layer);
     return 0;
 }
