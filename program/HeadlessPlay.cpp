@@ -6,6 +6,7 @@
 #include "res/Bytes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,14 +82,45 @@ bool KeyByName(const std::string& name, int32_t& key)
     return false;
 }
 
+// A number is decimal digits with an optional sign and nothing else (no blanks, no NUL,
+// no control bytes before it), within 32 bits.
 bool ParseInt(const std::string& word, int32_t& value)
 {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || v < -1000000000L || v > 4000000000L) return false;
+    size_t at = 0;
+    const bool negative = !word.empty() && word[0] == '-';
+    if (!word.empty() && (word[0] == '-' || word[0] == '+')) at = 1;
+    if (at == word.size()) return false;
+    int64_t v = 0;
+    for (; at < word.size(); ++at)
+    {
+        if (word[at] < '0' || word[at] > '9') return false;
+        v = v * 10 + (word[at] - '0');
+        if (v > int64_t(INT32_MAX) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
     value = static_cast<int32_t>(v);
     return true;
+}
+
+// A word as an error shows it: bytes below 0x20 and 0x7F as \xNN, so a message stays on
+// its one line whatever the file holds.
+std::string Shown(const std::string& word)
+{
+    std::string out;
+    for (const char c : word)
+    {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        }
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::vector<std::string> Words(const std::string& line)
@@ -136,12 +168,12 @@ bool ParsePlayEvents(const std::string& text, std::vector<sPlayEvent>& events, s
     int32_t lineNumber = 0;
     while (at <= text.size())
     {
-        size_t end = text.find('\n', at);
+        // Lines end at LF, CR LF or a lone CR, so the numbers are those an editor shows.
+        size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> w = Words(line);
         if (w.empty() || w[0][0] == '#') continue;
 
@@ -154,7 +186,7 @@ bool ParsePlayEvents(const std::string& text, std::vector<sPlayEvent>& events, s
         ev.sourceLine = lineNumber;
         int32_t time = 0;
         if (!ParseInt(w[0], time) || time < 0)
-            return fail("the time \"" + w[0] + "\" is not a number of milliseconds");
+            return fail("the time \"" + Shown(w[0]) + "\" is not a number of milliseconds");
         ev.at = static_cast<uint32_t>(time);
         if (w.size() < 2) return fail("an event is missing after the time");
         const std::string& verb = w[1];
@@ -196,10 +228,10 @@ bool ParsePlayEvents(const std::string& text, std::vector<sPlayEvent>& events, s
                 else if (EqualsNoCase(mod.c_str(), "Alt"))
                     ev.mods |= mPlatform::ModAlt;
                 else
-                    return fail("unknown modifier \"" + mod + "\" (Shift, Ctrl or Alt)");
+                    return fail("unknown modifier \"" + Shown(mod) + "\" (Shift, Ctrl or Alt)");
                 name = name.substr(plus + 1);
             }
-            if (!KeyByName(name, ev.key)) return fail("unknown key \"" + name + "\"");
+            if (!KeyByName(name, ev.key)) return fail("unknown key \"" + Shown(name) + "\"");
         }
         else if (verb == "wheel")
         {
@@ -226,7 +258,7 @@ bool ParsePlayEvents(const std::string& text, std::vector<sPlayEvent>& events, s
             if (args != 0) return fail("quit takes nothing");
         }
         else
-            return fail("unknown event \"" + verb + "\"");
+            return fail("unknown event \"" + Shown(verb) + "\"");
         events.push_back(ev);
     }
     // Events of the same moment keep their order in the file.
@@ -321,7 +353,7 @@ cPlayBackend::cPlayBackend(const std::vector<sPlayEvent>& events, const std::str
             ctrlChanges.emplace_back(ev.at, ev.value != 0);
             break;
         case ePlayVerb::Shot:
-            shots.push_back({ev.at, ev.name});
+            shots.push_back({ev.at, ev.name, ev.sourceLine});
             break;
         case ePlayVerb::Quit:
         {
@@ -378,9 +410,10 @@ void cPlayBackend::TakeShotsBefore(uint32_t now, bool inclusive)
         const std::string png =
             EncodePng(lastFrame.data(), lastFrameWidth, lastFrameHeight, lastFrameWidth * 3);
         if (png.empty() || !mPlatform::WriteFileReplacing(path.c_str(), png.data(), png.size()))
-            failures.push_back(png.empty() ? shot.name + ": no frame was shown before " +
-                                                 std::to_string(shot.at) + " ms"
-                                           : path + ": the file cannot be written");
+            failures.push_back(
+                "line " + std::to_string(shot.line) + ": " +
+                (png.empty() ? shot.name + ": no frame was shown before " + std::to_string(shot.at) + " ms"
+                             : path + ": the file cannot be written"));
     }
 }
 

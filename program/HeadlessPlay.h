@@ -83,6 +83,7 @@ class cPlayBackend : public mPlatform::cHeadlessBackend
     {
         uint32_t at;
         std::string name;
+        int32_t line; // in the events file
     };
     void TakeShotsBefore(uint32_t now, bool inclusive);
 

@@ -192,6 +192,14 @@ bool SaveFolderFileExists(const char* name)
     return IsPlainName(name) && mPlatform::PathExists((saveFolder + name).c_str());
 }
 
+bool SaveFolderFileSize(const char* name, uint64_t& size)
+{
+    size = 0;
+    if (!IsPlainName(name)) return false;
+    SettlePending(name);
+    return mPlatform::FileSize((saveFolder + name).c_str(), size);
+}
+
 void RemoveStaleTemporaries()
 {
     FlushPacedWrites(true);

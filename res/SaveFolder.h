@@ -48,6 +48,8 @@ void DropPacedWrites();
 bool ReadSaveFolderFile(const char* name, void* buffer, uint32_t length);
 // Something of that name is in the save folder, whether it can be read or not.
 bool SaveFolderFileExists(const char* name);
+// The size in bytes of a save-folder file; false when there is none.
+bool SaveFolderFileSize(const char* name, uint64_t& size);
 // Removes what an interrupted write of ours left behind: the temporary files of the store
 // ("savedata.000.tmpXXXXXX" and the like, next to the names the program writes).
 void RemoveStaleTemporaries();

@@ -11,6 +11,7 @@
 #include "stage/Rain.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace mLint
@@ -182,13 +183,18 @@ void cLinter::LintDefinition(const std::string& name, const std::set<int32_t>& s
         const size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         const std::string operation = line.substr(0, colon);
-        bool known = operation.size() == 1 || IsNoCase(operation, "draw") || IsNoCase(operation, "clip");
+        bool known = (operation.size() == 1 && std::isalpha(static_cast<unsigned char>(operation[0]))) ||
+                     IsNoCase(operation, "draw") || IsNoCase(operation, "clip");
         const std::string opName = operation.substr(0, operation.find('.'));
         for (const char* op : kOperations)
             known = known || IsNoCase(opName, op);
+        // The player skips such a line without giving it a statement slot.
         if (!known)
-            Report(i, true, "unknown operation " + Quoted(operation) + "; the statement does nothing");
-        if (known && IsNoCase(opName, "rain"))
+        {
+            Report(i, true, "unknown operation " + Quoted(operation) + "; the line is ignored");
+            continue;
+        }
+        if (IsNoCase(opName, "rain"))
         {
             // A count written as a number (a register's count is known only as it runs).
             cParams words;
@@ -196,10 +202,10 @@ void cLinter::LintDefinition(const std::string& name, const std::set<int32_t>& s
             const std::string count = words.Item(0);
             const long long streaks = std::strtoll(count.c_str(), nullptr, 10);
             const bool isRegister = count.size() == 1 && !IsDigit(count[0]);
-            if (!isRegister && streaks > mRainEffect::kMaxStreaksPerFrame)
+            if (!isRegister && streaks > mRainEffect::kMaxRainStreaks)
                 Report(i, true,
                        "rain count " + count + " is over the cap of " +
-                           std::to_string(mRainEffect::kMaxStreaksPerFrame) +
+                           std::to_string(mRainEffect::kMaxRainStreaks) +
                            " streaks a frame; every streak costs 160 pixel writes a frame");
         }
         for (int32_t section : sections)

@@ -118,9 +118,11 @@ void LoadReadLines()
     if (!ReadSaveFolderFile(kReadFile, header, kHeaderBytes)) return;
     const uint32_t total = ReadLE32(header + 4);
     std::string bytes;
-    if (total >= kHeaderBytes && total <= kMaxFileBytes)
+    // A header that names more bytes than the file holds is damaged: no room is made for it.
+    uint64_t fileBytes = 0;
+    if (total >= kHeaderBytes && total <= kMaxFileBytes && SaveFolderFileSize(kReadFile, fileBytes) &&
+        fileBytes >= total)
     {
-        // A file cut short leaves zeros, which the checksum does not pass.
         bytes.assign(total, '\0');
         ReadSaveFolderFile(kReadFile, bytes.data(), total);
     }

@@ -14,6 +14,8 @@
 #include "text/Choice.h"
 #include "text/MsgWindow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -134,10 +136,11 @@ bool CaseMatches(const cScript& context, const char* arguments)
         while (IsBlank(*p))
             ++p;
         if (*p < '0' || *p > '9') return false;
-        uint32_t n = 0;
+        // A number past 32 bits matches nothing (rather than wrap onto a small one).
+        uint64_t n = 0;
         for (; *p >= '0' && *p <= '9'; ++p)
-            n = n * 10u + static_cast<uint32_t>(*p - '0');
-        if (static_cast<int32_t>(n) == context.selectValue) return true;
+            n = std::min<uint64_t>(n * 10u + static_cast<uint64_t>(*p - '0'), uint64_t(INT32_MAX) + 1);
+        if (n <= uint64_t(INT32_MAX) && static_cast<int32_t>(n) == context.selectValue) return true;
         while (*p && !IsBlank(*p))
             ++p;
     }

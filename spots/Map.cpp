@@ -20,7 +20,7 @@ std::map<std::string, cIconNode> gIcons;
 std::map<std::string, cPlaceNode> gPlaces;
 
 // Lines longer than this are cut (and reported); no definition needs a tenth of it.
-constexpr uint32_t kLineCapacity = 1024;
+constexpr uint32_t kLineCapacity = 1000; // lines of at most 999 bytes, as every table reads
 
 // Optional blanks, an optional sign and decimal digits; anything else gives 0.
 int32_t Number(const char* word)
@@ -80,7 +80,7 @@ bool LoadMap(const char* fileName)
     char line[kLineCapacity];
     for (uint32_t i = 0; text.GetLine(i, line, kLineCapacity); ++i)
     {
-        if (std::strlen(line) == kLineCapacity - 1)
+        if (std::strlen(text.Line(i)) > kLineCapacity - 1)
             LogMessage("map %s: line %u is longer than %u bytes and was cut", name.c_str(), i + 1,
                        kLineCapacity - 1);
         ReadDefinition(line);

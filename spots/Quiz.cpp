@@ -14,6 +14,7 @@
 #include "sound/Sound.h"
 #include "spots/SpotTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -51,6 +52,7 @@ constexpr int32_t kTextX = 50, kTextY = 25;
 constexpr int32_t kAnswersX = 250, kAnswersY = 400;
 constexpr int32_t kButtonX = 224, kButtonY = 400, kRowStep = 40;
 constexpr int32_t kMarkY = 360;
+constexpr int32_t kListStripWidth = 550, kListStripHeight = 20, kListBottomStripY = 560;
 constexpr size_t kFaceNameLimit = 259;
 
 // A question file's line: question and right-answer lines keep 999 bytes, wrong answers 99.
@@ -243,6 +245,27 @@ void cQuiz::DrawGauge(int32_t elapsed, int32_t total)
              px, 0);
 }
 
+int32_t cQuiz::AnswersX() const
+{
+    // Marks lie on the buttons at the buttons' left edge; a mark wider than the gap to the
+    // texts would cover their first characters, so the texts start after the wider mark.
+    const int32_t widest = std::max(images[kMarkRight].header.width, images[kMarkChosen].header.width);
+    return std::max(kAnswersX, kButtonX + widest);
+}
+
+void cQuiz::DrawPanelAndListFrame()
+{
+    const cSprite& box = images[kBoxBase];
+    const int32_t w = box.header.width, h = box.header.height;
+    // The box's columns left of the answer list, behind the face.
+    DrawRect(gScreenCanvas, box, kFaceX, kFaceY, kButtonX - kFaceX, h, 0, 0);
+    // The strips come from the box's right end, its top and its bottom rows, so they end in
+    // the box's own rounded corners.
+    const int32_t sx = std::max(0, w - kListStripWidth), bottom = std::max(0, h - kListStripHeight);
+    DrawRect(gScreenCanvas, box, kButtonX, kFaceY, kListStripWidth, kListStripHeight, sx, 0);
+    DrawRect(gScreenCanvas, box, kButtonX, kListBottomStripY, kListStripWidth, kListStripHeight, sx, bottom);
+}
+
 void cQuiz::ShowQuestion()
 {
     images[kAnswerText].Clear();
@@ -295,12 +318,12 @@ bool cQuiz::WaitAnswer(int32_t& answer)
         DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
         DrawLiveSpotTables();
         Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
+        // The panel goes behind the face here too, or it would flicker between the answer
+        // wait and the pictures before and after it.
+        DrawPanelAndListFrame();
         Draw(gScreenCanvas, images[kFaceAsking], kFaceX, kFaceY);
-        // The strips above and below the answer list.
-        DrawRect(gScreenCanvas, images[kBoxBase], kButtonX, 380, 550, 20, 0, 0);
-        DrawRect(gScreenCanvas, images[kBoxBase], kButtonX, 560, 550, 20, 0, 0);
         Draw(gScreenCanvas, images[kQuestionText], kTextX, kTextY);
-        Draw(gScreenCanvas, images[kAnswerText], kAnswersX, kAnswersY);
+        Draw(gScreenCanvas, images[kAnswerText], AnswersX(), kAnswersY);
         Draw(gScreenCanvas, images[kBoxOverlay], kFaceX, kFaceY);
         Present();
         if (gInput.action == ActionDecide)
@@ -361,7 +384,7 @@ bool cQuiz::ShowResult(int32_t answer)
     Draw(gScreenCanvas, images[kBoxBase], kFaceX, kFaceY);
     Draw(gScreenCanvas, images[round.face], kFaceX, kFaceY);
     Draw(gScreenCanvas, images[kQuestionText], kTextX, kTextY);
-    Draw(gScreenCanvas, images[kAnswerText], kAnswersX, kAnswersY);
+    Draw(gScreenCanvas, images[kAnswerText], AnswersX(), kAnswersY);
     Draw(gScreenCanvas, images[kBoxOverlay], kFaceX, kFaceY);
     if (answer != 0) Draw(gScreenCanvas, images[kMarkChosen], kButtonX, kMarkY + kRowStep * answer);
     Draw(gScreenCanvas, images[kMarkRight], kButtonX, kMarkY + kRowStep * current.correct);

@@ -71,6 +71,11 @@ class cQuiz
     void LoadImages();
     void FreeImages();
     void DrawGauge(int32_t elapsed, int32_t total);
+    // Where the answer texts go: right of the marks, however wide they are.
+    int32_t AnswersX() const;
+    // The panel behind the face and the strips above and below the answer list, all cut
+    // from the message box so that its four rounded corners frame them.
+    void DrawPanelAndListFrame();
     void ShowQuestion();
     // Self-voicing: the question and its four answers, each answer spot labelled with its text.
     void ReadQuestionAloud();

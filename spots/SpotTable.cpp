@@ -8,6 +8,8 @@
 #include "platform/Backend.h"
 #include "res/Config.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 using namespace mSpots_Common;
@@ -57,10 +59,12 @@ int32_t cSpot::FrameHeight() const
 bool cSpot::Hit(int32_t px, int32_t py) const
 {
     if (frames < 1) return false;
-    const int32_t dx = px - x, dy = py - y;
+    // In 64 bits: a place far off the screen must not wrap onto the pointer.
+    const int64_t dx = int64_t(px) - x, dy = int64_t(py) - y;
     // Only the top frame counts, whichever frame is drawn.
     if (dy >= FrameHeight()) return false;
-    return image.IsOpaque(dx, dy);
+    if (dx < 0 || dy < 0 || dx > INT32_MAX) return false;
+    return image.IsOpaque(int32_t(dx), int32_t(dy));
 }
 
 void cSpot::Draw(int32_t hoverId, bool buttonHeld) const
@@ -173,7 +177,7 @@ void cSpotTable::Navigate(uint8_t& action) const
     if (action < ActionLeft || action > ActionDown) return;
 
     const int32_t under = HitIndex(gInput.pointerX, gInput.pointerY);
-    int32_t px = gInput.pointerX, py = gInput.pointerY;
+    int64_t px = gInput.pointerX, py = gInput.pointerY;
     if (under >= 0)
     {
         px = spots[under].CentreX();
@@ -185,19 +189,19 @@ void cSpotTable::Navigate(uint8_t& action) const
     // double; along it, once.
     const bool horizontal = action == ActionLeft || action == ActionRight;
     int32_t chosen = -1;
-    int32_t bestFirst = 0, bestSecond = 0;
+    int64_t bestFirst = 0, bestSecond = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         const cSpot& spot = spots[i];
         if (int32_t(i) == under || !spot.Navigable()) continue;
         if (off && spot.navigationSkip) continue;
-        const int32_t cx = spot.CentreX(), cy = spot.CentreY();
+        const int64_t cx = spot.CentreX(), cy = spot.CentreY();
         const bool ahead = (action == ActionLeft && cx < px) || (action == ActionRight && cx > px) ||
                            (action == ActionUp && cy < py) || (action == ActionDown && cy > py);
         if (!ahead) continue;
-        const int32_t dx = std::abs(px - cx), dy = std::abs(py - cy);
-        const int32_t a = dx + dy / 2, b = dy + dx / 2;
-        const int32_t first = horizontal ? b : a, second = horizontal ? a : b;
+        const int64_t dx = std::llabs(px - cx), dy = std::llabs(py - cy);
+        const int64_t a = dx + dy / 2, b = dy + dx / 2;
+        const int64_t first = horizontal ? b : a, second = horizontal ? a : b;
         if (chosen < 0 || first < bestFirst || (first == bestFirst && second <= bestSecond))
         {
             chosen = int32_t(i);
@@ -210,13 +214,14 @@ void cSpotTable::Navigate(uint8_t& action) const
     {
         // Nothing that way: the nearest spot that navigation may land on.
         off = true;
-        int64_t best = 0;
+        // Distances of up to 2^33 square past 64 bits.
+        __int128 best = 0;
         for (uint32_t i = 0; i < count; ++i)
         {
             const cSpot& spot = spots[i];
             if (!spot.Navigable() || spot.navigationSkip) continue;
             const int64_t dx = px - spot.CentreX(), dy = py - spot.CentreY();
-            const int64_t d = dx * dx + dy * dy;
+            const __int128 d = __int128(dx) * dx + __int128(dy) * dy;
             if (chosen < 0 || d <= best)
             {
                 chosen = int32_t(i);
@@ -232,7 +237,8 @@ void cSpotTable::Navigate(uint8_t& action) const
         if (action == ActionUp) action = ActionPageUp;
         return;
     }
-    mPlatform::Backend().WarpPointer(spots[chosen].CentreX(), spots[chosen].CentreY());
+    auto onScreen = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    mPlatform::Backend().WarpPointer(onScreen(spots[chosen].CentreX()), onScreen(spots[chosen].CentreY()));
 }
 
 } // namespace mSpots_Common

@@ -38,8 +38,9 @@ class cSpot
     // Height of one frame (0 for a spot not in use).
     int32_t FrameHeight() const;
     // The centre: (x + width / 2, y + frame height / 2).
-    int32_t CentreX() const { return x + image.header.width / 2; }
-    int32_t CentreY() const { return y + FrameHeight() / 2; }
+    // In 64 bits: a place near the ends of 32 bits has its centre past them.
+    int64_t CentreX() const { return int64_t(x) + image.header.width / 2; }
+    int64_t CentreY() const { return int64_t(y) + FrameHeight() / 2; }
     // True when the top frame's pixel under (px, py) is solid.
     bool Hit(int32_t px, int32_t py) const;
     // A spot navigation may land on: one that is drawn (frames and a picture).

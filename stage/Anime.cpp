@@ -4,6 +4,7 @@
 
 #include "platform/Backend.h"
 #include "res/Bytes.h"
+#include "res/Log.h"
 #include "res/Params.h"
 #include "stage/Rain.h"
 #include "stage/Stage.h"
@@ -205,8 +206,11 @@ bool ParseSection(int32_t layer, int32_t section)
     data.rain.Clear();
     data.rainFlag = 0;
 
+    data.rainCountLogged = false;
+
     sSectionFiles files;
     bool active = true;
+    bool unknownLogged = false;
     int32_t slot = 0;
     char line[kLineBytes];
     for (uint32_t index = 0; data.definition.GetLine(index, line, sizeof(line)); ++index)
@@ -227,10 +231,27 @@ bool ParseSection(int32_t layer, int32_t section)
         }
         else if (char* colon = std::strchr(line, ':'))
         {
-            if (slot >= mAnime::kProgramSlots) return false;
             *colon = 0;
-            data.program[slot] = Compile(line, colon + 1);
-            if (data.program[slot].kind == kStatementRain) data.rainFlag = 1;
+            const mAnime::sStatement statement = Compile(line, colon + 1);
+            // A line whose operation is no statement (a typo, a note such as "Author: me")
+            // takes no slot, so the statements after it still run; the first is logged.
+            if (statement.kind == kStatementEmpty)
+            {
+                if (!unknownLogged)
+                    LogMessage("anime %s: line %u: unknown operation \"%s\"; the line is ignored", data.name,
+                               index + 1, line);
+                unknownLogged = true;
+                continue;
+            }
+            if (slot >= mAnime::kProgramSlots)
+            {
+                LogMessage(
+                    "anime %s: section %d has more than %d statements (line %u); the layer is not set up",
+                    data.name, section, mAnime::kProgramSlots, index + 1);
+                return false;
+            }
+            data.program[slot] = statement;
+            if (statement.kind == kStatementRain) data.rainFlag = 1;
             ++slot;
         }
         else if (EqualsNoCase(line, "ResetTimer"))

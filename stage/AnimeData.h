@@ -66,6 +66,8 @@ class cAnimeData
     int32_t clip[4] = {0, 0, 800, 600}; // left, top, right, bottom
     mRainEffect::cRainTable rain;
     uint8_t rainFlag = 0;
+    // A rain count above the streaks drawn per frame has been logged since the section step.
+    bool rainCountLogged = false;
     uint32_t startTime = 0;
 };
 

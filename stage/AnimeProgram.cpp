@@ -7,6 +7,7 @@
 
 #include "gfx/Blit.h"
 #include "res/Config.h"
+#include "res/Log.h"
 #include "stage/Rain.h"
 #include "stage/Stage.h"
 
@@ -104,7 +105,14 @@ class cProgramRun
                                  WrapTruncated(b * std::sin(2 * kPi * (a * t / 60000.0 + c / 1000.0)))));
             break;
         case kStatementRain:
-            if (animate) mRainEffect::DrawRainStreaks(a, b, data.clip);
+            if (!animate) break;
+            if (a > mRainEffect::kMaxRainStreaks && !data.rainCountLogged)
+            {
+                LogMessage("anime %s: rain of %d streaks a frame is drawn as %d", data.name, a,
+                           mRainEffect::kMaxRainStreaks);
+                data.rainCountLogged = true;
+            }
+            mRainEffect::DrawRainStreaks(a, b, data.clip);
             break;
         case kStatementHotaru:
             if (animate) mRainEffect::DrawFireflies(elapsedMs);

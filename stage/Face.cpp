@@ -74,15 +74,21 @@ void PutFaceAtRest(int32_t layer)
 void SetSpeaker(const char* name)
 {
     if (!name) return;
+    const int32_t previous = gStage.speakerLayer;
     gStage.speakerLayer = 0;
     for (int32_t i = 0; i < kLayerCount; ++i)
     {
         if (std::strcmp(gStage.layers[i].faceName, name) == 0)
         {
             gStage.speakerLayer = i + 1;
-            return;
+            break;
         }
     }
+    // Every mouth shows its counter's frame while a voice plays, so a layer that stopped
+    // speaking closes its mouth rather than keep the frame it had reached.
+    if (gStage.speakerLayer == previous) return;
+    for (int32_t i = 0; i < kLayerCount; ++i)
+        if (i + 1 != gStage.speakerLayer) gStage.layers[i].mouthFrame = 0;
 }
 
 void BlinkTick(int32_t layer)

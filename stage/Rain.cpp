@@ -117,6 +117,7 @@ void DrawRainStreaks(int32_t count, int32_t slant, const int32_t clip[4])
     const int64_t left = clip[0], top = clip[1], right = clip[2], bottom = clip[3];
     const int64_t g = std::max<int64_t>(1, 6 - std::llabs(int64_t(slant)));
     const int64_t reach = kStreakLength / g;
+    count = std::min(count, kMaxRainStreaks);
     for (int32_t n = 0; n < count; ++n)
     {
         int64_t y0 = top + RandomBelow(bottom - top + kStreakLength) - kStreakLength / 2;

@@ -10,16 +10,18 @@
 namespace mRainEffect
 {
 
-// The most streaks one rain statement is meant to draw in a frame: a few thousand is heavy
-// rain, and each streak costs 160 pixel writes. The makers' lint reports a larger count.
-constexpr int32_t kMaxStreaksPerFrame = 4000;
-
 // Fills the table with the top edge of every solid run of each column of the base that
 // starts the column or follows at least ten clear pixels; at most 4 x width points. False
 // for an empty base or when the table cannot be allocated.
 bool BuildSplashPoints(cRainTable& table, const cSprite& base);
-// count bright streaks thrown at random over the clip rectangle (left, top, right,
-// bottom); slant 0 falls straight, a positive slant drifts left, a negative one right.
+// Streaks drawn per frame at most: heavy rain is a few thousand, and each costs 160 pixel
+// writes, so a larger count from a definition would hold the frame loop for seconds. The
+// makers' lint reports a larger count.
+constexpr int32_t kMaxRainStreaks = 4000;
+
+// count bright streaks (at most kMaxRainStreaks) thrown at random over the clip rectangle
+// (left, top, right, bottom); slant 0 falls straight, a positive slant drifts left, a
+// negative one right.
 void DrawRainStreaks(int32_t count, int32_t slant, const int32_t clip[4]);
 // Flickers the table's splash points with the base picture placed at (x, y).
 void DrawSplashes(int32_t x, int32_t y, const cRainTable& table, const int32_t clip[4]);

@@ -227,6 +227,17 @@ bool LoadLayer(int32_t layer, const char* name)
     return true;
 }
 
+namespace
+{
+
+// Sums of places are formed in 64 bits and wrapped to 32, as the layer's arithmetic is.
+int32_t WrapToInt32(int64_t value)
+{
+    return int32_t(uint32_t(uint64_t(value)));
+}
+
+} // namespace
+
 bool SelectSection(int32_t layer, int32_t section)
 {
     if (!IsLayer(layer)) return false;
@@ -236,7 +247,7 @@ bool SelectSection(int32_t layer, int32_t section)
     {
         mAnime::cAnimeData& data = gStage.layers[layer];
         data.x = kLayerSlotX[layer] - data.base.header.width / 2;
-        data.y = kScreenHeight - data.base.header.height + data.baseLine;
+        data.y = WrapToInt32(int64_t(kScreenHeight) - data.base.header.height + data.baseLine);
         AddTintToLayer(layer, false);
     }
     return true;
@@ -426,8 +437,8 @@ void DrawLayer(int32_t layer)
         data.clip[2] = kScreenWidth;
         data.clip[3] = kScreenHeight;
         RunProgram(layer, mPlatform::GetTicks() - data.startTime, data.x, data.y, registers);
-        x += registers[kRegisterX];
-        y += registers[kRegisterY];
+        x = WrapToInt32(int64_t(x) + registers[kRegisterX]);
+        y = WrapToInt32(int64_t(y) + registers[kRegisterY]);
     }
     if (data.rainFlag) DrawSplashes(layer, x, y);
     DrawFaceFrames(layer);

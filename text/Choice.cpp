@@ -105,13 +105,19 @@ void ReadItemsAloud()
     TakeFocusSilently(LiveFocusLabel());
 }
 
-// True when the choice table holds a spot the reader can click.
+// True when the choice table holds a spot the reader can click: one with a solid pixel in
+// its top frame, which is all the hit test looks at (a fully transparent picture, or more
+// frames than rows, can never be hit).
 bool AnythingToPick()
 {
     for (uint32_t i = 0; i < gChoiceSpots.Count(); ++i)
     {
         const mSpots_Common::cSpot& spot = gChoiceSpots.SpotAt(i);
-        if (spot.frames >= 1 && spot.image.header.pixels) return true;
+        if (spot.frames < 1 || !spot.image.header.pixels) continue;
+        const int32_t rows = spot.FrameHeight();
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < spot.image.header.width; ++x)
+                if (spot.image.IsOpaque(x, y)) return true;
     }
     return false;
 }

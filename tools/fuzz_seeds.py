@@ -108,6 +108,49 @@ def main() -> int:
     state += (b"start.txt".ljust(260, b"\0") + struct.pack("<iiB3x", 2, 0, 0)).ljust(272 * 16, b"\0")
     stage = b"bg.png".ljust(260, b"\0").ljust(2736, b"\0")
     write(out("saveslot"), "slot", header + state + stage + values)
+
+    # The same slot for the whole load path.
+    write(out("saveload"), "slot", header + state + stage + values)
+
+    # Definitions with the section in the first byte; maps; the quiz; the events of a play.
+    for path in sorted(glob.glob(os.path.join(args.work, "anime", "*.img"))):
+        with open(path, "rb") as f:
+            definition = f.read()
+        for section in (0, 1):
+            write(out("anime"), "%s-%d" % (os.path.basename(path), section), bytes([section]) + definition)
+    demo_files = {}
+    for folder, harness in (("map", "map"), ("quiz", "quiz")):
+        for path in sorted(glob.glob(os.path.join(args.work, folder, "*.txt"))):
+            with open(path, "rb") as f:
+                demo_files[os.path.basename(path)] = f.read()
+            write(out(harness), os.path.basename(path), demo_files[os.path.basename(path)])
+    write(out("playevents"), "demo", b"# a play\n0 move 400 300\n1500 click\n1600 rclick 10 20\n"
+          b"2000 key Shift+Return\n2100 wheel -1\n2200 ctrl on\n2300 ctrl off\n3000 shot a.png\n9000 quit\n")
+    write(out("playevents"), "crlf", b"10 key F5\r\n20 key KP7\r\n30 click 799 599\r\n")
+
+    # Read lines: a header of magic and total length, then nothing; window settings.
+    def fnv(data: bytes) -> int:
+        h = 2166136261
+        for b in data:
+            h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+        return h
+    entries = [(b"start.txt", bytes([0xFF, 0x0F])), (b"chapter1.txt", bytes([0x01] + [0] * 30 + [0x80]))]
+    body = b"".join(struct.pack("<H", len(n)) + n + struct.pack("<I", len(bits)) + bits for n, bits in entries)
+    write(out("readdata"), "two-files", b"KRD1" + struct.pack("<III", 16 + len(body), fnv(body), len(entries)) + body)
+    write(out("readdata"), "empty", b"")
+    write(out("window"), "placed", b"x=100\ny=80\nwidth=1600\nheight=1200\nscaling=sharp\n")
+
+    # The lint: each demo script as "start.txt" with the flags, the face definition, the map
+    # and the first chapter, cut by NUL bytes.
+    with open(os.path.join(args.work, "anime", "aoi.img"), "rb") as f:
+        aoi = f.read()
+    with open(os.path.join(args.work, "script", "chapter1.txt"), "rb") as f:
+        chapter = f.read()
+    for path in sorted(glob.glob(os.path.join(args.work, "script", "*.txt"))):
+        with open(path, "rb") as f:
+            script = f.read()
+        game = b"\0".join([script, flags, aoi, demo_files.get("town.txt", b""), chapter])
+        write(out("lint"), os.path.basename(path), game)
     return 0
 
 

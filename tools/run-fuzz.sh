@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-5}
 shift || true
-all=(archive textfile png rowfilters script expression params flags config saveslot textline typing kestpack ogg)
+all=(archive textfile png rowfilters script expression params flags config saveslot textline typing kestpack
+     ogg anime map quiz saveload readdata window playevents lint)
 if [ $# -gt 0 ]; then harnesses=("$@"); else harnesses=("${all[@]}"); fi
 
 if ! command -v clang++ >/dev/null 2>&1; then

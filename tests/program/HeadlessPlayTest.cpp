@@ -84,6 +84,43 @@ TEST(PlayEvents, BadLinesAreNamed)
     }
 }
 
+TEST(PlayEvents, NumbersAreDigitsWithAnOptionalSignAndNothingElse)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> bad[] = {
+        {"\0 quit\n"s, "line 1: the time \"\\x00\" is not a number of milliseconds"},
+        {"12\0junk click\n"s, "line 1: the time \"12\\x00junk\" is not a number of milliseconds"},
+        {"\f500 quit\n", "line 1: the time \"\\x0C500\" is not a number of milliseconds"},
+        {"\v5 quit\n", "line 1: the time \"\\x0B5\" is not a number of milliseconds"},
+        {"+ quit\n", "line 1: the time \"+\" is not a number of milliseconds"},
+        {"5x quit\n", "line 1: the time \"5x\" is not a number of milliseconds"},
+        {"4294967297 quit\n", "line 1: the time \"4294967297\" is not a number of milliseconds"},
+        {"1 quit\n2 wheel 1\0\n"s, "line 2: wheel takes a number of steps other than 0"},
+        {"1 quit\n2 move 10 +\n", "line 2: move takes an x from 0 to 799 and a y from 0 to 599"},
+        // A lone CR ends a line as LF and CR LF do, so the line named is the one shown.
+        {"1 quit\r2 quit\r\n3 quit\n4 jump\n", "line 4: unknown event \"jump\""},
+        {"1 quit\r\r3 jump\r", "line 3: unknown event \"jump\""},
+        {"1 quit\n\t2 key A\x01\n", "line 2: unknown key \"A\\x01\""},
+    };
+    for (const auto& [text, error] : bad)
+    {
+        std::vector<sPlayEvent> events;
+        std::string got;
+        EXPECT_FALSE(ParsePlayEvents(text, events, got)) << text;
+        EXPECT_EQ(got, error) << text;
+    }
+    std::vector<sPlayEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlayEvents("+10 wheel -3\r-0 move +5 007\r2147483647 quit", events, error)) << error;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].at, 0u);
+    EXPECT_EQ(events[0].x, 5);
+    EXPECT_EQ(events[0].y, 7);
+    EXPECT_EQ(events[0].sourceLine, 2);
+    EXPECT_EQ(events[1].value, -3);
+    EXPECT_EQ(events[2].at, 2147483647u);
+}
+
 // A shot at t shows the last frame presented at or before t, also after play has ended.
 TEST(PlayBackend, ShotShowsTheFrameOnScreenAtItsMoment)
 {

@@ -153,6 +153,33 @@ TEST(ProgramRun, ScenariosThatNeverWaitQuitOnSignalsWithinASecond)
     }
 }
 
+TEST(ProgramRun, HeavyRainStillHearsSigterm)
+{
+    // A rain statement of 2^31 - 1 streaks a frame: drawn as the cap allows, so the frame loop
+    // of the wait comes round to the signal.
+    cProgramRun run;
+    run.Loose("flags.txt", kFlags);
+    run.Loose("script/start.txt", ".img 0 storm.img\r\n.wait 60000\r\n");
+    run.Loose("anime/storm.img", "rain: 2147483647 0\r\n");
+    run.Temp().Write(
+        "cwd/signal.sh",
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=\"$PWD\" \"$1\" >stdout.txt "
+        "2>stderr.txt & pid=$!\n"
+        "sleep 1\n"
+        "kill -TERM $pid\n"
+        "( sleep 10; kill -KILL $pid ) 2>/dev/null & dog=$!\n"
+        "wait $pid; rc=$?\n"
+        "kill $dog 2>/dev/null\n"
+        "echo $rc > result.txt\n");
+    const std::string cmd = "cd '" + run.Cwd() + "' && bash signal.sh '" + run.Program() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(run.Temp().Read("cwd/result.txt"), "0\n") << "killed by the watchdog: 137";
+    const std::string log = run.DebugLog();
+    const std::string entry = "rain of 2147483647 streaks a frame is drawn as 4000";
+    ASSERT_NE(log.find(entry), std::string::npos) << log;
+    EXPECT_EQ(log.find(entry), log.rfind(entry)) << log;
+}
+
 TEST(ProgramRun, GameInstalledInADeepFolderStarts)
 {
     cTempDir temp;

@@ -196,7 +196,7 @@ TEST_F(LintTest, EachFaultGivesItsLine)
               "line"}},
         {"definition with a bad statement",
          ".img 1 face.img\r\n",
-         {"anime/face.img:3: error: unknown operation \"spin.x\"; the statement does nothing"},
+         {"anime/face.img:3: error: unknown operation \"spin.x\"; the line is ignored"},
          {{"anime/face.img", "; a face\r\nBase=a.png\r\nspin.x: 1 2\r\nmove.x: 100\r\n"}}},
         {"definition naming a missing picture",
          ".img 1 face.img#2\r\n",

@@ -140,8 +140,11 @@ TEST_F(SkipReadText, DamagedStoreIsIgnoredAndRewrittenCleanly)
     std::string noise(300, '\0');
     for (char& c : noise)
         c = static_cast<char>(random());
+    // A header naming 16 MiB in a file of a few bytes: refused without making room for it.
+    std::string claimsMore = good;
+    claimsMore[4] = 0, claimsMore[5] = 0, claimsMore[6] = 0, claimsMore[7] = 1;
     const std::string damaged[] = {good.substr(0, good.size() - 1), good.substr(0, 10), noise,
-                                   good.substr(0, 16) + std::string(good.size() - 16, '\x01')};
+                                   good.substr(0, 16) + std::string(good.size() - 16, '\x01'), claimsMore};
     for (const std::string& bytes : damaged)
     {
         std::string stored = bytes;

@@ -177,6 +177,25 @@ TEST_F(cStatements, CaseListsStopAtTheFirstNonNumber)
     }
 }
 
+TEST_F(cStatements, CaseNumbersBeyondThirtyTwoBitsMatchNothing)
+{
+    // 4294967297 and 4294967296 + 2 would wrap onto 1 and 2.
+    const tLines script = {".SELECT", "a",       "b",   ".CASE 4294967297 18446744073709551618",
+                           "wrapped", ".CASE 2", "two", ".ENDSEL",
+                           "end"};
+    Script("start.txt", script);
+    WriteChoiceButton();
+    const std::pair<int, tLines> cases[] = {{1, {"end"}}, {2, {"two", "end"}}};
+    for (const auto& [pick, shown] : cases)
+    {
+        ClearRecordedTextLines();
+        nextPickAt = backend.GetTicks() + 100;
+        PickRow(pick - 1);
+        EXPECT_TRUE(RunScenario());
+        EXPECT_EQ(Shown(), shown) << "pick " << pick;
+    }
+}
+
 TEST_F(cStatements, CaseSkipsBlocksWholeAndStopsAtEndsel)
 {
     // The nested SELECT sits in a block, so skipping the outer CASE 1 body passes it whole.

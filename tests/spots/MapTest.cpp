@@ -90,9 +90,16 @@ TEST_F(cMapTest, OverLongLinesAreCutAndReported)
 {
     Map("long.txt", {"ICON:a 1 icon4.png " + std::string(3000, 'y'), "PLACE:p 1 2"});
     ASSERT_TRUE(BeginChoice("long.txt"));
-    EXPECT_EQ(mSpots::MapIcons().at("a").captionAvailable.size(), 1023u - 19u);
+    EXPECT_EQ(mSpots::MapIcons().at("a").captionAvailable.size(), 999u - 19u);
     EXPECT_EQ(mSpots::MapPlaces().at("p").y, 2);
     EXPECT_NE(Log().find("line 1 is longer"), std::string::npos) << Log();
+    CancelChoice();
+    // Lines of up to 999 bytes are read whole and not reported.
+    temp.Write("debug.txt", "");
+    Map("fits.txt", {"ICON:b 1 icon4.png " + std::string(999 - 19, 'z')});
+    ASSERT_TRUE(BeginChoice("fits.txt"));
+    EXPECT_EQ(mSpots::MapIcons().at("b").captionAvailable.size(), 999u - 19u);
+    EXPECT_EQ(Log().find("longer"), std::string::npos) << Log();
     CancelChoice();
 }
 

@@ -310,3 +310,61 @@ TEST_F(cQuizTest, GaugeShrinksInStepsAndJumpsTenSecondsOnAWrongAnswer)
     EXPECT_GE(jump, 61);
     EXPECT_LE(jump, 92);
 }
+
+TEST_F(cQuizTest, MarksNeverCoverTheAnswersAndTheBoxFramesEveryPicture)
+{
+    QuestionBank(4);
+    // Marks 40 pixels wide, wider than the 26 between the buttons' edge and the texts.
+    WriteFrames("quiz_icon_ans.png", 40, 40, {{255, 0, 0}});
+    WriteFrames("quiz_icon_sel.png", 40, 40, {{0, 0, 255}});
+    // A box with one transparent pixel in each corner, as a rounded frame has.
+    const std::array<uint8_t, 3> kBox = {10, 20, 30};
+    WriteRgba("sys_msgbox_base.png", 750, 200,
+              [](uint32_t x, uint32_t y)
+              {
+                  const bool corner = (x == 0 || x == 749) && (y == 0 || y == 199);
+                  return std::array<uint8_t, 4>{10, 20, 30, uint8_t(corner ? 0 : 255)};
+              });
+    plan = "wr";
+    int waits = 0, results = 0;
+    backend.probe = [&](const uint8_t* frame, uint32_t)
+    {
+        auto at = [&](int x, int y)
+        {
+            const uint8_t* p = frame + (size_t(y) * kScreenWidth + x) * 3;
+            return std::array<uint8_t, 3>{p[2], p[1], p[0]};
+        };
+        const bool waiting = gQuiz.OpenQuestion() != nullptr;
+        const bool result = !waiting && !gQuiz.Rounds().empty();
+        if (waiting || result)
+        {
+            // The panel behind the face is in every picture.
+            EXPECT_EQ(at(100, 480), kBox) << (waiting ? "wait" : "result");
+            ++(waiting ? waits : results);
+        }
+        if (waiting)
+        {
+            // The strips above and below the list end in the box's own corners.
+            EXPECT_EQ(at(500, 390), kBox);
+            EXPECT_EQ(at(500, 570), kBox);
+            EXPECT_EQ(at(773, 380), (std::array<uint8_t, 3>{0, 0, 0}));
+            EXPECT_EQ(at(773, 579), (std::array<uint8_t, 3>{0, 0, 0}));
+        }
+        if (result)
+        {
+            // The marks stay at the buttons' edge; the white answer texts start after them.
+            int firstInk = kScreenWidth;
+            for (int y = 400; y < 560; ++y)
+                for (int x = 224; x < 400; ++x)
+                    if (at(x, y) == (std::array<uint8_t, 3>{255, 255, 255})) firstInk = std::min(firstInk, x);
+            EXPECT_GE(firstInk, 264);
+            EXPECT_LT(firstInk, 300);
+            const int32_t correct = gQuiz.Rounds().back().correct;
+            EXPECT_EQ(at(226, 360 + 40 * correct + 20), (std::array<uint8_t, 3>{255, 0, 0}));
+        }
+        AnswerIfAsked();
+    };
+    EXPECT_EQ(gQuiz.Play("hero", 1, 1), 1);
+    EXPECT_GT(waits, 0);
+    EXPECT_GT(results, 0);
+}

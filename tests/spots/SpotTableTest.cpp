@@ -1,5 +1,6 @@
 #include "spots/SpotsFixture.h"
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,33 @@ TEST_F(cSpotTableTest, HitsOnlySolidPixelsOfTheTopFrame)
         PointAt(c.x, c.y);
         EXPECT_EQ(table.HitTest(), c.id) << c.x << "," << c.y;
     }
+}
+
+TEST_F(cSpotTableTest, PlacesAtTheEndsOfThirtyTwoBitsAreNeverHit)
+{
+    // The distance from the pointer to such a place does not fit in 32 bits.
+    WriteFrames("b.png", 10, 10, {kRed});
+    cSpotTable table;
+    ASSERT_TRUE(table.Add(1, 1, "b.png", INT32_MIN, INT32_MIN));
+    ASSERT_TRUE(table.Add(1, 2, "b.png", INT32_MAX, INT32_MAX));
+    ASSERT_TRUE(table.Add(1, 3, "b.png", INT32_MIN, 0));
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{799, 599}, std::pair{0, 0}})
+    {
+        PointAt(x, y);
+        EXPECT_EQ(table.HitTest(), 0) << x << "," << y;
+    }
+    // The cursor keys measure to their centres in 64 bits too: the nearest way to the left
+    // is the spot at the far left, and the pointer goes as far as it can.
+    PointAt(400, 300);
+    uint8_t action = ActionLeft;
+    table.Navigate(action);
+    EXPECT_EQ(backend.warps, 1);
+    EXPECT_EQ(backend.pointerX, INT32_MIN + 5);
+    EXPECT_EQ(backend.pointerY, 5);
+    action = ActionDown;
+    table.Navigate(action);
+    EXPECT_EQ(backend.pointerX, INT32_MAX);
+    EXPECT_EQ(backend.pointerY, INT32_MAX);
 }
 
 TEST_F(cSpotTableTest, SpotsWithoutPictureOrFramesStayCountedButAreNeverHitOrDrawn)

@@ -2,7 +2,11 @@
 // statement kind, run frame by frame on the headless clock.
 #include "stage/AnimeFixture.h"
 
+#include "stage/Rain.h"
+
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace
 {
@@ -190,17 +194,16 @@ TEST_F(AnimeProgram, CommentsKeysTimerResetAndLinesThatAreNoStatement)
     EXPECT_EQ(data.eyesFrames, 0);
     EXPECT_EQ(data.eyesX, 0); // the key is " EyesX ", which is no key
     EXPECT_EQ(data.startTime, 5000u);
-    // The unknown operation keeps its slot, empty.
-    EXPECT_EQ(data.program[0].kind, 0);
-    EXPECT_EQ(data.program[1].kind, kStatementAssign);
-    EXPECT_EQ(data.program[4].kind, kStatementAdd);
-    EXPECT_EQ(data.program[4].target, 0);
+    // The unknown operation takes no slot: the statements after it fill the program.
+    EXPECT_EQ(data.program[0].kind, kStatementAssign);
+    EXPECT_EQ(data.program[3].kind, kStatementAdd);
+    EXPECT_EQ(data.program[3].target, 0);
+    EXPECT_EQ(data.program[6].kind, 0);
     const auto r = Run(1, 0);
     EXPECT_EQ(Reg(r, 'A'), 1);
     EXPECT_EQ(Reg(r, 'X'), 0);
     EXPECT_EQ(Reg(r, 'Y'), -12);
-    // An empty first slot means the layer has no program: it is drawn where it stands.
-    EXPECT_FALSE(data.HasProgram());
+    EXPECT_TRUE(data.HasProgram());
 }
 
 TEST_F(AnimeProgram, ResetTimerRestartsTheTimeBaseWhenTheSectionIsChosen)
@@ -277,6 +280,89 @@ TEST_F(AnimeProgram, SavedStageKeepsTheSectionAndRestartsTheTimeBase)
     backend.SetClock(9500);
     ComposeStage();
     EXPECT_EQ(StagePixel(50, 5), (RGB{255, 0, 0}));
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(AnimeProgram, UnknownOperationsTakeNoSlotAndTheFirstIsLogged)
+{
+    // A typo and a note line in front: the statements after them still run.
+    ASSERT_TRUE(Show(0, "Author: me\nmvoe.X: 100\nX: 7\nadd.Y: X 1\n1: 5\n"));
+    EXPECT_TRUE(gStage.layers[0].HasProgram());
+    const auto r = Run(0, 1000);
+    EXPECT_EQ(Reg(r, 'X'), 7);
+    EXPECT_EQ(Reg(r, 'Y'), 8);
+    EXPECT_EQ(Count(Log(), "unknown operation"), 1u) << Log();
+    EXPECT_NE(Log().find("line 1: unknown operation \"Author\"; the line is ignored"), std::string::npos)
+        << Log();
+}
+
+TEST_F(AnimeProgram, MoreThanAHundredStatementsAreLoggedAndRefused)
+{
+    WriteSolid("box", 10, 10, 255, 0, 0);
+    struct
+    {
+        int statements, unknown;
+        bool refused;
+    } const cases[] = {{100, 0, false}, {100, 30, false}, {101, 0, true}};
+    for (const auto& c : cases)
+    {
+        std::string lines = "Base=box.png\n";
+        for (int i = 0; i < c.unknown; ++i)
+            lines += "note: " + std::to_string(i) + "\n";
+        for (int i = 0; i < c.statements; ++i)
+            lines += "add.X: X 1\n";
+        ClearLayer(0);
+        temp.Write("debug.txt", "");
+        ASSERT_TRUE(Show(0, lines));
+        const bool logged = Log().find("has more than 100 statements") != std::string::npos;
+        EXPECT_EQ(logged, c.refused) << c.statements << " " << Log();
+        // The refusal stops before the images: no base picture.
+        EXPECT_EQ(gStage.layers[0].base.header.pixels == nullptr, c.refused) << c.statements;
+        EXPECT_EQ(Reg(Run(0, 0), 'X'), 100) << c.statements;
+    }
+}
+
+TEST_F(AnimeProgram, AHugeRainCountIsCappedAndLoggedOnce)
+{
+    auto frame = [&](const std::string& count)
+    {
+        ASSERT_TRUE(Show(0, "rain: " + count + " 0\n"));
+        SeedAnimeRandom(99);
+        ComposeStage();
+    };
+    frame(std::to_string(mRainEffect::kMaxRainStreaks));
+    const std::vector<uint8_t> capped(gStageCanvas.header.pixels, gStageCanvas.header.pixels + 800 * 600 * 3);
+    EXPECT_EQ(Count(Log(), "rain of"), 0u);
+    frame("2147483647");
+    EXPECT_TRUE(std::equal(capped.begin(), capped.end(), gStageCanvas.header.pixels));
+    for (int i = 0; i < 3; ++i)
+        ComposeStage();
+    // Written out, repeats would show as a count line: one line in all.
+    FlushLog();
+    EXPECT_EQ(Count(Log(), "rain of 2147483647 streaks a frame is drawn as"), 1u) << Log();
+    EXPECT_EQ(Count(Log(), "\n"), 1u) << Log();
+}
+
+TEST_F(AnimeProgram, PlacesBeyondThirtyTwoBitsWrap)
+{
+    WriteSolid("box", 20, 20, 255, 0, 0);
+    // 600 - 20 + 2147483647 and 190 + 2147483647 wrap around; nothing is drawn on screen.
+    WriteDefinition("far.img", "Base=box.png\nBaseLine=2147483647\n#1\nBaseLine=0\nX: 2147483647\n");
+    ASSERT_TRUE(LoadLayer(1, "far.img"));
+    ASSERT_TRUE(SelectSection(1, 0));
+    EXPECT_EQ(gStage.layers[1].y, int32_t(uint32_t(580u + 2147483647u)));
+    ASSERT_TRUE(SelectSection(1, 1));
+    EXPECT_EQ(gStage.layers[1].x, 190);
+    ComposeStage();
+    for (int x = 0; x < 800; x += 10)
+        EXPECT_EQ(StagePixel(x, 590), (RGB{0, 0, 0})) << x;
 }
 
 } // namespace

@@ -186,6 +186,32 @@ TEST_F(Face, OnlyTheSpeakersCounterMovesAndARateBelowOneCountsAsOne)
     EXPECT_TRUE(renMoved);
 }
 
+TEST_F(Face, AMouthThatStopsSpeakingCloses)
+{
+    ShowFace("MouthN=2\n");
+    WriteDefinition("ren.img", "Name=Ren\nBase=face.png\nMouth=mouth.png\nMouthN=2\n");
+    ASSERT_TRUE(LoadLayer(3, "ren.img"));
+    ASSERT_TRUE(SelectSection(3, 0));
+    SetSpeaker("Aoi");
+    gVoice = true;
+    // Aoi speaks until her mouth is open, then Ren takes the next line.
+    uint32_t t = 1000;
+    for (; t < 2000 && gStage.layers[0].mouthFrame % 2 == 0; t += 10)
+        FrameAt(t);
+    ASSERT_EQ(MouthShown(), 1);
+    SetSpeaker("Ren");
+    EXPECT_EQ(gStage.layers[0].mouthFrame, 0);
+    for (uint32_t end = t + 1000; t < end; t += 10)
+    {
+        FrameAt(t);
+        EXPECT_EQ(MouthShown(), 0) << t;
+    }
+    // The same speaker again keeps the counter it has.
+    const int32_t renFrame = gStage.layers[3].mouthFrame;
+    SetSpeaker("Ren");
+    EXPECT_EQ(gStage.layers[3].mouthFrame, renFrame);
+}
+
 TEST_F(Face, NoFramesOrNoAnimationLeaveTheBaseAsItIs)
 {
     ShowFace("EyesN=0\nMouthN=0\nEyesS=100\n");

@@ -170,6 +170,39 @@ TEST_F(cChoiceTest, ChoiceWithNothingToPickIsPassedOver)
     EXPECT_EQ(backend.framesPresented, 0u);
 }
 
+TEST_F(cChoiceTest, ItemsThatCanNeverBeClickedArePassedOverInSystemMode)
+{
+    // A fully transparent item picture, an opaque picture of 2 rows read as 3 frames (no
+    // row in its top frame), and transparency everywhere but below the top frame.
+    struct
+    {
+        uint32_t height;
+        int32_t solidFromRow;
+    } const cases[] = {{90, 90}, {2, 0}, {90, 30}};
+    SetWindowMode(kWindowSystem);
+    for (const auto& c : cases)
+    {
+        WriteRgba("sys_select_item.png", 440, c.height,
+                  [&](uint32_t, uint32_t y) {
+                      return std::array<uint8_t, 4>{9, 9, 9, uint8_t(int32_t(y) >= c.solidFromRow ? 255 : 0)};
+                  });
+        BeginChoice("");
+        ASSERT_TRUE(AddChoiceItem(1, "x"));
+        EXPECT_EQ(WaitChoice(), 0) << c.height;
+        EXPECT_EQ(GetWindowMode(), kWindowSystem);
+    }
+    EXPECT_EQ(backend.framesPresented, 0u);
+    // One solid pixel in the top frame is something to pick.
+    WriteRgba("sys_select_item.png", 440, 90,
+              [](uint32_t x, uint32_t y) {
+                  return std::array<uint8_t, 4>{9, 9, 9, uint8_t(x == 7 && y == 29 ? 1 : 0)};
+              });
+    BeginChoice("");
+    ASSERT_TRUE(AddChoiceItem(1, "x"));
+    ClickAtPoint(Now() + 50, 107, 160 + 29);
+    EXPECT_EQ(WaitChoice(), 1);
+}
+
 TEST_F(cChoiceTest, ListStopsAtFiftyItems)
 {
     List(50);
