@@ -179,6 +179,7 @@ void ApplyBindings(eAccelSet set)
 {
     uint8_t code = gInput.action;
     if (code == 0) return;
+    const uint8_t raw = code;
     // In the system screens the right button always cancels and Space always decides.
     if (set == AccelScreen && code == kRawRightButton)
         code = ActionCancel;
@@ -193,11 +194,14 @@ void ApplyBindings(eAccelSet set)
     else if (code >= kRawFunctionKey && code < kRawFunctionKey + 12)
         code = gConfig.functionKeyActions[code - kRawFunctionKey];
     // Raw codes left over (Alt among them) and bindings out of range do nothing; the page
-    // rollback keys and the self-voicing key work only while text is read, the reload
-    // (Shift+R) while text is read or a choice waits.
-    const bool reading = code == ActionPageBack || code == ActionPageForward || code == ActionToggleVoicing;
-    const bool reload = code == ActionReloadPage && (set == AccelReading || set == AccelChoosing);
-    if (code >= kActionCount && !(reading && set == AccelReading) && !reload) code = 0;
+    // rollback keys work only while text is read. The self-voicing key (V, while text is read)
+    // and the reload (Shift+R, while text is read or a choice waits) come from their own keys
+    // alone, never from a binding of the configuration.
+    const bool rollback = code == ActionPageBack || code == ActionPageForward;
+    const bool ownKey = code == raw;
+    const bool voicing = ownKey && code == ActionToggleVoicing && set == AccelReading;
+    const bool reload = ownKey && code == ActionReloadPage && (set == AccelReading || set == AccelChoosing);
+    if (code >= kActionCount && !(rollback && set == AccelReading) && !voicing && !reload) code = 0;
     gInput.action = code;
 }
 

@@ -283,6 +283,18 @@ TEST_F(InputMouse, FunctionKeysAndPadButtonsFollowTheirBindings)
     ClearInput();
     Key(KeyF1 + 3);
     EXPECT_EQ(Pump(), 0);
+    // The self-voicing and reload actions come from their own keys (V, Shift+R), never from a
+    // binding: a configuration that names them binds nothing.
+    ClearInput();
+    gConfig.functionKeyActions[1] = ActionToggleVoicing;
+    gConfig.functionKeyActions[2] = ActionReloadPage;
+    const uint8_t options = gConfig.options;
+    Key(KeyF1 + 1);
+    EXPECT_EQ(Pump(), 0);
+    EXPECT_EQ(gConfig.options, options);
+    ClearInput();
+    Key(KeyF1 + 2);
+    EXPECT_EQ(Pump(), 0);
 }
 
 using InputGamepad = cInputFixture;

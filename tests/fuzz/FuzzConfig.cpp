@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             gInput.action = uint8_t(code);
             ApplyBindings(set);
-            // Past the action codes only the page rollback keys, and only while text is read.
+            // Past the action codes a binding gives only the page rollback keys, and only while
+            // text is read.
             const bool rollback = gInput.action == ActionPageBack || gInput.action == ActionPageForward;
             if (gInput.action >= kActionCount && !(rollback && set == AccelReading)) std::abort();
         }
