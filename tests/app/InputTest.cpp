@@ -248,6 +248,39 @@ TEST_F(InputMouse, LeftButtonIsAClickUnlessALiveSpotTakesIt)
     EXPECT_EQ(gInput.actionValue, 0);
 }
 
+// Moved and clicked within one frame (a quick flick, or "click X Y" in headless play): the
+// press and the release hit-test where they happened, not where the pointer was a frame ago.
+TEST_F(InputMouse, PressAndReleaseSeeThePointerOfTheirOwnEvent)
+{
+    backend.pointerX = 5;
+    backend.pointerY = 5;
+    Pump();
+    ASSERT_EQ(gInput.pointerX, 5);
+
+    static int32_t pressedAt[2], releasedAt[2];
+    pressedAt[0] = pressedAt[1] = releasedAt[0] = releasedAt[1] = -1;
+    gSystemHooks.pressLiveSpot = []
+    {
+        pressedAt[0] = gInput.pointerX;
+        pressedAt[1] = gInput.pointerY;
+        return true;
+    };
+    gSystemHooks.releaseLiveSpot = [](uint8_t& action, int32_t&)
+    {
+        releasedAt[0] = gInput.pointerX;
+        releasedAt[1] = gInput.pointerY;
+        action = ActionDecide;
+        return true;
+    };
+    backend.Inject(Mouse(eEventType::MouseMove, 0));
+    Click();
+    EXPECT_EQ(Pump(AccelChoosing), ActionDecide);
+    EXPECT_EQ(pressedAt[0], 100);
+    EXPECT_EQ(pressedAt[1], 200);
+    EXPECT_EQ(releasedAt[0], 100);
+    EXPECT_EQ(releasedAt[1], 200);
+}
+
 TEST_F(InputMouse, PointerIsSampledOnlyWhileActive)
 {
     backend.pointerX = 321;

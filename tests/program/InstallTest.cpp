@@ -41,9 +41,13 @@ TEST(Install, PutsTheFilesInPlaceAndTheInstalledProgramPlaysAGameFolder)
     const std::string manual = temp.Read("prefix/share/man/man6/kestrune.6");
     EXPECT_EQ(manual.rfind(".TH KESTRUNE 6", 0), 0u);
     EXPECT_EQ(manual.find('@'), std::string::npos);
+    EXPECT_NE(manual.find("\"Kestrune " KESTRUNE_PROJECT_VERSION "\""), std::string::npos)
+        << manual.substr(0, 80);
     const std::string packer = temp.Read("prefix/share/man/man1/kestpack.1");
     EXPECT_EQ(packer.rfind(".TH KESTPACK 1", 0), 0u);
     EXPECT_EQ(packer.find('@'), std::string::npos);
+    EXPECT_NE(packer.find("\"Kestrune " KESTRUNE_PROJECT_VERSION "\""), std::string::npos)
+        << packer.substr(0, 80);
 
     temp.Write("game/data/flags.txt", "G0=launches\r\n");
     temp.Write("game/data/script/start.txt", "?launches = 1\r\n.QUIT\r\n");

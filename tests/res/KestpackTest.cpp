@@ -226,6 +226,23 @@ TEST_F(Kestpack, CreateNeedsTheArchivesFolderAndListShowsControlBytes)
     EXPECT_EQ(row.substr(0, row.find('\t')), "a\\x1B]0;pwned\\x07.txt");
 }
 
+// Packed from the game folder instead of its data folder, every name would start with
+// "data\": a warning says so, and the archive is still made as asked. A data folder that
+// holds a folder of that name among its scripts is not warned about.
+TEST_F(Kestpack, GameFolderGivenForItsDataFolderIsWarnedAbout)
+{
+    temp.Write("game/data/script/start.txt", "x");
+    ASSERT_EQ(Run("create " + (temp / "one.dat") + " " + (temp / "game")), 0) << errors;
+    EXPECT_NE(errors.find("no folder script"), std::string::npos) << errors;
+    std::string listing;
+    ASSERT_EQ(Run("list " + (temp / "one.dat"), &listing), 0) << errors;
+    EXPECT_NE(listing.find("data\\script\\start.txt\t"), std::string::npos) << listing;
+
+    temp.Write("game/data/data/old.txt", "y");
+    ASSERT_EQ(Run("create " + (temp / "two.dat") + " " + (temp / "game/data")), 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+
 TEST_F(Kestpack, HelpAndVersionGoToStandardOutput)
 {
     std::string out;

@@ -160,6 +160,14 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         return 1;
     }
 
+    // A game folder given for its data folder packs every name one folder too deep
+    // (data\script\start.txt), and the game finds none of them: said, and packed as asked.
+    if (fs::is_directory(root / "data", ec) && !fs::is_directory(root / "script", ec))
+        std::fprintf(stderr,
+                     "kestpack: warning: %s holds a folder data and no folder script; a game's "
+                     "archive is packed from its data folder, or every name starts with data\\\n",
+                     Shown(root.string()).c_str());
+
     std::vector<sSource> sources;
     fs::path out(outPath);
     fs::recursive_directory_iterator it(root, ec), end;
