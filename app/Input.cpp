@@ -220,14 +220,6 @@ bool PumpMessages(eAccelSet set, bool idle)
     {
         // Input may change what is shown (a pressed button, a hidden window, a state icon).
         InvalidateFrame();
-        // A press hit-tests the spots where it happened: a pointer that moved and clicked
-        // within one frame must not press what lay under it the frame before.
-        if (gInput.active && (ev.type == eEventType::MouseMove || ev.type == eEventType::MouseDown ||
-                              ev.type == eEventType::MouseUp))
-        {
-            gInput.pointerX = ev.x;
-            gInput.pointerY = ev.y;
-        }
         if (ev.type == eEventType::Quit)
         {
             gInput.quit = true;
