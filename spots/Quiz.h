@@ -70,6 +70,8 @@ class cQuiz
     void LoadImages();
     void FreeImages();
     void DrawGauge(int32_t elapsed, int32_t total);
+    // One frame of the answer wait, drawn whole and presented.
+    void DrawWaitFrame();
     void ShowQuestion();
     bool WaitAnswer(int32_t& answer);
     bool ShowResult(int32_t answer);
