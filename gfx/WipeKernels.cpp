@@ -37,6 +37,13 @@ void SoftWipeStepScalar(uint8_t* screen, const uint8_t* stage, const uint8_t* sn
     }
 }
 
+void HardWipeStepScalar(uint8_t* screen, const uint8_t* stage, const uint8_t* mask, size_t count,
+                        int32_t limit)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (mask[i] < limit) std::memcpy(screen + i * 3, stage + i * 3, 3);
+}
+
 #if KESTRUNE_WIPE_X86
 namespace
 {
@@ -136,8 +143,49 @@ TARGET_AVX2 void SoftWipeStepAvx2(uint8_t* screen, const uint8_t* stage, const u
     }
     SoftWipeStepScalar(screen + i * 3, stage + i * 3, snapshot + i * 3, mask + i, count - i, t);
 }
+// 32 pixels a step: the pixels below the limit take the stage's bytes, a group of which none
+// is below is left alone and one that is all below is copied.
+TARGET_AVX2 void HardWipeStepAvx2(uint8_t* screen, const uint8_t* stage, const uint8_t* mask, size_t count,
+                                  int32_t limit)
+{
+    // m < limit for bytes: limit - 1 >= m, that is max(m, limit - 1) == limit - 1.
+    const __m256i top = _mm256_set1_epi8(char(limit - 1));
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32)
+    {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+        const __m256i below = _mm256_cmpeq_epi8(_mm256_max_epu8(m, top), top);
+        const int bits = _mm256_movemask_epi8(below);
+        if (bits == 0) continue;
+        const size_t at = i * 3;
+        if (bits == -1)
+        {
+            std::memcpy(screen + at, stage + at, 96);
+            continue;
+        }
+        for (int reg = 0; reg < 3; ++reg)
+        {
+            const size_t b = at + size_t(reg) * 32;
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stage + b));
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(screen + b));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(screen + b),
+                                _mm256_blendv_epi8(old, s, Spread(below, reg)));
+        }
+    }
+    HardWipeStepScalar(screen + i * 3, stage + i * 3, mask + i, count - i, limit);
+}
 } // namespace
 #endif
+
+void HardWipeStep(uint8_t* screen, const uint8_t* stage, const uint8_t* mask, size_t count, int32_t limit)
+{
+#if KESTRUNE_WIPE_X86
+    // Limits outside 1..255 leave every pixel alone or take every one.
+    if (limit >= 1 && limit <= 255 && HasCpuFeature(eCpuFeature::Avx2))
+        return HardWipeStepAvx2(screen, stage, mask, count, limit);
+#endif
+    HardWipeStepScalar(screen, stage, mask, count, limit);
+}
 
 void SoftWipeStep(uint8_t* screen, const uint8_t* stage, const uint8_t* snapshot, const uint8_t* mask,
                   size_t count, int32_t t)

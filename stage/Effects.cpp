@@ -28,13 +28,8 @@ bool HaveCanvases(bool withSnapshot)
 // Pixels whose mask level lies below p / 4 take the new picture; the rest stay as they are.
 void HardWipeStep(const uint8_t* mask, int32_t p)
 {
-    const int32_t limit = p / 4;
-    uint8_t* screen = gScreenCanvas.header.pixels;
-    const uint8_t* stage = gStageCanvas.header.pixels;
-    for (size_t i = 0; i < kPixelCount; ++i)
-    {
-        if (mask[i] < limit) std::memcpy(screen + i * 3, stage + i * 3, 3);
-    }
+    mWipeKernels::HardWipeStep(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, mask, kPixelCount,
+                               p / 4);
 }
 
 // A band of 256 mask levels blends from the old picture (snapshot) to the new one; levels

@@ -33,6 +33,29 @@ TEST(WipeKernels, SoftStepMatchesThePixelLoop)
     }
 }
 
+// The hard wipe's vector step takes the same pixels as the pixel loop at every limit.
+TEST(WipeKernels, HardStepMatchesThePixelLoop)
+{
+    std::mt19937 rng(9);
+    for (size_t count : {size_t(1), size_t(32), size_t(33), size_t(1000)})
+    {
+        std::vector<uint8_t> mask(count), stage(count * 3), screen(count * 3);
+        for (size_t i = 0; i < count; ++i)
+            mask[i] = uint8_t(i < count / 2 ? i / 40 : rng());
+        for (auto& b : stage)
+            b = uint8_t(rng());
+        for (auto& b : screen)
+            b = uint8_t(rng());
+        for (int32_t limit = -1; limit <= 257; ++limit)
+        {
+            std::vector<uint8_t> fast = screen, plain = screen;
+            mWipeKernels::HardWipeStep(fast.data(), stage.data(), mask.data(), count, limit);
+            mWipeKernels::HardWipeStepScalar(plain.data(), stage.data(), mask.data(), count, limit);
+            ASSERT_EQ(fast, plain) << "count " << count << " limit " << limit;
+        }
+    }
+}
+
 // The blend's ends and middle, worked by hand: weight 1 is nearly all new, 255 nearly all old.
 TEST(WipeKernels, SoftStepBlendsByTheMaskLevel)
 {
