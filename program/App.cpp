@@ -88,9 +88,9 @@ void RunGame()
 {
     ScanArchives();
     ReadProductInfo();
+    // Only one instance runs from here on: reading the slots also sweeps what a killed one
+    // left half-written.
     InitSaveSlots();
-    // Only one instance runs from here on: what a killed one left half-written goes.
-    RemoveStaleTemporaries();
     LoadConfig();
     LoadWindowSettings();
     LoadReadLines();
