@@ -3,7 +3,6 @@
 #pragma once
 
 #include "app/Input.h"
-#include "platform/Platform.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Processor identification on top of the platform's CPUID instruction.
 #include "app/Cpu.h"
 
-#include "platform/Platform.h"
+#include "platform/System.h"
 
 #include <cstring>
 

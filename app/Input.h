@@ -3,7 +3,7 @@
 // action dispatcher.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <cstdint>
 

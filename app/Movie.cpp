@@ -1,7 +1,9 @@
 #include "app/Movie.h"
 
 #include "app/Window.h"
-#include "platform/Platform.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Movie.h"
 #include "res/Config.h"
 #include "res/Log.h"
 #include "sound/Sound.h"

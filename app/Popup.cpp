@@ -2,6 +2,7 @@
 
 #include "app/Input.h"
 #include "app/Window.h"
+#include "platform/Text.h"
 
 using namespace mPlatform;
 

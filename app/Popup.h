@@ -2,7 +2,7 @@
 // identifier is an action code and comes back as the pending action.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "app/ProductInfo.h"
 #include "app/SystemHooks.h"
 #include "gfx/Frame.h"
+#include "platform/Text.h"
 #include "res/Config.h"
 
 // Made at build time by tools/make_icon.py.

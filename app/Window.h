@@ -10,7 +10,7 @@
 #pragma once
 
 #include "app/WindowSettings.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <cstdint>
 

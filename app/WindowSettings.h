@@ -3,7 +3,7 @@
 // scrambled like every file there. The text is one "key=value" a line.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // L one.
 // A GOTO or an index that grows faster than its input shows as a per-item time that grows
 // with the argument ("us_per_1k_items" for the index).
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"

@@ -6,7 +6,7 @@
 // window comes from SDL's dummy video driver; the label names the driver and renderer used.
 // Nothing here fails.
 #include "app/Window.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include "HotMemcpy.h"
 

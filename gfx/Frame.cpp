@@ -1,6 +1,6 @@
 #include "gfx/Frame.h"
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "gfx/PngFilters.h"
 #include "gfx/Sprite.h"
 
-#include "platform/Platform.h"
+#include "platform/Compression.h"
 
 #include <cstring>
 

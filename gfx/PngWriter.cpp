@@ -1,6 +1,6 @@
 #include "gfx/PngWriter.h"
 
-#include "platform/Platform.h"
+#include "platform/Compression.h"
 #include "res/Bytes.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "gfx/TextOut.h"
 
-#include "platform/Platform.h"
+#include "platform/Text.h"
 #include "res/Bytes.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "program/GameFolders.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
 

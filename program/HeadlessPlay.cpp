@@ -1,6 +1,8 @@
 #include "program/HeadlessPlay.h"
 
 #include "gfx/PngWriter.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 #include "res/Bytes.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The program's entry point: installs the desktop platform and runs the program.
 #include "program/App.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include "res/Bytes.h"
 #include "res/File.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // One open file of the game data: an archive entry (descrambled) or a loose file.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 

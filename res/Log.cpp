@@ -1,6 +1,6 @@
 #include "res/Log.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,8 @@
 // The save folder beside the program and the scrambled whole-file store in it.
 #include "res/SaveFolder.h"
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstring>

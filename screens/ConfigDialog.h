@@ -5,7 +5,7 @@
 // (pages, controls, texts, positions, ranges) for the platform to show, and answers its events.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <cstdint>
 #include <string>

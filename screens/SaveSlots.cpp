@@ -1,7 +1,8 @@
 // The slot header table, the slot files and saving and loading a game.
 #include "screens/SaveSlots.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/System.h"
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "res/SaveFolder.h"

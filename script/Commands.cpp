@@ -5,7 +5,7 @@
 #include "app/Movie.h"
 #include "app/Window.h"
 #include "gfx/Frame.h"
-#include "platform/Platform.h"
+#include "platform/System.h"
 #include "res/Bytes.h"
 #include "res/Log.h"
 #include "script/ExecPath.h"

@@ -1,6 +1,7 @@
 #include "script/ExecPath.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "app/RunState.h"
 #include "app/Input.h"
 #include "app/SystemHooks.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Bytes.h"
 #include "res/Config.h"
 #include "res/Log.h"

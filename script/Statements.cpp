@@ -3,7 +3,6 @@
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 
-#include "platform/Platform.h"
 #include "res/Bytes.h"
 #include "res/Params.h"
 #include "script/Commands.h"

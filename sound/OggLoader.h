@@ -2,7 +2,7 @@
 // signed little-endian PCM, with the loop points of the "start" and "end" comments.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Audio.h"
 
 #include <cstdint>
 

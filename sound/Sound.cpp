@@ -1,6 +1,7 @@
 #include "sound/Sound.h"
 
-#include "platform/Platform.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
 #include "res/Bytes.h"
 #include "sound/OggLoader.h"
 

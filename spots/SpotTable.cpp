@@ -4,7 +4,7 @@
 #include "app/SystemHooks.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <cstdlib>
 

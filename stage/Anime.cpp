@@ -2,7 +2,7 @@
 // layer's face keys, part image names and compiled statements, then the images are loaded.
 #include "stage/Anime.h"
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Bytes.h"
 #include "res/Params.h"
 #include "stage/Rain.h"

@@ -5,7 +5,7 @@
 #include "gfx/Frame.h"
 #include "gfx/Mask.h"
 #include "gfx/WipeKernels.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Config.h"
 #include "stage/Stage.h"
 

@@ -4,7 +4,7 @@
 #include "stage/Anime.h"
 
 #include "gfx/Blit.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "sound/Sound.h"
 #include "stage/Stage.h"
 

@@ -3,7 +3,7 @@
 #include "app/RunState.h"
 #include "gfx/Blit.h"
 #include "gfx/Frame.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Bytes.h"
 #include "res/Config.h"
 #include "stage/Anime.h"

@@ -4,7 +4,7 @@
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "res/Config.h"
 #include "sound/Sound.h"
 #include "spots/SpotTable.h"

@@ -1,5 +1,7 @@
 #include "platform/audio/Mixer.h"
 
+#include "platform/Backend.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -231,7 +233,7 @@ void cMixer::Mix(int16_t* out, uint32_t frames)
     }
 }
 
-// The calls of Platform.h, on the active backend's mixer.
+// The calls of platform/Audio.h, on the active backend's mixer.
 uint32_t CreateSoundBuffer(int32_t channels, int32_t rate, uint32_t bytes)
 {
     cMixer* m = Backend().AudioMixer();

@@ -3,7 +3,7 @@
 // audio callback; the headless backend calls it as its virtual clock advances.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Audio.h"
 
 #include <cstdint>
 #include <memory>

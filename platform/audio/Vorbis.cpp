@@ -1,5 +1,5 @@
 // Ogg Vorbis decoding through vorbisfile's callback interface.
-#include "platform/Platform.h"
+#include "platform/Audio.h"
 
 #include <vorbis/vorbisfile.h>
 

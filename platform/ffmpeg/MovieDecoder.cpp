@@ -1,6 +1,7 @@
 // Movie decoding on FFmpeg: libavformat demuxes, libavcodec decodes, libswscale scales the
 // pictures into the frame and libswresample turns the sound into the output's format.
-#include "platform/Platform.h"
+#include "platform/Audio.h"
+#include "platform/Movie.h"
 
 extern "C"
 {

@@ -1,7 +1,7 @@
 // The movie module's one exported symbol: the table of the FFmpeg movie player.
 #include "platform/ffmpeg/MovieModule.h"
 
-#include "platform/Platform.h"
+#include "platform/Movie.h"
 
 extern "C" __attribute__((visibility("default"))) const mPlatform::sMovieModule* kestrune_movie_module()
 {

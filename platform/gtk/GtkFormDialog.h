@@ -2,7 +2,7 @@
 // window on the same X11 display.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 namespace mPlatform
 {

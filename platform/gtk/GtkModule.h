@@ -3,7 +3,7 @@
 // GtkFormDialog.h.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // display.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 
 #include <vector>
 

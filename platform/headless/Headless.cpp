@@ -1,5 +1,7 @@
 #include "platform/headless/Headless.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <cstring>
 

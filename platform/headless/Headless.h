@@ -2,7 +2,7 @@
 // Tests install it with mPlatform::SetBackend and drive the real engine through it.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/audio/Mixer.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
 // An in-memory file system for fuzzing and fast tests. While it is on, every file and folder
-// service of Platform.h (reading, listing, writing, appending, renaming, removing) works on
+// service of platform/Files.h (reading, listing, writing, appending, renaming, removing) works on
 // it instead of the disk, so the resource layer and everything above it run unchanged on
 // files that never touch the disk. Folders exist as long as a file lies below them or they
 // were made. Main thread only, like the file services themselves.
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <memory>
 #include <string>

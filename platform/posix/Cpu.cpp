@@ -1,5 +1,5 @@
 // The processor's identification instruction (CPUID), x86 only.
-#include "platform/Platform.h"
+#include "platform/System.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>

@@ -1,5 +1,5 @@
 // Files, directories and the program's path on POSIX.
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "platform/headless/MemoryFiles.h"
 
 #include <cerrno>

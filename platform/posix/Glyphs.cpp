@@ -9,7 +9,7 @@
 // Fonts are shared: asking twice for the same face and height gives the same record, and
 // every record keeps the glyphs it has rendered. The cache never changes a pixel: a glyph
 // is rendered exactly once per font, code and scale.
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,6 +1,6 @@
 // Inflating zlib streams whole (the image data of PNG pictures): libdeflate in one call, zlib
 // for what libdeflate will not take; and deflating the screenshots of headless play with zlib.
-#include "platform/Platform.h"
+#include "platform/Compression.h"
 
 #include <cstdint>
 #include <libdeflate.h>

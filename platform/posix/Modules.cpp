@@ -1,6 +1,6 @@
 #include "platform/posix/Modules.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cstdio>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 // The program's side of the movie module: each movie call opens libkestrune_movie.so on first
 // use and goes to its table. Without the module no movie opens and MoviesSupported is false,
 // as without the movie libraries.
-#include "platform/Platform.h"
+#include "platform/Movie.h"
 #include "platform/ffmpeg/MovieModule.h"
 #include "platform/posix/Modules.h"
 

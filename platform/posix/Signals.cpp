@@ -1,6 +1,6 @@
 // Quit signals: SIGTERM, SIGINT and SIGHUP only raise a flag that the backends turn into a
 // close request of the main window.
-#include "platform/Platform.h"
+#include "platform/System.h"
 
 #include <atomic>
 #include <csignal>

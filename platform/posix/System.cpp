@@ -1,5 +1,8 @@
 // The named lock, Shift-JIS conversion, the desktop opener and the backend registry.
-#include "platform/Platform.h"
+#include "platform/Backend.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "platform/Text.h"
 #include "platform/headless/Headless.h"
 
 #include <cerrno>

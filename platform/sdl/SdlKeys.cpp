@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlKeys.h"
 
+#include "platform/Backend.h"
+
 namespace mPlatform
 {
 

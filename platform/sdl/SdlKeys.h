@@ -1,9 +1,9 @@
 // Translation of SDL's key codes and modifier bits into the platform seam's own.
 #pragma once
 
-#include "platform/Platform.h"
-
 #include <SDL.h>
+
+#include <cstdint>
 
 namespace mPlatform
 {

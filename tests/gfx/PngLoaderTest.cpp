@@ -1,6 +1,7 @@
 #include "gfx/PngDecode.h"
 #include "gfx/PngFilters.h"
 #include "gfx/PngTestFiles.h"
+#include "platform/Compression.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // vertical writing.
 #include "gfx/Sprite.h"
 #include "gfx/TextOut.h"
-#include "platform/Platform.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The desktop opener runs on by itself: handing a file on never waits for the opener.
-#include "platform/Platform.h"
+#include "platform/System.h"
 
 #include "support/TempDir.h"
 

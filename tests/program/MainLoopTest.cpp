@@ -1,5 +1,6 @@
 // The main loop on scenarios that never wait: the window's close and the quit signals still
 // end them, and a run that waited on nothing is not started again at full speed.
+#include "platform/System.h"
 #include "program/App.h"
 #include "app/Input.h"
 #include "script/Variables.h"

@@ -1,7 +1,8 @@
 #include "res/SaveFolder.h"
 
 #include "res/Log.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
+#include "platform/Files.h"
 #include "platform/headless/Headless.h"
 #include "support/TempDir.h"
 

@@ -4,6 +4,7 @@
 #include "stage/AnimeFixture.h"
 
 #include "app/Input.h"
+#include "platform/Text.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "sound/Sound.h"

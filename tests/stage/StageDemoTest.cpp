@@ -3,6 +3,7 @@
 #include "stage/StageFixture.h"
 
 #include "app/Input.h"
+#include "platform/Text.h"
 #include "script/Script.h"
 #include "script/Variables.h"
 #include "tools/synth/OggEncode.h"

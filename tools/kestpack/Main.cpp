@@ -6,7 +6,7 @@
 //
 // Archives are reproducible: files are packed in sorted order of their entry names, and
 // nothing but the files' names and bytes goes into the archive.
-#include "platform/Platform.h"
+#include "platform/Files.h"
 #include "res/Archive.h"
 #include "res/Bytes.h"
 

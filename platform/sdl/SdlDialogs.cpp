@@ -1,0 +1,90 @@
+// The desktop backend's dialogs: the popup menu and the form dialogs through GTK on the same X11
+// display, the yes-no question, and the error message box.
+#include "platform/sdl/SdlBackend.h"
+#include "platform/gtk/GtkDialog.h"
+#include "platform/gtk/GtkFormDialog.h"
+#include "platform/gtk/GtkPopup.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace mPlatform
+{
+
+bool cSdlBackend::ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y)
+{
+    if (!window || xwindow == 0 || !mGtk::StartGtk()) return false;
+    int32_t wx = x, wy = y;
+    ToWindow(x, y, wx, wy);
+    int32_t chosen = 0;
+    if (!mGtk::RunPopupMenu(xwindow, items, wx, wy, &chosen)) return false;
+    if (chosen != 0 && menuEvent != static_cast<uint32_t>(-1))
+    {
+        SDL_Event e{};
+        e.type = menuEvent;
+        e.user.code = chosen;
+        SDL_PushEvent(&e);
+    }
+    return true;
+}
+
+// The main window takes no input while the dialog is open: its input events are dropped,
+// a quit is left in the queue for the main loop and ends the dialog.
+bool cSdlBackend::PumpWhileDialog(void*)
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
+}
+
+eDialogRun cSdlBackend::RunDialog(const sDialogSpec& spec, cDialogClient& client)
+{
+    if (!window) return eDialogRun::Unavailable;
+    return mGtk::RunDialog(xwindow, spec, client, &cSdlBackend::PumpWhileDialog, this);
+}
+
+bool cSdlBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes)
+{
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = window;
+    box.title = titleUtf8 ? titleUtf8 : "";
+    box.message = textUtf8 ? textUtf8 : "";
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) == 0)
+    {
+        yes = chosen == 1;
+        return true;
+    }
+    // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
+    bool answer = false;
+    if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
+    yes = answer;
+    return true;
+}
+
+bool cSdlBackend::ShowErrorMessage(const char* titleUtf8, const char* textUtf8)
+{
+    // Only a real display shows a box; the dummy and offscreen drivers have none to show.
+    if (!InitVideo()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool shown = false;
+    // GTK's dialog first: SDL's own box goes through zenity where it finds one, and fails
+    // where it does not.
+    if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
+        shown = mGtk::ShowErrorDialog(titleUtf8, textUtf8) ||
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8 ? titleUtf8 : "",
+                                         textUtf8 ? textUtf8 : "", window) == 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return shown;
+}
+
+} // namespace mPlatform
