@@ -89,6 +89,8 @@ void PresentWindowed(benchmark::State& state, eChange change)
                                     {
                                     }
                                 });
+    // The share of the frame's pixels one present put on the screen.
+    state.counters["presented_pct"] = 100.0 * double(backend->PixelsPresented()) / (800.0 * 600.0);
     // Which way the frame really went: driver, renderer, software or accelerated, vsync.
     state.SetLabel(backend->PresentationInfo());
 }

@@ -307,6 +307,9 @@ class cBackend
     virtual int32_t RefreshRate() { return 60; }
     // The video driver and renderer presentation goes through, for reports and benchmarks.
     virtual std::string PresentationInfo() { return "none"; }
+    // How many pixels the last PresentFrame put on the screen (only what changed goes out);
+    // 0 from backends that do not count.
+    virtual uint64_t PixelsPresented() const { return 0; }
 
     // A modal system message box over the main window with Yes and No buttons; texts are
     // UTF-8. yes receives the answer. False when no box could be shown.

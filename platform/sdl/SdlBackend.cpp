@@ -248,6 +248,8 @@ void cSdlBackend::DestroyWindowObjects()
     if (frameSurface) SDL_FreeSurface(frameSurface);
     frameSurface = nullptr;
     windowSurface = false;
+    shownCurrent = false;
+    shownSurface = nullptr;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     // Destroying a window in an exclusive mode gives the desktop its own mode back.
