@@ -56,7 +56,9 @@ cSdlBackend::~cSdlBackend()
     CloseAudio();
     DestroyWindowObjects();
     if (joystick) SDL_JoystickClose(joystick);
-    SDL_Quit();
+    // Everything but the audio device, which stays for the process's end: closing it would
+    // only wait for its thread's sleep (see CloseAudio).
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO);
 }
 
 uint32_t cSdlBackend::GetTicks()

@@ -95,7 +95,9 @@ class cSdlBackend : public cBackend
     bool Translate(const SDL_Event& e, sEvent& ev);
     static void AudioCallback(void* userdata, Uint8* stream, int length);
 
-    SDL_AudioDeviceID audioDevice = 0;
+    SDL_AudioDeviceID audioDevice = 0;         // open from the first OpenAudio to the process's end
+    bool audioOpen = false;                    // the device has the mixer and plays
+    std::atomic<cMixer*>* audioSlot = nullptr; // the device callback's mixer, null while closed
     std::unique_ptr<cMixer> mixer;
     std::atomic<cMixer*> mixerShared{nullptr};
     SDL_Window* window = nullptr;
