@@ -3,6 +3,7 @@
 #include "app/Input.h"
 #include "app/Window.h"
 #include "platform/Text.h"
+#include "res/Log.h"
 
 using namespace mPlatform;
 
@@ -65,7 +66,16 @@ bool cPopupMenu::Show()
         else if (item.id == ActionFullScreen)
             item.checked = gDisplay.fullScreen;
     }
-    return Backend().ShowPopupMenu(items, gInput.pointerX, gInput.pointerY);
+    if (Backend().ShowPopupMenu(items, gInput.pointerX, gInput.pointerY)) return true;
+    // A menu that cannot be shown at all is noted once; the right click then does nothing.
+    static bool noted = false;
+    if (!noted && !Backend().MenusInstalled())
+    {
+        noted = true;
+        LogMessage(
+            "menu: the popup menu cannot be shown here (the menu module or its libraries are missing)");
+    }
+    return false;
 }
 
 bool ShowPopupMenu()

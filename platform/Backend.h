@@ -283,6 +283,9 @@ class cBackend
     // Shows a popup menu at (x, y) in frame pixels and returns after it closes; a chosen item
     // arrives later as a MenuItem event. False when no menu can be shown.
     virtual bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) = 0;
+    // False when the toolkit of the menu and the dialogs cannot be had at all (its module or
+    // its libraries are missing), as against a menu that could not be shown this once.
+    virtual bool MenusInstalled() { return true; }
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;

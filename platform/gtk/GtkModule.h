@@ -24,6 +24,12 @@ struct sGtkModule
                             bool (*pumpOther)(void* context), void* context);
 };
 
+namespace mGtk
+{
+// True once the module is loaded (loading it on the first call); false when it cannot be.
+bool ModuleLoaded();
+} // namespace mGtk
+
 } // namespace mPlatform
 
 #define KESTRUNE_GTK_MODULE_FILE "libkestrune_gtk.so"

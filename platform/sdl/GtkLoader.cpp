@@ -28,6 +28,11 @@ const sGtkModule* Module()
 namespace mGtk
 {
 
+bool ModuleLoaded()
+{
+    return Module() != nullptr;
+}
+
 bool StartGtk()
 {
     return Module() && Module()->startGtk();

@@ -3,6 +3,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "platform/gtk/GtkDialog.h"
 #include "platform/gtk/GtkFormDialog.h"
+#include "platform/gtk/GtkModule.h"
 #include "platform/gtk/GtkPopup.h"
 
 #include <SDL.h>
@@ -37,6 +38,11 @@ bool cSdlBackend::PumpWhileDialog(void*)
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
+}
+
+bool cSdlBackend::MenusInstalled()
+{
+    return mGtk::ModuleLoaded();
 }
 
 eDialogRun cSdlBackend::RunDialog(const sDialogSpec& spec, cDialogClient& client)
