@@ -204,12 +204,10 @@ struct sWatch
         thread = std::thread(
             [this, &backend, fromMs, toMs]
             {
-                const auto start = tClock::now();
                 std::this_thread::sleep_for(std::chrono::milliseconds(fromMs));
                 cpuFrom = CpuSeconds();
                 std::this_thread::sleep_for(std::chrono::milliseconds(toMs - fromMs));
                 cpuTo = CpuSeconds();
-                (void)start;
                 backend.PostCloseRequest();
             });
     }
@@ -229,6 +227,8 @@ void TextWaitSdl(benchmark::State& state)
     }
     LoadLayer(0, "bg_sky.png");
     gConfig.textSpeed = 10;
+    // The way frames go, while the window is there (the close request ends it).
+    state.SetLabel(idle.backend->PresentationInfo());
     double cpu = 0, wall = 0;
     for (auto _ : state)
     {
@@ -241,7 +241,6 @@ void TextWaitSdl(benchmark::State& state)
         wall += 8.0;
     }
     state.counters["cpu_pct"] = 100.0 * cpu / wall;
-    state.SetLabel(idle.backend->PresentationInfo());
 }
 BENCHMARK(TextWaitSdl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -253,6 +252,7 @@ void QuizWaitSdl(benchmark::State& state)
         state.SkipWithError("no window on the dummy driver");
         return;
     }
+    state.SetLabel(idle.backend->PresentationInfo());
     double cpu = 0, wall = 0;
     for (auto _ : state)
     {
@@ -267,7 +267,6 @@ void QuizWaitSdl(benchmark::State& state)
     }
     gQuiz.Reset();
     state.counters["cpu_pct"] = 100.0 * cpu / wall;
-    state.SetLabel(idle.backend->PresentationInfo());
 }
 BENCHMARK(QuizWaitSdl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
