@@ -44,10 +44,42 @@ TARGET_SSSE3 inline bool Same4(const uint8_t* bgr, const uint8_t* xrgb)
     return _mm_movemask_epi8(_mm_cmpeq_epi8(Spread4(bgr), shown)) == 0xFFFF;
 }
 
+#define TARGET_AVX2 __attribute__((target("avx2")))
+
+// Eight pixels equal to the eight words shown: their 24 bytes spread into two lanes of four
+// words.
+TARGET_AVX2 inline bool Same8(const uint8_t* bgr, const uint8_t* xrgb)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bgr + 16));
+    const __m256i source = _mm256_permutevar8x32_epi32(_mm256_setr_m128i(low, high), lanes);
+    const __m256i shown = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xrgb));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(source, spread), shown)) == -1;
+}
+
+// Whole groups of eight from the left while they are unchanged; where the first changed one is.
+TARGET_AVX2 int SkipSameAvx2(const uint8_t* bgr, const uint8_t* xrgb, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        if (!Same8(bgr + 3 * x, xrgb + 4 * x)) break;
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2;
+}
+
 // The first pixel that differs, or width when none does.
 TARGET_SSSE3 int FirstChange(const uint8_t* bgr, const uint8_t* xrgb, int width)
 {
-    int x = 0;
+    // Unchanged rows are the common case: eight pixels a step where AVX2 is there.
+    int x = HasAvx2() ? SkipSameAvx2(bgr, xrgb, width) : 0;
     // Groups of four while 16 bytes can be read.
     for (; x + 6 <= width; x += 4)
         if (!Same4(bgr + 3 * x, xrgb + 4 * x)) break;
