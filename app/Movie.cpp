@@ -5,6 +5,7 @@
 #include "platform/Backend.h"
 #include "platform/Movie.h"
 #include "res/Config.h"
+#include "res/Log.h"
 #include "sound/Sound.h"
 
 #include <algorithm>
@@ -122,7 +123,16 @@ bool StartMovie(const char* path)
     StopEnv(false);
     StopMovie();
     gMovie.decoder = mPlatform::OpenMovie(path);
-    if (!gMovie.decoder) return false;
+    if (!gMovie.decoder)
+    {
+        // A file that does not play goes unreported; a player that is missing is worth a note.
+        if (!mPlatform::MoviesSupported())
+            LogMessage(
+                "movie: movies cannot be played here (the movie module or its libraries are missing); %s "
+                "is skipped",
+                path ? path : "");
+        return false;
+    }
     gMovie.shown.assign(static_cast<size_t>(kPitch) * kFrameHeight, 0);
     gMovie.next.assign(gMovie.shown.size(), 0);
     int64_t firstMs = 0;

@@ -4,6 +4,7 @@
 #include "app/Window.h"
 #include "platform/Text.h"
 #include "res/Config.h"
+#include "res/Log.h"
 
 using namespace mPlatform;
 
@@ -75,7 +76,16 @@ bool cPopupMenu::Show()
         else if (item.id == ActionToggleClipboard)
             item.checked = OptionOn(kOptionClipboard);
     }
-    return Backend().ShowPopupMenu(items, gInput.pointerX, gInput.pointerY);
+    if (Backend().ShowPopupMenu(items, gInput.pointerX, gInput.pointerY)) return true;
+    // A menu that cannot be shown at all is noted once; the right click then does nothing.
+    static bool noted = false;
+    if (!noted && !Backend().MenusInstalled())
+    {
+        noted = true;
+        LogMessage(
+            "menu: the popup menu cannot be shown here (the menu module or its libraries are missing)");
+    }
+    return false;
 }
 
 bool ShowPopupMenu()

@@ -1,9 +1,13 @@
 // Imaging speed: PNG decoding of game-sized pictures against libpng on the same bytes (and
-// over a set of twenty pictures against libpng and libspng, as geometric means), and
-// drawing a full-screen picture onto the screen canvas against a plain memcpy of a frame
-// into the same destination, both cache-hot (HotMemcpy.h). Each benchmark times its
-// reference in the same run and reports the ratio as a counter ("x_libpng", "x_memcpy");
-// nothing here fails.
+// over a set of pictures against libpng and libspng, as geometric means), and drawing a
+// full-screen picture onto the screen canvas against a plain memcpy of a frame into the
+// same destination, both cache-hot (HotMemcpy.h). Each benchmark times its reference in the
+// same run and reports the ratio as a counter ("x_libpng", "x_memcpy"); nothing here fails.
+//
+// The decoders are compared doing the same work. Our decoder checks neither the chunk CRCs
+// nor the stream's Adler-32, so "x_libpng" sets libpng to check nothing either; and
+// "x_libpng_checked" compares libpng as it comes (checking both) with our decode followed by
+// the same checks (zlib's CRC-32 of every chunk and Adler-32 over the inflated bytes).
 #include "BenchPictures.h"
 #include "gfx/Blit.h"
 #include "gfx/BlitKernels.h"
@@ -22,6 +26,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #ifdef KESTRUNE_HAVE_LIBPNG
 #include <png.h>
@@ -169,6 +174,83 @@ sPicture MessageBox()
     return p;
 }
 
+// A photograph-like picture: smooth light and shade at several scales and sensor noise on
+// every pixel, so that no two neighbours are equal and the encoder's filters are mostly
+// Paeth and Average. alpha adds a soft, varying alpha channel (a cut-out photograph).
+sPicture Photo(uint32_t variant, bool alpha)
+{
+    sPicture p{800, 600, alpha ? 6 : 2, {}, {}};
+    const int channels = alpha ? 4 : 3;
+    p.samples.resize(size_t(800) * 600 * channels);
+    std::mt19937 rng(100 + variant);
+    std::normal_distribution<double> noise(0.0, 3.0 + variant);
+    const double phase = 0.7 * variant;
+    for (uint32_t y = 0; y < 600; ++y)
+        for (uint32_t x = 0; x < 800; ++x)
+        {
+            const double fx = x / 800.0, fy = y / 600.0;
+            const double light = 0.5 + 0.25 * std::sin(6.0 * fx + phase) * std::cos(4.0 * fy - phase) +
+                                 0.12 * std::sin(23.0 * fx + 17.0 * fy) +
+                                 0.06 * std::sin(71.0 * fx * fy + phase);
+            uint8_t* s = &p.samples[(size_t(y) * 800 + x) * channels];
+            s[0] = Clamp(255 * light * (0.8 + 0.2 * fy) + noise(rng));
+            s[1] = Clamp(230 * light * (0.6 + 0.3 * fx) + 20 + noise(rng));
+            s[2] = Clamp(200 * (1.0 - light) * (0.5 + 0.5 * fy) + 30 + noise(rng));
+            if (alpha)
+            {
+                const double dx = fx - 0.5, dy = fy - 0.5;
+                s[3] = Clamp((0.45 - std::sqrt(dx * dx + dy * dy)) * 2000 + noise(rng));
+            }
+        }
+    return p;
+}
+
+// A screenshot of the game: a picture behind a translucent message box with lines of
+// glyph-like strokes and a row of buttons; flat areas, hard edges and gradients. Encoded
+// with Paeth on every row, as screenshot tools often write them.
+sPicture Screenshot(uint32_t variant, bool alpha)
+{
+    sPicture p = Photo(variant + 7, false);
+    const int channels = alpha ? 4 : 3;
+    if (alpha)
+    {
+        std::vector<uint8_t> rgba(size_t(800) * 600 * 4);
+        for (size_t i = 0; i < size_t(800) * 600; ++i)
+        {
+            std::memcpy(&rgba[i * 4], &p.samples[i * 3], 3);
+            rgba[i * 4 + 3] = 255;
+        }
+        p.samples.swap(rgba);
+        p.colourType = 6;
+    }
+    std::mt19937 rng(300 + variant);
+    for (uint32_t y = 400; y < 590; ++y)
+        for (uint32_t x = 25; x < 775; ++x)
+        {
+            uint8_t* s = &p.samples[(size_t(y) * 800 + x) * channels];
+            const bool frame = y < 404 || y > 585 || x < 29 || x > 770;
+            for (int c = 0; c < 3; ++c)
+                s[c] = frame ? uint8_t(200 + 20 * c) : uint8_t((s[c] * 90 + (20 + 25 * c) * 166) / 256);
+            // Lines of text: short strokes in white, on a grid of 28-pixel cells.
+            const uint32_t cell = (x - 40) % 28, line = (y - 420) % 40;
+            if (x >= 40 && x < 740 && y >= 420 && y < 560 && line < 28 && cell < 24 &&
+                ((cell * 7 + line * 3 + (x / 28) * 5 + variant) % 11 < 3 || (line == 13 && cell > 3)))
+                s[0] = s[1] = s[2] = 255;
+        }
+    // Buttons along the top.
+    for (uint32_t b = 0; b < 6; ++b)
+        for (uint32_t y = 10; y < 42; ++y)
+            for (uint32_t x = 10 + 130 * b; x < 130 + 130 * b; ++x)
+            {
+                uint8_t* s = &p.samples[(size_t(y) * 800 + x) * channels];
+                s[0] = uint8_t(40 + 3 * y);
+                s[1] = uint8_t(60 + 2 * y + 10 * b);
+                s[2] = uint8_t(180 - y);
+            }
+    (void)rng;
+    return p;
+}
+
 #ifdef KESTRUNE_HAVE_LIBPNG
 void WriteToString(png_structp png, png_bytep data, png_size_t length)
 {
@@ -176,8 +258,16 @@ void WriteToString(png_structp png, png_bytep data, png_size_t length)
 }
 
 // Encoded the way tools built on libpng write by default: adaptive filters for true
-// colour, none for palette pictures. allFilters forces the adaptive choice on every type.
-std::string Encode(const sPicture& p, bool allFilters = false)
+// colour, none for palette pictures. allFilters forces the adaptive choice on every type;
+// paethOnly filters every row with Paeth.
+enum eFilters
+{
+    FiltersDefault,
+    FiltersAll,
+    FiltersPaeth,
+};
+
+std::string Encode(const sPicture& p, eFilters filters = FiltersDefault)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -190,7 +280,8 @@ std::string Encode(const sPicture& p, bool allFilters = false)
         if (!p.palette.empty())
             png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(p.palette.data()),
                          int(p.palette.size() / 3));
-        if (allFilters) png_set_filter(png, 0, PNG_ALL_FILTERS);
+        if (filters == FiltersAll) png_set_filter(png, 0, PNG_ALL_FILTERS);
+        if (filters == FiltersPaeth) png_set_filter(png, 0, PNG_FILTER_PAETH);
         png_write_info(png, info);
         const size_t stride = p.samples.size() / p.height;
         for (uint32_t y = 0; y < p.height; ++y)
@@ -215,8 +306,9 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     reader->at += length;
 }
 
-// libpng's whole decode into a fresh buffer, as a program would use it.
-bool DecodeLibpng(const std::string& file)
+// libpng's whole decode into a fresh buffer, as a program would use it: checking the chunk
+// CRCs and the stream's Adler-32 as it does by default, or with both checks off.
+bool DecodeLibpng(const std::string& file, bool checked)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -226,6 +318,11 @@ bool DecodeLibpng(const std::string& file)
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0)
     {
+        if (!checked)
+        {
+            png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+            png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+        }
         png_set_read_fn(png, &reader, ReadFromMemory);
         png_read_info(png, info);
         const png_uint_32 height = png_get_image_height(png, info);
@@ -244,8 +341,38 @@ bool DecodeLibpng(const std::string& file)
 }
 #endif
 
-// Our decode into a fresh sprite, the steps cSprite::Load takes, from memory.
-bool DecodeOurs(const std::string& file)
+// The checks our decoder leaves out, as libpng makes them: the CRC-32 of every chunk (its
+// type and data) against the stored one, and the Adler-32 over the inflated bytes (here the
+// decoded rows and their filter bytes, the same amount of bytes).
+bool VerifyLikeLibpng(const std::string& file, const uint8_t* pixels, size_t rowBytes, size_t rows)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    bool ok = true;
+    for (size_t at = 8; at + 12 <= file.size();)
+    {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (at + 12 + length > file.size()) break;
+        const uLong crc = crc32(crc32(0, nullptr, 0), bytes + at + 4, uInt(length + 4));
+        const uint8_t* stored = bytes + at + 8 + length;
+        ok = ok &&
+             crc == (uLong(stored[0]) << 24 | uLong(stored[1]) << 16 | uLong(stored[2]) << 8 | stored[3]);
+        at += 12 + size_t(length);
+    }
+    uLong adler = adler32(0, nullptr, 0);
+    for (size_t y = 0; y < rows; ++y)
+    {
+        const uint8_t filter = 0;
+        adler = adler32(adler, &filter, 1);
+        adler = adler32(adler, pixels + y * rowBytes, uInt(rowBytes));
+    }
+    benchmark::DoNotOptimize(adler);
+    return ok;
+}
+
+// Our decode into a fresh sprite, the steps cSprite::Load takes, from memory; checked adds
+// the checks libpng makes by default.
+bool DecodeOurs(const std::string& file, bool checked = false)
 {
     cSprite sprite;
     cPngLoader loader;
@@ -254,7 +381,10 @@ bool DecodeOurs(const std::string& file)
     if (sprite.header.type == ImagePalette && !loader.ReadPalette(palette)) return false;
     const size_t bytes = size_t(sprite.header.width) * sprite.header.height * sprite.header.bytesPerPixel;
     uint8_t* pixels = AllocImageBuffer(bytes);
-    const bool ok = pixels && loader.Decode(pixels);
+    bool ok = pixels && loader.Decode(pixels);
+    if (ok && checked)
+        ok = VerifyLikeLibpng(file, pixels, size_t(sprite.header.width) * sprite.header.bytesPerPixel,
+                              size_t(sprite.header.height));
     if (pixels) benchmark::DoNotOptimize(pixels[0]);
     FreeImageBuffer(pixels);
     sprite.header = sImageHeader{};
@@ -267,49 +397,85 @@ double Seconds(tClock::duration d)
 }
 
 #ifdef KESTRUNE_HAVE_LIBPNG
-void DecodePng(benchmark::State& state, sPicture (*make)(), bool allFilters)
+double MedianOf(std::vector<double>& times)
 {
-    const std::string file = Encode(make(), allFilters);
-    if (!DecodeOurs(file) || !DecodeLibpng(file))
+    if (times.empty()) return 0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+// Ours and libpng take turns within every iteration, so that both see the same machine
+// state; the ratios are those of the medians, so that a burst of load from other programs
+// tilts neither. x_libpng: neither checks anything; x_libpng_checked: both check.
+void DecodePng(benchmark::State& state, sPicture (*make)(), eFilters filters)
+{
+    const std::string file = Encode(make(), filters);
+    if (!DecodeOurs(file) || !DecodeLibpng(file, true) || !DecodeOurs(file, true))
     {
         state.SkipWithError("picture does not decode");
         return;
     }
-    tClock::duration ours{}, theirs{};
-    int64_t runs = 0;
+    std::vector<double> ours, theirs, oursChecked, theirsChecked;
     for (auto _ : state)
     {
-        // Both decoders take turns, so that both see the same machine state.
         const auto t0 = tClock::now();
         DecodeOurs(file);
         const auto t1 = tClock::now();
-        state.PauseTiming();
-        DecodeLibpng(file);
+        DecodeLibpng(file, false);
         const auto t2 = tClock::now();
-        state.ResumeTiming();
-        ours += t1 - t0;
-        theirs += t2 - t1;
-        ++runs;
+        DecodeOurs(file, true);
+        const auto t3 = tClock::now();
+        DecodeLibpng(file, true);
+        const auto t4 = tClock::now();
+        state.SetIterationTime(Seconds(t1 - t0));
+        ours.push_back(Seconds(t1 - t0));
+        theirs.push_back(Seconds(t2 - t1));
+        oursChecked.push_back(Seconds(t3 - t2));
+        theirsChecked.push_back(Seconds(t4 - t3));
     }
-    state.counters["x_libpng"] = Seconds(ours) / Seconds(theirs);
-    state.counters["libpng_ms"] = 1000.0 * Seconds(theirs) / double(runs);
+    const double libpng = MedianOf(theirs);
+    state.counters["x_libpng"] = MedianOf(ours) / libpng;
+    state.counters["x_libpng_checked"] = MedianOf(oursChecked) / MedianOf(theirsChecked);
+    state.counters["libpng_ms"] = 1000.0 * libpng;
     state.counters["file_kB"] = double(file.size()) / 1024.0;
 }
 BENCHMARK_CAPTURE(
-    DecodePng, background_800x600_rgb, [] { return Background(0); }, false)
+    DecodePng, background_800x600_rgb, [] { return Background(0); }, FiltersDefault)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
-    DecodePng, character_400x600_rgba, [] { return Character(0); }, false)
+    DecodePng, character_400x600_rgba, [] { return Character(0); }, FiltersDefault)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
-    DecodePng, buttons_3x200x60_rgba, [] { return ButtonStrip(0); }, false)
+    DecodePng, buttons_3x200x60_rgba, [] { return ButtonStrip(0); }, FiltersDefault)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(
-    DecodePng, palette_800x600, [] { return PalettePicture(0); }, false)
+    DecodePng, palette_800x600, [] { return PalettePicture(0); }, FiltersDefault)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // A palette picture with every row filtered (mostly Paeth): the slowest case for both.
 BENCHMARK_CAPTURE(
-    DecodePng, palette_800x600_all_filters, [] { return PalettePicture(0); }, true)
+    DecodePng, palette_800x600_all_filters, [] { return PalettePicture(0); }, FiltersAll)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Photographs and screenshots: true colour where nearly every row is Paeth or Average.
+BENCHMARK_CAPTURE(
+    DecodePng, photo_800x600_rgb, [] { return Photo(0, false); }, FiltersDefault)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    DecodePng, photo_800x600_rgba, [] { return Photo(1, true); }, FiltersDefault)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    DecodePng, screenshot_800x600_rgb_paeth, [] { return Screenshot(0, false); }, FiltersPaeth)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    DecodePng, screenshot_800x600_rgba_paeth, [] { return Screenshot(1, true); }, FiltersPaeth)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 #ifdef KESTRUNE_HAVE_LIBSPNG
@@ -334,7 +500,8 @@ bool DecodeSpng(const std::string& file)
 
 // Twenty pictures of the kinds a game holds: five backgrounds, five figures, three button
 // strips, two faces, two palette pictures (one with every row filtered), two grey wipe
-// masks and a message box, encoded as libpng-based tools write them.
+// masks and a message box, encoded as libpng-based tools write them; and four photographs
+// and four screenshots, half of each with alpha.
 std::vector<std::string> PictureSet()
 {
     std::vector<std::string> files;
@@ -347,20 +514,25 @@ std::vector<std::string> PictureSet()
     for (uint32_t v = 0; v < 2; ++v)
         files.push_back(Encode(Character(v + 1, 200, 200)));
     files.push_back(Encode(PalettePicture(1)));
-    files.push_back(Encode(PalettePicture(2), true));
+    files.push_back(Encode(PalettePicture(2), FiltersAll));
     for (uint32_t v = 0; v < 2; ++v)
         files.push_back(Encode(WipeMask(v)));
     files.push_back(Encode(MessageBox()));
+    for (uint32_t v = 0; v < 4; ++v)
+        files.push_back(Encode(Photo(v + 2, v % 2 == 1)));
+    for (uint32_t v = 0; v < 4; ++v)
+        files.push_back(Encode(Screenshot(v + 2, v % 2 == 1), FiltersPaeth));
     return files;
 }
 
-// Each picture decoded by us, by libpng and (when present) by libspng in turn; the counters
-// are the geometric means over the pictures of our time divided by theirs.
+// Each picture decoded by us, by libpng and (when present) by libspng in turn, none of the
+// three checking CRCs or Adler-32; the counters are the geometric means over the pictures of
+// our time divided by theirs.
 void DecodePictureSet(benchmark::State& state)
 {
     const std::vector<std::string> files = PictureSet();
     for (const std::string& file : files)
-        if (!DecodeOurs(file) || !DecodeLibpng(file))
+        if (!DecodeOurs(file) || !DecodeLibpng(file, false))
         {
             state.SkipWithError("a picture does not decode");
             return;
@@ -374,7 +546,7 @@ void DecodePictureSet(benchmark::State& state)
             const auto t0 = tClock::now();
             DecodeOurs(files[i]);
             const auto t1 = tClock::now();
-            DecodeLibpng(files[i]);
+            DecodeLibpng(files[i], false);
             const auto t2 = tClock::now();
 #ifdef KESTRUNE_HAVE_LIBSPNG
             DecodeSpng(files[i]);

@@ -1,9 +1,11 @@
 // Growth with the size of the game: indexing one archive of 10, 100,000 and 1,000,000 entries
 // (the time start-up adds), one GOTO to a label at the end of a script of 10, 100,000 and
-// 1,000,000 lines, and one G assignment (which rewrites its flag file) against an L one.
+// 1,000,000 lines, and one G assignment (which rewrites its flag file every time) against an
+// L one.
 // A GOTO or an index that grows faster than its input shows as a per-item time that grows
 // with the argument ("us_per_1k_items" for the index).
 #include "platform/Files.h"
+#include "platform/headless/Headless.h"
 #include "res/Archive.h"
 #include "res/File.h"
 #include "res/SaveFolder.h"
@@ -13,12 +15,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -131,20 +136,42 @@ void GotoGrowth(benchmark::State& state)
 }
 BENCHMARK(GotoGrowth)->Arg(10)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// One assignment to a G variable (its flag file is rewritten) and to an L variable.
+// One assignment to a G variable, whose flag file is rewritten, and one to an L variable. The
+// store paces the flag file's writes (a write within kPacedWriteGapMs of the last one only
+// keeps the newest content), so the clock is moved past that gap before every assignment:
+// each G assignment really writes the file. Counters: the median and the 99th percentile of
+// one assignment, in microseconds.
 void Assignment(benchmark::State& state, const char* name)
 {
     const std::string folder = BenchFolder();
     std::ofstream(folder + "/data/flags.txt", std::ios::binary) << "G1=GlobalSeen\r\nL1=LocalCount\r\n";
+    mPlatform::cHeadlessBackend backend;
+    mPlatform::SetBackend(&backend);
     SetDataFolder((folder + "/data/").c_str());
     SetSaveFolder((folder + "/save/").c_str());
     ClearArchiveIndex();
     LoadVariableDefinitions("flags.txt");
     int32_t value = 0;
+    std::vector<double> times;
     for (auto _ : state)
+    {
+        backend.Advance(kPacedWriteGapMs + 1);
+        const auto t0 = std::chrono::steady_clock::now();
         SetVariable(name, ++value);
+        const auto t1 = std::chrono::steady_clock::now();
+        const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        state.SetIterationTime(us * 1e-6);
+        times.push_back(us);
+    }
+    if (!times.empty())
+    {
+        std::sort(times.begin(), times.end());
+        state.counters["median_us"] = times[times.size() / 2];
+        state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    }
     SetSaveFolder(nullptr);
     SetDataFolder(nullptr);
+    mPlatform::SetBackend(nullptr);
 }
 void AssignG(benchmark::State& state)
 {
@@ -154,7 +181,7 @@ void AssignL(benchmark::State& state)
 {
     Assignment(state, "LocalCount");
 }
-BENCHMARK(AssignG)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(AssignL)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(AssignG)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(AssignL)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace

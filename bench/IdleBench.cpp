@@ -4,6 +4,11 @@
 // changed frames); "free" is the loop that pumps with a 1 ms yield and presents every frame;
 // "Crossfade" keeps the picture changing for the whole wait (a 10 s cross-fade).
 // Counters: cpu_s (processor seconds used) and cpu_pct (of one core over the wall time).
+//
+// The "Sdl" cases run the same waits on the real desktop backend with SDL's dummy video
+// driver (and dummy audio), its own clock and rests: the text wait, and the quiz waiting for
+// an answer (the demo's quiz, measured from the end of its 3 s opening to a close request
+// 10 s later).
 #include "app/Input.h"
 #include "app/Window.h"
 #include "platform/headless/Headless.h"
@@ -11,12 +16,16 @@
 #include "res/Config.h"
 #include "res/File.h"
 #include "res/Log.h"
+#include "spots/Quiz.h"
 #include "stage/Stage.h"
 #include "text/MsgWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -143,5 +152,122 @@ void CrossfadeTextWaitPaced(benchmark::State& state)
 BENCHMARK(IdleTextWaitPaced)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(IdleTextWaitFree)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(CrossfadeTextWaitPaced)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The desktop backend on SDL's dummy drivers, with the demo's data; a thread asks the window
+// to close after closeAfterMs, which ends any wait.
+struct sSdlIdle
+{
+    std::unique_ptr<mPlatform::cBackend> backend;
+    std::filesystem::path log = std::filesystem::temp_directory_path() / "kestrune-idle-sdl-debug.txt";
+
+    bool Open()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SetLogPath(log.c_str());
+        SetDataFolder((std::filesystem::path(KESTRUNE_DEMO_DATA) / "").c_str());
+        ScanArchives();
+        ResetDisplayState();
+        backend.reset(mPlatform::CreateDesktopBackend());
+        mPlatform::SetBackend(backend.get());
+        if (!backend->CreateMainWindow("idle", 800, 600)) return false;
+        InitStage();
+        InitTextWindow();
+        ResetInputState();
+        return true;
+    }
+    ~sSdlIdle()
+    {
+        ShutdownTextWindow();
+        ShutdownStage();
+        ResetInputState();
+        ResetDisplayState();
+        mPlatform::SetBackend(nullptr);
+        backend.reset();
+        ClearArchiveIndex();
+        SetDataFolder(nullptr);
+        SetLogPath(nullptr);
+        std::error_code ec;
+        std::filesystem::remove(log, ec);
+    }
+};
+
+// Processor time of the calling process between two moments of a wait: a watcher thread notes
+// it at fromMs and at toMs after the start and then asks the window to close.
+struct sWatch
+{
+    std::atomic<bool> stop{false};
+    double cpuFrom = 0, cpuTo = 0;
+    std::thread thread;
+    void Start(mPlatform::cBackend& backend, uint32_t fromMs, uint32_t toMs)
+    {
+        thread = std::thread(
+            [this, &backend, fromMs, toMs]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(fromMs));
+                cpuFrom = CpuSeconds();
+                std::this_thread::sleep_for(std::chrono::milliseconds(toMs - fromMs));
+                cpuTo = CpuSeconds();
+                backend.PostCloseRequest();
+            });
+    }
+    void Join()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+void TextWaitSdl(benchmark::State& state)
+{
+    sSdlIdle idle;
+    if (!idle.Open())
+    {
+        state.SkipWithError("no window on the dummy driver");
+        return;
+    }
+    LoadLayer(0, "bg_sky.png");
+    gConfig.textSpeed = 10;
+    // The way frames go, while the window is there (the close request ends it).
+    state.SetLabel(idle.backend->PresentationInfo());
+    double cpu = 0, wall = 0;
+    for (auto _ : state)
+    {
+        ResetInputState();
+        sWatch watch;
+        watch.Start(*idle.backend, 2000, 10000);
+        ShowTextLine("Kei:A line that waits for the reader to click.");
+        watch.Join();
+        cpu += watch.cpuTo - watch.cpuFrom;
+        wall += 8.0;
+    }
+    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+}
+BENCHMARK(TextWaitSdl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void QuizWaitSdl(benchmark::State& state)
+{
+    sSdlIdle idle;
+    if (!idle.Open())
+    {
+        state.SkipWithError("no window on the dummy driver");
+        return;
+    }
+    state.SetLabel(idle.backend->PresentationInfo());
+    double cpu = 0, wall = 0;
+    for (auto _ : state)
+    {
+        ResetInputState();
+        sWatch watch;
+        // The opening takes 3 s; the answer wait follows.
+        watch.Start(*idle.backend, 4000, 14000);
+        gQuiz.Play("aoi", 1, 3);
+        watch.Join();
+        cpu += watch.cpuTo - watch.cpuFrom;
+        wall += 10.0;
+    }
+    gQuiz.Reset();
+    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+}
+BENCHMARK(QuizWaitSdl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

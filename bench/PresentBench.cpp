@@ -1,15 +1,17 @@
-// Presentation speed: one frame handed to the desktop window (texture update and present,
-// vertical sync off) against a memcpy of the frame's 1,440,000 bytes, and the conversion of a
-// frame into a 16- or 32-bit exclusive-mode surface against the same memcpy. Each benchmark
-// times its reference in the same run and reports the ratio as a counter ("x_memcpy").
-// Without a display the window comes from SDL's dummy video driver; the label names the driver
-// and renderer used. Nothing here fails.
+// Presentation speed: one frame handed to the desktop window (vertical sync off), after a
+// change of the whole frame or of one typed glyph, against a memcpy of the frame's 1,440,000
+// bytes; and the conversion of a frame into a 16-, 24- or 32-bit exclusive-mode surface
+// against the same memcpy. The memcpy yardstick takes turns with the operation and meets the
+// caches as it does (HotMemcpy.h); the ratio is the counter "x_memcpy". Without a display the
+// window comes from SDL's dummy video driver; the label names the driver and renderer used.
+// Nothing here fails.
 #include "app/Window.h"
 #include "platform/Backend.h"
 
+#include "HotMemcpy.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,28 +19,7 @@
 
 namespace
 {
-using tClock = std::chrono::steady_clock;
 constexpr size_t kFrameBytes = 800 * 600 * 3;
-
-double Seconds(tClock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-void ReportAgainstMemcpy(benchmark::State& state, tClock::duration ours, int64_t runs)
-{
-    std::vector<uint8_t> from(kFrameBytes, 1), to(kFrameBytes);
-    const auto t0 = tClock::now();
-    for (int64_t i = 0; i < runs; ++i)
-    {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    const auto t1 = tClock::now();
-    state.counters["x_memcpy"] = Seconds(ours) / Seconds(t1 - t0);
-    state.counters["memcpy_us"] = 1e6 * Seconds(t1 - t0) / double(runs);
-}
 
 std::vector<uint8_t> TestFrame()
 {
@@ -60,7 +41,32 @@ std::unique_ptr<mPlatform::cBackend> OpenWindow()
     return nullptr;
 }
 
-void PresentWindowed(benchmark::State& state)
+// What changes between two frames: every pixel (a cross-fade, a wipe, a new scene), or one
+// glyph of typed text (28 x 28 pixels at the pen of the message box). The benchmark presents
+// two frames by turns that differ by just that.
+enum eChange
+{
+    ChangeWholeFrame,
+    ChangeGlyph,
+};
+
+std::vector<uint8_t> ChangedFrame(const std::vector<uint8_t>& frame, eChange change)
+{
+    std::vector<uint8_t> other = frame;
+    if (change == ChangeWholeFrame)
+    {
+        for (uint8_t& b : other)
+            b = uint8_t(b + 3);
+        return other;
+    }
+    const size_t x = 320, y = 430;
+    for (size_t row = 0; row < 28; ++row)
+        for (size_t col = 0; col < 28 * 3; ++col)
+            other[(y + row) * 2400 + x * 3 + col] ^= 0x55;
+    return other;
+}
+
+void PresentWindowed(benchmark::State& state, eChange change)
 {
     std::unique_ptr<mPlatform::cBackend> backend = OpenWindow();
     if (!backend)
@@ -69,43 +75,39 @@ void PresentWindowed(benchmark::State& state)
         return;
     }
     backend->SetVerticalSync(false);
-    std::vector<uint8_t> frame = TestFrame();
+    const std::vector<uint8_t> frames[2] = {TestFrame(), ChangedFrame(TestFrame(), change)};
+    // The memcpy yardstick writes a frame-sized buffer of its own.
+    std::vector<uint8_t> yardstick(kFrameBytes);
     mPlatform::sEvent ev;
-    int64_t runs = 0;
-    const auto t0 = tClock::now();
-    for (auto _ : state)
-    {
-        frame[runs % kFrameBytes] ^= 1; // a frame that changes, as in the program
-        backend->PresentFrame(frame.data(), 800, 600, 2400);
-        ++runs;
-    }
-    const auto t1 = tClock::now();
-    while (backend->PollEvent(ev))
-    {
-    }
-    ReportAgainstMemcpy(state, t1 - t0, runs);
+    int64_t run = 0;
+    backend->PresentFrame(frames[1].data(), 800, 600, 2400);
+    mBench::RunAgainstHotMemcpy(state, yardstick.data(), kFrameBytes,
+                                [&]
+                                {
+                                    backend->PresentFrame(frames[run++ % 2].data(), 800, 600, 2400);
+                                    while (backend->PollEvent(ev))
+                                    {
+                                    }
+                                });
+    // The share of the frame's pixels one present put on the screen.
+    state.counters["presented_pct"] = 100.0 * double(backend->PixelsPresented()) / (800.0 * 600.0);
     // Which way the frame really went: driver, renderer, software or accelerated, vsync.
     state.SetLabel(backend->PresentationInfo());
 }
-BENCHMARK(PresentWindowed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PresentWindowed, whole_frame, ChangeWholeFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PresentWindowed, typing_glyph, ChangeGlyph)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void ConvertForSurface(benchmark::State& state)
 {
     const int32_t depth = int32_t(state.range(0));
     std::vector<uint8_t> frame = TestFrame();
     std::vector<uint8_t> surface(size_t(800) * 4 * 600);
-    int64_t runs = 0;
-    const auto t0 = tClock::now();
-    for (auto _ : state)
-    {
-        ConvertFrame(frame.data(), surface.data(), 800 * (depth / 8), depth);
-        benchmark::DoNotOptimize(surface.data());
-        benchmark::ClobberMemory();
-        ++runs;
-    }
-    const auto t1 = tClock::now();
-    ReportAgainstMemcpy(state, t1 - t0, runs);
+    mBench::RunAgainstHotMemcpy(state, surface.data(), kFrameBytes,
+                                [&]
+                                { ConvertFrame(frame.data(), surface.data(), 800 * (depth / 8), depth); });
 }
-BENCHMARK(ConvertForSurface)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConvertForSurface)->Arg(16)->Arg(24)->Arg(32)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

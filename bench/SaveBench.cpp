@@ -110,3 +110,41 @@ void BM_LoadFromSlot(benchmark::State& state)
 
 BENCHMARK(BM_SaveToSlot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromSlot)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+// The save folder's share of start-up with 20,000 files of the player's beside the game's own
+// (a screenshot folder, say): the steps start-up takes on the folder, against the same steps on
+// a folder that holds only the game's files. "extra_ms" is what the other files add.
+void BM_StartupWithCrowdedSaveFolder(benchmark::State& state)
+{
+    sBenchGame game;
+    auto startupSteps = [] { InitSaveSlots(); };
+    SaveToSlot(1);
+    const std::filesystem::path crowded = game.root / "crowded";
+    std::filesystem::create_directories(crowded);
+    std::filesystem::copy(game.root / "save", crowded, std::filesystem::copy_options::recursive);
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(crowded / ("shot" + std::to_string(i) + ".png")) << "x";
+    const std::string plain = (game.root / "save/").string(), busy = crowded.string() + "/";
+    tClock::duration withFiles{}, without{};
+    for (auto _ : state)
+    {
+        SetSaveFolder(busy.c_str());
+        const tClock::time_point t0 = tClock::now();
+        startupSteps();
+        const tClock::time_point t1 = tClock::now();
+        SetSaveFolder(plain.c_str());
+        const tClock::time_point t2 = tClock::now();
+        startupSteps();
+        const tClock::time_point t3 = tClock::now();
+        withFiles += t1 - t0;
+        without += t3 - t2;
+    }
+    const double n = double(state.iterations());
+    state.counters["crowded_ms"] = Seconds(withFiles) * 1000.0 / n;
+    state.counters["extra_ms"] = (Seconds(withFiles) - Seconds(without)) * 1000.0 / n;
+}
+} // namespace
+
+BENCHMARK(BM_StartupWithCrowdedSaveFolder)->Unit(benchmark::kMillisecond);

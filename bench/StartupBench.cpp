@@ -5,6 +5,12 @@
 // glyph, the first picture, and the first present. Each step is a counter in milliseconds
 // ("*_ms"); "first_frame_ms" adds them up. Under Xvfb this is the real window; without a
 // display SDL's dummy driver stands in. The label names the driver and renderer.
+//
+// StartupFromOutside times the whole thing as the player meets it: the real program started
+// with the dummy video and audio drivers, from the moment before it is spawned to its first
+// presented frame with a picture in it (a probe loaded into it notes that frame, its peak
+// resident memory and the shared objects it maps, and ends it). Counters: the median, least
+// and most of the runs in ms, peak_rss_MB and shared_objects.
 #include "app/Input.h"
 #include "app/ProductInfo.h"
 #include "app/Window.h"
@@ -22,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -34,6 +41,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <x86intrin.h>
@@ -200,5 +209,93 @@ void StartupSteps(benchmark::State& state)
     std::filesystem::remove(log, ec);
 }
 BENCHMARK(StartupSteps)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef KESTRUNE_PROBE
+struct sFirstFrame
+{
+    double ms = -1;
+    double peakMb = 0;
+    int objects = 0;
+};
+
+// Spawns the program with the probe and waits for its report; a program that reports
+// nothing within ten seconds is stopped and gives ms < 0.
+sFirstFrame SpawnToFirstFrame()
+{
+    sFirstFrame out;
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return out;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(pipeFd[0]);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("LD_PRELOAD", KESTRUNE_PROBE, 1);
+        setenv("KESTRUNE_PROBE_FD", std::to_string(pipeFd[1]).c_str(), 1);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) dup2(devNull, 1), dup2(devNull, 2);
+        const std::string dir = std::filesystem::path(KESTRUNE_BIN).parent_path().string();
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        execl(KESTRUNE_BIN, KESTRUNE_BIN, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    if (pid < 0)
+    {
+        close(pipeFd[0]);
+        return out;
+    }
+    std::atomic<bool> done{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done) kill(pid, SIGKILL);
+        });
+    FILE* in = fdopen(pipeFd[0], "r");
+    long long ns = 0;
+    long peakKb = 0, objects = 0;
+    if (in && std::fscanf(in, "%lld %ld %ld", &ns, &peakKb, &objects) == 3)
+    {
+        out.ms = double(ns - (long long)start.tv_sec * 1000000000LL - start.tv_nsec) / 1e6;
+        out.peakMb = double(peakKb) / 1024.0;
+        out.objects = int(objects);
+    }
+    done = true;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    watchdog.join();
+    if (in) fclose(in);
+    return out;
+}
+
+void StartupFromOutside(benchmark::State& state)
+{
+    std::vector<double> times;
+    sFirstFrame last;
+    for (auto _ : state)
+    {
+        last = SpawnToFirstFrame();
+        if (last.ms < 0)
+        {
+            state.SkipWithError("the program showed no first frame (is it built?)");
+            return;
+        }
+        state.SetIterationTime(last.ms / 1000.0);
+        times.push_back(last.ms);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["min_ms"] = times.front();
+    state.counters["max_ms"] = times.back();
+    state.counters["peak_rss_MB"] = last.peakMb;
+    state.counters["shared_objects"] = last.objects;
+}
+BENCHMARK(StartupFromOutside)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

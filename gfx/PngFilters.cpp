@@ -181,6 +181,99 @@ template <int bpp> void PaethPixels(const uint8_t* raw, uint8_t* out, const uint
         StorePixel<bpp>(out + i, a);
     }
 }
+
+// Paeth with SSE4.1. The terms that do not depend on the left neighbour a are worked out
+// beside the chain from one pixel to the next (b - c, pa, x + b, x + c), and the chain
+// itself is a few compares and two selects between x + a, x + b and x + c.
+#define TARGET_SSE41 __attribute__((target("sse4.1")))
+
+TARGET_SSE41 inline __m128i PaethChain(__m128i a, __m128i b, __m128i c, __m128i x)
+{
+    const __m128i bmc = _mm_sub_epi16(b, c);
+    const __m128i pa = _mm_abs_epi16(bmc);
+    const __m128i d = _mm_sub_epi16(a, c);
+    const __m128i pb = _mm_abs_epi16(d);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(d, bmc));
+    const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+    const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    // Bytes in 16-bit lanes whose high bytes are zero: a byte add wraps each sum as PNG does.
+    const __m128i bc = _mm_blendv_epi8(_mm_add_epi8(x, b), _mm_add_epi8(x, c), notB);
+    return _mm_blendv_epi8(_mm_add_epi8(x, a), bc, notA);
+}
+
+// A pixel's bytes gathered in a general register: a copy of three bytes through memory would
+// stall the vector load that follows it.
+template <int bpp> TARGET_SSE41 inline __m128i LoadPixel41(const uint8_t* p)
+{
+    uint32_t v;
+    if (bpp == 4)
+        std::memcpy(&v, p, 4);
+    else
+    {
+        uint16_t low;
+        std::memcpy(&low, p, 2);
+        v = uint32_t(low) | uint32_t(p[2]) << 16;
+    }
+    return _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(v)));
+}
+
+template <int bpp>
+TARGET_SSE41 void PaethPixels41(const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes)
+{
+    __m128i a = _mm_setzero_si128();
+    __m128i c = _mm_setzero_si128();
+    for (size_t i = 0; i < rowBytes; i += bpp)
+    {
+        const __m128i b = LoadPixel41<bpp>(prev + i);
+        a = PaethChain(a, b, c, LoadPixel41<bpp>(raw + i));
+        c = b;
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+        std::memcpy(out + i, &bytes, bpp);
+    }
+}
+
+// Two Paeth rows at once: a pixel of the second row needs the first row's pixel above and
+// above-left, so the second row runs one pixel behind the first. One register carries both
+// chains, the first row's pixel i in its low half and the second row's pixel i - 1 in its
+// high half; the steps before the first and after the last pixel of each row compute on
+// zeros and are not stored.
+template <int bpp>
+TARGET_SSE41 void PaethRowPair41(const uint8_t* rawA, const uint8_t* rawB, uint8_t* outA, uint8_t* outB,
+                                 const uint8_t* prev, size_t pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;         // first row's pixel i - 1, second row's pixel i - 2
+    __m128i aboveLeft = zero; // the row above, pixel i - 1
+    __m128i leftOfA = zero;   // first row's pixel i - 2 (above-left for the second row)
+    for (size_t i = 0; i <= pixels; ++i)
+    {
+        const __m128i above = i < pixels ? LoadPixel41<bpp>(prev + i * bpp) : zero;
+        const __m128i xA = i < pixels ? LoadPixel41<bpp>(rawA + i * bpp) : zero;
+        const __m128i xB = i > 0 ? LoadPixel41<bpp>(rawB + (i - 1) * bpp) : zero;
+        const __m128i b = _mm_unpacklo_epi64(above, a);
+        const __m128i c = _mm_unpacklo_epi64(aboveLeft, leftOfA);
+        const __m128i result = PaethChain(a, b, c, _mm_unpacklo_epi64(xA, xB));
+        const __m128i packed = _mm_packus_epi16(result, result);
+        if (i < pixels)
+        {
+            const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(packed));
+            std::memcpy(outA + i * bpp, &bytes, bpp);
+        }
+        if (i > 0)
+        {
+            const uint32_t bytes = uint32_t(_mm_extract_epi32(packed, 1));
+            std::memcpy(outB + (i - 1) * bpp, &bytes, bpp);
+        }
+        aboveLeft = above;
+        leftOfA = a;
+        a = result;
+    }
+}
+
+bool HasSse41()
+{
+    return HasCpuFeature(eCpuFeature::Sse41);
+}
 #endif
 } // namespace
 
@@ -274,7 +367,11 @@ void UnfilterRow(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t
             three ? AveragePixels<3>(raw, out, prev, rowBytes) : AveragePixels<4>(raw, out, prev, rowBytes);
             return;
         case FilterPaeth:
-            three ? PaethPixels<3>(raw, out, prev, rowBytes) : PaethPixels<4>(raw, out, prev, rowBytes);
+            if (HasSse41())
+                three ? PaethPixels41<3>(raw, out, prev, rowBytes)
+                      : PaethPixels41<4>(raw, out, prev, rowBytes);
+            else
+                three ? PaethPixels<3>(raw, out, prev, rowBytes) : PaethPixels<4>(raw, out, prev, rowBytes);
             return;
         default:
             break;
@@ -282,6 +379,25 @@ void UnfilterRow(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t
     }
 #endif
     UnfilterRowScalar(filter, raw, out, prev, rowBytes, bytesPerPixel);
+}
+
+bool UnfilterPaethRowPair(const uint8_t* rawA, const uint8_t* rawB, uint8_t* outA, uint8_t* outB,
+                          const uint8_t* prev, size_t rowBytes, int bytesPerPixel)
+{
+#if KESTRUNE_PNG_X86 && defined(__SSE2__)
+    if (!prev || (bytesPerPixel != 3 && bytesPerPixel != 4) || rowBytes % size_t(bytesPerPixel) != 0 ||
+        !HasSse41())
+        return false;
+    const size_t pixels = rowBytes / size_t(bytesPerPixel);
+    if (bytesPerPixel == 3)
+        PaethRowPair41<3>(rawA, rawB, outA, outB, prev, pixels);
+    else
+        PaethRowPair41<4>(rawA, rawB, outA, outB, prev, pixels);
+    return true;
+#else
+    (void)rawA, (void)rawB, (void)outA, (void)outB, (void)prev, (void)rowBytes, (void)bytesPerPixel;
+    return false;
+#endif
 }
 
 namespace

@@ -19,6 +19,13 @@ void UnfilterRow(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t
 void UnfilterRowScalar(uint8_t filter, const uint8_t* raw, uint8_t* out, const uint8_t* prev, size_t rowBytes,
                        int bytesPerPixel);
 
+// Undoes the Paeth filter of two rows in a row at once (rawA's row above rawB's, outB the
+// row after outA, prev the reconstructed row above outA), as two UnfilterRow calls would;
+// for 3- and 4-byte pixels on processors with SSE4.1. False, with nothing written, where it
+// does not apply: the caller then takes the rows one by one.
+bool UnfilterPaethRowPair(const uint8_t* rawA, const uint8_t* rawB, uint8_t* outA, uint8_t* outB,
+                          const uint8_t* prev, size_t rowBytes, int bytesPerPixel);
+
 // Which instructions a reordering may use.
 enum class eReorderUnit
 {

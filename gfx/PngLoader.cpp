@@ -262,6 +262,18 @@ bool cPngLoader::Decode(uint8_t* pixels)
     {
         uint8_t* out = pixels + size_t(y) * rowBytes;
         const uint8_t* prev = y > 0 ? out - rowBytes : nullptr;
+        // Two Paeth rows in a row run side by side, the second a pixel behind the first.
+        const uint8_t* next = row + rowBytes + 1;
+        if (y + 1 < height && row[0] == 4 && next[0] == 4 &&
+            mPngFilters::UnfilterPaethRowPair(row + 1, next + 1, out, out + rowBytes, prev, rowBytes,
+                                              bytesPerPixel))
+        {
+            mPngFilters::ReorderPixels(out - rowBytes, width, bytesPerPixel, unit);
+            mPngFilters::ReorderPixels(out, width, bytesPerPixel, unit);
+            ++y;
+            row = next;
+            continue;
+        }
         mPngFilters::UnfilterRow(row[0], row + 1, out, prev, rowBytes, bytesPerPixel);
         // The row above is no longer needed as a predictor, so it takes the sprite's
         // byte order now while it is still in the cache.

@@ -283,6 +283,9 @@ class cBackend
     // Shows a popup menu at (x, y) in frame pixels and returns after it closes; a chosen item
     // arrives later as a MenuItem event. False when no menu can be shown.
     virtual bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) = 0;
+    // False when the toolkit of the menu and the dialogs cannot be had at all (its module or
+    // its libraries are missing), as against a menu that could not be shown this once.
+    virtual bool MenusInstalled() { return true; }
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;
@@ -307,6 +310,9 @@ class cBackend
     virtual int32_t RefreshRate() { return 60; }
     // The video driver and renderer presentation goes through, for reports and benchmarks.
     virtual std::string PresentationInfo() { return "none"; }
+    // How many pixels the last PresentFrame put on the screen (only what changed goes out);
+    // 0 from backends that do not count.
+    virtual uint64_t PixelsPresented() const { return 0; }
 
     // A modal system message box over the main window with Yes and No buttons; texts are
     // UTF-8. yes receives the answer. False when no box could be shown.

@@ -172,9 +172,9 @@ void ReadGame()
 void RunGame()
 {
     mPlatform::SetDisplayLostHandler(SaveOnDisplayLost);
+    // Only one instance runs from here on: reading the slots also sweeps what a killed one
+    // left half-written.
     InitSaveSlots();
-    // Only one instance runs from here on: what a killed one left half-written goes.
-    RemoveStaleTemporaries();
     LoadConfig();
     LoadWindowSettings();
     LoadReadLines();

@@ -152,6 +152,7 @@ enum class eCpuFeature
 {
     Sse2,
     Ssse3,
+    Sse41,
     Avx2,
 };
 
@@ -160,6 +161,7 @@ inline bool HasCpuFeature(eCpuFeature feature)
 #if defined(__x86_64__) || defined(__i386__)
     static const bool sse2 = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    static const bool sse41 = __builtin_cpu_supports("sse4.1");
     static const bool avx2 = __builtin_cpu_supports("avx2");
     switch (feature)
     {
@@ -167,6 +169,8 @@ inline bool HasCpuFeature(eCpuFeature feature)
         return sse2;
     case eCpuFeature::Ssse3:
         return ssse3;
+    case eCpuFeature::Sse41:
+        return sse41;
     case eCpuFeature::Avx2:
         return avx2;
     }

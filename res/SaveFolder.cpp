@@ -34,9 +34,12 @@ bool IsPlainName(const char* name)
 }
 
 // A temporary file of the store's replacing write: one of the store's own names, ".tmp" and
-// six characters. Files the player put in the folder are never matched.
+// six characters; or one of a slot's save ("savedata." with three characters, ".tmp" and
+// anything after it). Files the player put in the folder are never matched.
 bool IsStoreTemporary(const std::string& name)
 {
+    if (name.size() > 16 && name.compare(0, 9, "savedata.") == 0 && name.compare(12, 4, ".tmp") == 0)
+        return true;
     const size_t tmp = name.rfind(".tmp");
     if (tmp == std::string::npos || name.size() != tmp + 10) return false;
     const std::string base = name.substr(0, tmp);

@@ -134,22 +134,6 @@ bool RootScriptOpens(const uint8_t* body)
     return probe.Open("script", name);
 }
 
-// A save killed while writing leaves its temporary file "savedata.NNN.tmpXXXXXX" beside the
-// slot; the slot itself is whole (the old file or the new one), so the leftover goes.
-void SweepInterruptedSaves()
-{
-    std::vector<mPlatform::sDirEntry> entries;
-    if (!mPlatform::ListDirectory(SaveFolder(), entries)) return;
-    for (const mPlatform::sDirEntry& entry : entries)
-    {
-        const std::string& name = entry.name;
-        if (entry.isDirectory || name.size() <= 16 || name.compare(0, 9, "savedata.") != 0 ||
-            name.compare(12, 4, ".tmp") != 0)
-            continue;
-        mPlatform::RemoveFile((std::string(SaveFolder()) + name).c_str());
-    }
-}
-
 } // namespace
 
 void SlotFileName(int32_t slot, char (&name)[16])
@@ -165,7 +149,10 @@ void InitSaveSlots()
 
 void ReadSlotHeaders()
 {
-    SweepInterruptedSaves();
+    // A save killed while writing leaves its temporary file "savedata.NNN.tmpXXXXXX" beside
+    // the slot; the slot itself is whole (the old file or the new one), so the leftover goes,
+    // with those of the folder's other files, in the one listing of the folder start-up takes.
+    RemoveStaleTemporaries();
     for (int slot = 0; slot < kSlotCount; ++slot)
     {
         char name[16];

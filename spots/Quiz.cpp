@@ -15,6 +15,7 @@
 #include "spots/SpotTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -54,6 +55,13 @@ constexpr int32_t kButtonX = 224, kButtonY = 400, kRowStep = 40;
 constexpr int32_t kMarkY = 360;
 constexpr int32_t kListStripWidth = 550, kListStripHeight = 20, kListBottomStripY = 560;
 constexpr size_t kFaceNameLimit = 259;
+
+// Which of the gauge's 24 steps the elapsed time of total shows.
+int32_t GaugeStep(int32_t elapsed, int32_t total)
+{
+    const int32_t a = int32_t(int64_t(elapsed) * kGaugeWidth / total);
+    return a * kGaugeSteps / kGaugeWidth;
+}
 
 // A question file's line: question and right-answer lines keep 999 bytes, wrong answers 99.
 constexpr uint32_t kLineCapacity = 1000;
@@ -237,9 +245,7 @@ uint32_t cQuiz::Elapsed() const
 void cQuiz::DrawGauge(int32_t elapsed, int32_t total)
 {
     // 24 steps of 30.5 pixels; the fill shrinks from the left as the time goes.
-    const int32_t a = int32_t(int64_t(elapsed) * kGaugeWidth / total);
-    const int32_t k = a * kGaugeSteps / kGaugeWidth;
-    const int32_t px = k * kGaugeWidth / kGaugeSteps;
+    const int32_t px = GaugeStep(elapsed, total) * kGaugeWidth / kGaugeSteps;
     Draw(gScreenCanvas, images[kGaugeBack], kGaugeX, kGaugeY);
     DrawRect(gScreenCanvas, images[kGaugeFill], kGaugeX + px, kGaugeY, kGaugeFillWidth - px, kGaugeFillHeight,
              px, 0);
@@ -306,26 +312,40 @@ void cQuiz::ReadQuestionAloud()
     TakeFocusSilently(LiveFocusLabel());
 }
 
+void cQuiz::DrawWaitFrame()
+{
+    ClearFrame(gScreenCanvas);
+    Draw(gScreenCanvas, images[kBackground], 0, 0);
+    DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
+    DrawLiveSpotTables();
+    Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
+    // The panel goes behind the face here too, or it would flicker between the answer wait and
+    // the pictures before and after it.
+    DrawPanelAndListFrame();
+    Draw(gScreenCanvas, images[kFaceAsking], kFaceX, kFaceY);
+    Draw(gScreenCanvas, images[kQuestionText], kTextX, kTextY);
+    Draw(gScreenCanvas, images[kAnswerText], AnswersX(), kAnswersY);
+    Draw(gScreenCanvas, images[kBoxOverlay], kFaceX, kFaceY);
+    Present();
+}
+
 bool cQuiz::WaitAnswer(int32_t& answer)
 {
     answer = 0;
     waiting = true;
+    // The picture changes only when the gauge takes a step (every five seconds) or input
+    // moves the marks; between those the loop rests instead of drawing the same frame again.
+    InvalidateFrame();
+    int32_t shownStep = -1;
     while (PumpMessages(AccelScreen, true))
     {
         if (Elapsed() > kTimeLimitMs) break;
-        ClearFrame(gScreenCanvas);
-        Draw(gScreenCanvas, images[kBackground], 0, 0);
-        DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
-        DrawLiveSpotTables();
-        Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
-        // The panel goes behind the face here too, or it would flicker between the answer
-        // wait and the pictures before and after it.
-        DrawPanelAndListFrame();
-        Draw(gScreenCanvas, images[kFaceAsking], kFaceX, kFaceY);
-        Draw(gScreenCanvas, images[kQuestionText], kTextX, kTextY);
-        Draw(gScreenCanvas, images[kAnswerText], AnswersX(), kAnswersY);
-        Draw(gScreenCanvas, images[kBoxOverlay], kFaceX, kFaceY);
-        Present();
+        const int32_t step = GaugeStep(int32_t(Elapsed()), int32_t(kTimeLimitMs));
+        if (FrameDue(step != shownStep))
+        {
+            shownStep = step;
+            DrawWaitFrame();
+        }
         if (gInput.action == ActionDecide)
         {
             int32_t id = gInput.actionValue;
@@ -344,7 +364,9 @@ bool cQuiz::WaitAnswer(int32_t& answer)
         }
         else
         {
-            // Cancel and the system menu keys do nothing here.
+            // Cancel and the system menu keys do nothing here; the cursor keys move the marks,
+            // which the next frame shows.
+            if (gInput.action != 0) InvalidateFrame();
             NavigateLiveSpots(gInput.action);
             ClearInput();
         }
@@ -410,11 +432,18 @@ bool cQuiz::RunAttempt()
     images[kAnswerText].Clear();
 
     const uint32_t openedAt = mPlatform::GetTicks();
+    // The gauge fills in steps during the first half of the opening and then stands still:
+    // a frame is drawn when it takes a step or input asks for one.
+    InvalidateFrame();
+    int32_t shownStep = INT32_MIN;
     for (;;)
     {
         const uint32_t elapsed = mPlatform::GetTicks() - openedAt;
         if (elapsed >= kOpeningMs) break;
         if (!PumpMessages(AccelScreen, false)) return false;
+        const int32_t step = GaugeStep(kOpeningFillMs - int32_t(elapsed), kOpeningFillMs);
+        if (!FrameDue(step != shownStep)) continue;
+        shownStep = step;
         ClearFrame(gScreenCanvas);
         Draw(gScreenCanvas, images[kBackground], 0, 0);
         DrawGauge(kOpeningFillMs - int32_t(elapsed), kOpeningFillMs);

@@ -76,6 +76,8 @@ class cQuiz
     // The panel behind the face and the strips above and below the answer list, all cut
     // from the message box so that its four rounded corners frame them.
     void DrawPanelAndListFrame();
+    // One frame of the answer wait, drawn whole and presented.
+    void DrawWaitFrame();
     void ShowQuestion();
     // Self-voicing: the question and its four answers, each answer spot labelled with its text.
     void ReadQuestionAloud();

@@ -4,6 +4,7 @@
 #include "app/Window.h"
 #include "gfx/Frame.h"
 #include "gfx/Mask.h"
+#include "gfx/WipeKernels.h"
 #include "platform/Backend.h"
 #include "res/Config.h"
 #include "stage/Stage.h"
@@ -27,13 +28,8 @@ bool HaveCanvases(bool withSnapshot)
 // Pixels whose mask level lies below p / 4 take the new picture; the rest stay as they are.
 void HardWipeStep(const uint8_t* mask, int32_t p)
 {
-    const int32_t limit = p / 4;
-    uint8_t* screen = gScreenCanvas.header.pixels;
-    const uint8_t* stage = gStageCanvas.header.pixels;
-    for (size_t i = 0; i < kPixelCount; ++i)
-    {
-        if (mask[i] < limit) std::memcpy(screen + i * 3, stage + i * 3, 3);
-    }
+    mWipeKernels::HardWipeStep(gScreenCanvas.header.pixels, gStageCanvas.header.pixels, mask, kPixelCount,
+                               p / 4);
 }
 
 // A band of 256 mask levels blends from the old picture (snapshot) to the new one; levels
@@ -42,29 +38,8 @@ void SoftWipeStep(const uint8_t* mask, int32_t p)
 {
     const int32_t diff = p - 512;
     const int32_t t = diff >= 0 ? diff / 2 : -((-diff + 1) / 2); // rounded toward minus infinity
-    uint8_t* screen = gScreenCanvas.header.pixels;
-    const uint8_t* stage = gStageCanvas.header.pixels;
-    const uint8_t* snapshot = gSnapshotCanvas.header.pixels;
-    for (size_t i = 0; i < kPixelCount; ++i)
-    {
-        const int32_t m = mask[i];
-        uint8_t* out = screen + i * 3;
-        const uint8_t* s = stage + i * 3;
-        const uint8_t* o = snapshot + i * 3;
-        if (m <= t)
-        {
-            std::memcpy(out, s, 3);
-            continue;
-        }
-        const int32_t w = m - t;
-        if (w >= 256)
-        {
-            std::memcpy(out, o, 3);
-            continue;
-        }
-        for (int c = 0; c < 3; ++c)
-            out[c] = uint8_t(((255 - w) * s[c] + w * o[c]) >> 8);
-    }
+    mWipeKernels::SoftWipeStep(gScreenCanvas.header.pixels, gStageCanvas.header.pixels,
+                               gSnapshotCanvas.header.pixels, mask, kPixelCount, t);
 }
 
 } // namespace

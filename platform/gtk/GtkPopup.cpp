@@ -1,5 +1,4 @@
 #include "platform/gtk/GtkPopup.h"
-#include "platform/sdl/SdlBackend.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -113,9 +112,6 @@ bool StartGtk()
     gdk_set_allowed_backends("x11");
     gtk_disable_setlocale();
     gStarted = gtk_init_check(nullptr, nullptr) != FALSE;
-    // GDK takes over Xlib's handler of a lost connection (it exits at once): the program's
-    // own comes back, so that the game is saved and the music thread ends first.
-    if (gStarted) mPlatform::WatchDisplayConnection();
     return gStarted;
 }
 

@@ -145,7 +145,12 @@ bool ListDirectory(const char* path, std::vector<sDirEntry>& out)
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         sDirEntry entry;
         entry.name = e->d_name;
-        entry.isDirectory = IsDirectory((base + e->d_name).c_str());
+        // The entry's type comes with its name on most file systems; only where it does not,
+        // and for links (whose target decides), does the entry cost a stat of its own.
+        if (e->d_type == DT_DIR)
+            entry.isDirectory = true;
+        else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)
+            entry.isDirectory = IsDirectory((base + e->d_name).c_str());
         out.push_back(std::move(entry));
     }
     ::closedir(dir);

@@ -84,7 +84,9 @@ cSdlBackend::~cSdlBackend()
     CloseAudio();
     DestroyWindowObjects();
     if (joystick) SDL_JoystickClose(joystick);
-    SDL_Quit();
+    // Everything but the audio device, which stays for the process's end: closing it would
+    // only wait for its thread's sleep (see CloseAudio).
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO);
 }
 
 uint32_t cSdlBackend::GetTicks()
@@ -332,6 +334,8 @@ void cSdlBackend::DestroyWindowObjects()
     if (frameSurface) SDL_FreeSurface(frameSurface);
     frameSurface = nullptr;
     windowSurface = false;
+    shownCurrent = false;
+    shownSurface = nullptr;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     // Destroying a window in an exclusive mode gives the desktop its own mode back.

@@ -6,6 +6,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Letterbox.h"
+#include "platform/video/ChangedRows.h"
 
 #include <SDL.h>
 
@@ -45,6 +46,7 @@ class cSdlBackend : public cBackend
     // Presentation and full screen
     int32_t RefreshRate() override;
     std::string PresentationInfo() override;
+    uint64_t PixelsPresented() const override { return pixelsPresented; }
     void PresentFrame(const uint8_t* bgr, int width, int height, int pitch) override;
     uint32_t FullScreenModes(int width, int height) override;
     bool EnterFullScreen(int depth) override;
@@ -74,6 +76,7 @@ class cSdlBackend : public cBackend
 
     // Dialogs, menus and message boxes
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override;
+    bool MenusInstalled() override;
     static bool PumpWhileDialog(void*);
     eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override;
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;
@@ -103,7 +106,9 @@ class cSdlBackend : public cBackend
     bool Translate(const SDL_Event& e, sEvent& ev);
     static void AudioCallback(void* userdata, Uint8* stream, int length);
 
-    SDL_AudioDeviceID audioDevice = 0;
+    SDL_AudioDeviceID audioDevice = 0;         // open from the first OpenAudio to the process's end
+    bool audioOpen = false;                    // the device has the mixer and plays
+    std::atomic<cMixer*>* audioSlot = nullptr; // the device callback's mixer, null while closed
     std::unique_ptr<cMixer> mixer;
     std::atomic<cMixer*> mixerShared{nullptr};
     SDL_Window* window = nullptr;
@@ -117,6 +122,15 @@ class cSdlBackend : public cBackend
     SDL_RendererInfo rendererInfo{};
     bool windowSurface = false;          // frames go onto the window's own surface
     SDL_Surface* frameSurface = nullptr; // the frame in 32 bits, when it must be scaled
+    // Only what changed is presented: the window surface (or, for the renderer, shownFrame, the
+    // texture's content) holds the last frame, compared with the next one row by row.
+    // shownCurrent is false when it does not (new, resized, exposed, scaled).
+    bool shownCurrent = false;
+    SDL_Surface* shownSurface = nullptr;
+    std::vector<uint8_t> shownFrame;
+    std::vector<sChangedRect> changedRects;
+    std::vector<SDL_Rect> updateRects;
+    uint64_t pixelsPresented = 0;
     bool softwareGl = false;
     bool waitableEvents = false;
     int frameWidth = 0, frameHeight = 0;

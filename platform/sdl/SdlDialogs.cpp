@@ -4,6 +4,7 @@
 #include "platform/System.h"
 #include "platform/gtk/GtkDialog.h"
 #include "platform/gtk/GtkFormDialog.h"
+#include "platform/gtk/GtkModule.h"
 #include "platform/gtk/GtkPopup.h"
 
 #include <SDL.h>
@@ -63,6 +64,11 @@ bool cSdlBackend::PumpWhileDialog(void* context)
     }
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
+}
+
+bool cSdlBackend::MenusInstalled()
+{
+    return mGtk::ModuleLoaded();
 }
 
 eDialogRun cSdlBackend::RunDialog(const sDialogSpec& spec, cDialogClient& client)

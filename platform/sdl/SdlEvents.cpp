@@ -145,9 +145,11 @@ bool cSdlBackend::Translate(const SDL_Event& e, sEvent& ev)
             active = false;
             ev.type = eEventType::FocusLost;
             return true;
-        // A new size needs the picture scaled afresh.
+        // A new size needs the picture scaled afresh; what the window shows is no longer
+        // the last frame presented, so the next one goes out whole.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
+            shownCurrent = false;
             ev.type = eEventType::Exposed;
             return true;
         case SDL_WINDOWEVENT_MAXIMIZED:

@@ -192,11 +192,21 @@ void cSdlBackend::PresentFrame(const uint8_t* bgr, int width, int height, int pi
         return;
     }
     if (!renderer || !texture) return;
-    void* pixels = nullptr;
-    int texturePitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &texturePitch) != 0 || !pixels) return;
-    BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(pixels), texturePitch, width, height);
-    SDL_UnlockTexture(texture);
+    // The texture cannot be read back: shownFrame keeps what it holds, and only the changed
+    // rectangles are updated in it.
+    const int shownPitch = width * 4;
+    const bool whole = !shownCurrent || shownFrame.size() != size_t(shownPitch) * height;
+    if (whole) shownFrame.assign(size_t(shownPitch) * height, 0);
+    UpdateChangedRows(bgr, pitch, shownFrame.data(), shownPitch, width, height, whole, changedRects);
+    pixelsPresented = 0;
+    for (const sChangedRect& r : changedRects)
+    {
+        const SDL_Rect rect = {r.x, r.y, r.width, r.height};
+        SDL_UpdateTexture(texture, &rect, shownFrame.data() + size_t(r.y) * shownPitch + size_t(r.x) * 4,
+                          shownPitch);
+        pixelsPresented += uint64_t(r.width) * uint64_t(r.height);
+    }
+    shownCurrent = true;
     DrawScaled(texture);
     SDL_RenderPresent(renderer);
 }
@@ -401,11 +411,28 @@ void cSdlBackend::PresentToWindowSurface(const uint8_t* bgr, int pitch)
     const bool direct = out->w == frameWidth && out->h == frameHeight && xrgb;
     if (direct)
     {
+        // The surface still shows the last frame (unless it is new or was exposed): only the
+        // changed pixels are converted into it and only their rectangles go to the screen.
         if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
-        BgrToXrgb(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight);
+        const bool whole = !shownCurrent || out != shownSurface;
+        UpdateChangedRows(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight,
+                          whole, changedRects);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+        shownCurrent = true;
+        shownSurface = out;
+        updateRects.clear();
+        pixelsPresented = 0;
+        for (const sChangedRect& r : changedRects)
+        {
+            updateRects.push_back({r.x, r.y, r.width, r.height});
+            pixelsPresented += uint64_t(r.width) * uint64_t(r.height);
+        }
+        if (!updateRects.empty())
+            SDL_UpdateWindowSurfaceRects(window, updateRects.data(), int(updateRects.size()));
+        return;
     }
-    else
+    shownCurrent = false;
+    pixelsPresented = uint64_t(out->w) * uint64_t(out->h);
     {
         if (!frameSurface)
             frameSurface =

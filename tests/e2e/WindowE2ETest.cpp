@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 
 namespace
 {
@@ -157,6 +158,29 @@ TEST(WindowE2EExclusive, ExclusiveModeShowsTheConvertedFrame)
     session.Run("xdotool key alt+Return");
     EXPECT_TRUE(session.WaitForGeometry({0, 0, 800, 600})) << session.Geometry();
     EXPECT_TRUE(session.ProgramRunning());
+}
+
+// Without the menu module a right click shows nothing, the program goes on, and the log
+// says once why there is no menu.
+TEST_F(WindowE2E, MissingMenuModuleShowsNoMenuAndSaysSoInTheLog)
+{
+    std::filesystem::remove(session->Temp() / "game/libkestrune_gtk.so");
+    StartGame();
+    const std::string& w = session->Window();
+    auto mappedWindows = [&] { return session->Run("xdotool search --onlyvisible --name '' 2>/dev/null"); };
+    const std::string before = mappedWindows();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        session->Run("xdotool mousemove --window " + w + " 100 100 click 3");
+        cXSession::Sleep(300);
+    }
+    EXPECT_EQ(mappedWindows().size(), before.size());
+    EXPECT_TRUE(session->ProgramRunning());
+    const std::string log = session->Log();
+    const std::string note = "menu: the popup menu cannot be shown here";
+    const size_t at = log.find(note);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(note, at + 1), std::string::npos) << "noted more than once: " << log;
 }
 
 TEST_F(WindowE2E, OnlyTheLeftButtonChoosesAPopupMenuItem)

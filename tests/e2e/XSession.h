@@ -55,6 +55,15 @@ class cXSession
         std::filesystem::create_directories(temp / "run");
         std::filesystem::copy_file(KESTRUNE_BIN, temp / "game/kestrune",
                                    std::filesystem::copy_options::overwrite_existing);
+        // The modules (menus and dialogs, movies) lie beside the program, as they are built.
+        for (const char* module : {"libkestrune_gtk.so", "libkestrune_movie.so"})
+        {
+            const std::filesystem::path built = std::filesystem::path(KESTRUNE_BIN).parent_path() / module;
+            std::error_code ignored;
+            if (std::filesystem::exists(built))
+                std::filesystem::copy_file(built, temp / (std::string("game/") + module),
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+        }
         title = "KestruneE2E" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF);
         temp.Write("game/data/info.txt", "Title=" + title + "\r\n");
 

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include <zlib.h>
 
 using namespace mPngTest;
 
@@ -383,6 +386,121 @@ TEST(PngFilters, FastPathsMatchTheByteLoop)
                     EXPECT_EQ(fast, plain)
                         << "bpp " << bpp << " filter " << int(filter) << " first " << firstRow;
                 }
+}
+
+// Two Paeth rows done side by side give the bytes of two rows done one after the other by
+// the byte loop, for both pixel sizes and row lengths around the wide loads' tails.
+TEST(PngFilters, PaethRowPairMatchesTheByteLoop)
+{
+    std::mt19937 rng(5);
+    for (int bpp : {3, 4})
+        for (size_t pixels : {1, 2, 3, 5, 64, 801})
+        {
+            const size_t n = pixels * size_t(bpp);
+            // Three rows of the picture, the first already reconstructed; values near the
+            // ends of the byte range and equal neighbours make the predictor's ties likely.
+            std::vector<uint8_t> picture(3 * n), plain, rawA(n), rawB(n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                picture[i] = uint8_t(rng() % 3 == 0 ? 255 * (rng() % 2) : rng());
+                rawA[i] = uint8_t(rng() % 4 == 0 ? 0 : rng());
+                rawB[i] = uint8_t(rng());
+            }
+            plain = picture;
+            mPngFilters::UnfilterRowScalar(4, rawA.data(), plain.data() + n, plain.data(), n, bpp);
+            mPngFilters::UnfilterRowScalar(4, rawB.data(), plain.data() + 2 * n, plain.data() + n, n, bpp);
+            if (!mPngFilters::UnfilterPaethRowPair(rawA.data(), rawB.data(), picture.data() + n,
+                                                   picture.data() + 2 * n, picture.data(), n, bpp))
+                GTEST_SKIP() << "no SSE4.1 on this processor";
+            EXPECT_EQ(picture, plain) << "bpp " << bpp << " pixels " << pixels;
+        }
+}
+
+namespace
+{
+std::string ReadFileBytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+uint32_t Big32(const std::string& s, size_t at)
+{
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+           uint32_t(uint8_t(s[at + 2])) << 8 | uint8_t(s[at + 3]);
+}
+
+// The picture's rows in file order, reconstructed by the byte loop alone from its inflated
+// image data; false for the kinds the decoder does not take.
+bool ReconstructPlainly(const std::string& file, std::vector<uint8_t>& out)
+{
+    if (file.size() < 33) return false;
+    const uint32_t width = Big32(file, 16), height = Big32(file, 20);
+    const uint8_t depth = uint8_t(file[24]), colourType = uint8_t(file[25]), interlace = uint8_t(file[28]);
+    if (depth != 8 || interlace != 0) return false;
+    const int bpp = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 0 || colourType == 3 ? 1 : 0;
+    if (bpp == 0) return false;
+    std::string data;
+    for (size_t at = 8; at + 12 <= file.size();)
+    {
+        const uint32_t length = Big32(file, at);
+        if (at + 12 + length > file.size()) break;
+        if (file.compare(at + 4, 4, "IDAT") == 0) data.append(file, at + 8, length);
+        at += 12 + size_t(length);
+    }
+    const size_t rowBytes = size_t(width) * size_t(bpp);
+    std::vector<uint8_t> filtered((rowBytes + 1) * height);
+    uLongf size = uLongf(filtered.size());
+    const int result =
+        uncompress(filtered.data(), &size, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()));
+    if ((result != Z_OK && result != Z_BUF_ERROR) || size != filtered.size()) return false;
+    out.assign(rowBytes * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        mPngFilters::UnfilterRowScalar(filtered[y * (rowBytes + 1)], &filtered[y * (rowBytes + 1) + 1],
+                                       &out[y * rowBytes], y > 0 ? &out[(y - 1) * rowBytes] : nullptr,
+                                       rowBytes, bpp);
+    return true;
+}
+} // namespace
+
+// The decoder, with whatever vector paths this processor takes, gives the bytes of the plain
+// byte loop on every picture of the PNG test suite it takes and on every demo picture.
+TEST(PngFilters, RealPicturesMatchTheByteLoop)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/work/shared/pngsuite", error))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().string());
+    const std::filesystem::path demo =
+        std::filesystem::temp_directory_path() / ("kestrune-demo-pictures-" + std::to_string(::getpid()));
+    const std::string command = std::string("python3 \"") + KESTRUNE_SOURCE_DIR +
+                                "/tools/make_demo_images.py\" \"" + demo.string() + "\" > /dev/null 2>&1";
+    if (std::system(command.c_str()) == 0)
+        for (const auto& entry : std::filesystem::directory_iterator(demo, error))
+            if (entry.path().extension() == ".png") names.push_back(entry.path().string());
+    if (names.empty()) GTEST_SKIP() << "neither the PNG test suite nor python3 for the demo pictures";
+    int compared = 0;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string file = ReadFileBytes(name);
+        std::vector<uint8_t> plain;
+        if (!ReconstructPlainly(file, plain)) continue;
+        const sDecoded d = DecodeWithLoader(file);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(ToFileOrder(d), plain);
+        ++compared;
+    }
+    std::filesystem::remove_all(demo, error);
+    EXPECT_GT(compared, 20);
 }
 
 // Every reordering unit gives the bytes of the plain loop, for every count around the

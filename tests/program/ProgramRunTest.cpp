@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -218,4 +220,29 @@ TEST(ProgramRun, LogEntriesReachATerminalAsUtf8LinesNamingTheScriptLine)
     // Standard error redirected to a file: nothing extra reaches it.
     ASSERT_EQ(run.Start(), 0);
     EXPECT_EQ(run.Stderr(), "");
+}
+
+// The movie player is a module beside the program. Without it a movie is skipped as without
+// the movie libraries, with a note in the log, and the script goes on; with it a file that is
+// no movie is skipped without one.
+TEST(ProgramRun, MissingMovieModuleSkipsTheMovieWithALogEntry)
+{
+    const char* const kNote = "the movie module or its libraries are missing";
+    for (bool withModule : {false, true})
+    {
+        SCOPED_TRACE(withModule ? "with the module" : "without the module");
+        cProgramRun run;
+        cArchiveWriter pack(1);
+        pack.Add("flags.txt", kFlags);
+        pack.Add("info.txt", kInfo);
+        pack.Add("script\\start.txt", ".movie clip.avi\r\n?launches = 5\r\n.QUIT\r\n");
+        run.Pack(pack);
+        std::ofstream(run.Temp() / "game/clip.avi") << "not a movie";
+        if (!withModule) std::filesystem::remove(run.Temp() / "game/libkestrune_movie.so");
+        ASSERT_EQ(run.Start(), 0);
+        const std::string log = run.DebugLog();
+        EXPECT_EQ(log.find(kNote) != std::string::npos, !withModule) << log;
+        // The script went on past the movie.
+        EXPECT_EQ(FlagValue(run.SaveFolderFile("flagdata.000"), 0), 5);
+    }
 }

@@ -368,3 +368,33 @@ TEST_F(cQuizTest, MarksNeverCoverTheAnswersAndTheBoxFramesEveryPicture)
     EXPECT_GT(waits, 0);
     EXPECT_GT(results, 0);
 }
+
+// Where frames are paced, the answer wait draws a frame when the gauge takes a step or input
+// comes, not at every rest: a question left open for the whole two minutes shows about one
+// frame per step, and each of those frames shows the gauge's new step.
+TEST_F(cQuizTest, AnswerWaitAtRestDrawsOnlyTheGaugeSteps)
+{
+    QuestionBank(3);
+    backend.pacedFrames = true;
+    WriteFrames("quiz_gage_1.png", 740, 110, {{255, 255, 255}});
+    plan = "-";
+    std::vector<int> edges;
+    backend.probe = [&](const uint8_t* frame, uint32_t)
+    {
+        if (!gQuiz.OpenQuestion()) return;
+        const uint8_t* row = frame + size_t(276 + 55) * kScreenWidth * 3;
+        int edge = -1;
+        for (int x = 34; x < 774 && edge < 0; ++x)
+            if (row[x * 3] == 255 && row[x * 3 + 1] == 255 && row[x * 3 + 2] == 255) edge = x;
+        edges.push_back(edge);
+    };
+    const uint64_t waitsBefore = backend.eventWaits;
+    EXPECT_EQ(gQuiz.Play("hero", 1, 2), 0);
+    // The loop rested between frames: thousands of rests, a few dozen frames.
+    EXPECT_GT(backend.eventWaits - waitsBefore, 1000u);
+    ASSERT_GE(edges.size(), 24u);
+    EXPECT_LE(edges.size(), 30u);
+    // Every frame after the first moved the gauge on.
+    for (size_t i = 1; i < edges.size(); ++i)
+        EXPECT_GT(edges[i], edges[i - 1]) << "frame " << i;
+}

@@ -51,6 +51,15 @@ class cProgramRun
         std::filesystem::create_directories(temp / "run");
         std::filesystem::copy_file(KESTRUNE_BIN, temp / "game/kestrune",
                                    std::filesystem::copy_options::overwrite_existing);
+        // The modules (menus and dialogs, movies) lie beside the program, as they are built.
+        for (const char* module : {"libkestrune_gtk.so", "libkestrune_movie.so"})
+        {
+            const std::filesystem::path built = std::filesystem::path(KESTRUNE_BIN).parent_path() / module;
+            std::error_code ignored;
+            if (std::filesystem::exists(built))
+                std::filesystem::copy_file(built, temp / (std::string("game/") + module),
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+        }
     }
 
     void Pack(const cArchiveWriter& pack, const std::string& name = "game.dat")
