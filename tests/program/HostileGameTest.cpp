@@ -194,6 +194,20 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
          "",
          "",
          nullptr},
+        {"a movie that is a playlist naming a FIFO outside the game",
+         [](cProgramRun& run)
+         {
+             ASSERT_EQ(mkfifo((run.Temp() / "outside/probe.ts").c_str(), 0600), 0);
+             run.Temp().Write("game/op.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                              "#EXTINF:10.0,\n" +
+                                                  (run.Temp() / "outside/probe.ts") + "\n#EXT-X-ENDLIST\n");
+             Script(run, ".movie op.m3u8\r\n?mark = 1\r\n#again\r\n.wait 100\r\n.GOTO again\r\n");
+         },
+         "background",
+         {"movie: op.m3u8 could not be played"},
+         "",
+         "",
+         nullptr},
         {"exec of a desktop entry and of an address in headless play",
          [](cProgramRun& run)
          {
