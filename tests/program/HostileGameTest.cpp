@@ -75,7 +75,8 @@ struct sHostileGame
     std::function<void(cProgramRun&)> build;
     // How the program is started: "" runs the game beside the program; "play" plays it
     // headless with its transcript in "shots/"; "folder REL" gives the folder on the command
-    // line; "background" starts it and ends it with SIGTERM once G0 is set.
+    // line; "background" starts it and ends it with SIGTERM once G0 is set; "new" makes a new
+    // game in its folder; "lint" checks it.
     std::string how;
     // What must be in the log (the log beside the program, else the state folder's, else
     // standard error), and what must be in and must not be in the transcript or stdout.
@@ -227,6 +228,22 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
          "",
          "",
          nullptr},
+        {"a new game made in a folder whose data folder links to an empty folder outside",
+         [](cProgramRun& run)
+         {
+             fs::remove_all(run.Temp() / "game/data");
+             fs::create_directories(run.Temp() / "outside/empty");
+             fs::create_symlink("../outside/empty", run.Temp() / "game/data");
+         },
+         "new",
+         {},
+         "",
+         "",
+         [](cProgramRun& run)
+         {
+             EXPECT_NE(run.Stderr().find("cannot write the new game"), std::string::npos) << run.Stderr();
+             EXPECT_EQ(fs::read_symlink(run.Temp() / "game/data"), "../outside/empty");
+         }},
         {"control bytes in a name the lint reports",
          [](cProgramRun& run) { Script(run, ".CALL \x1b]0;owned\x07gone.txt\r\n.QUIT\r\n"); },
          "lint",
@@ -269,6 +286,8 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
                 << run.Stderr();
             shown = run.Temp().Read("cwd/shots/transcript.txt");
         }
+        else if (game.how == "new")
+            run.Start(30, env, "--new '" + (run.Temp() / "game") + "'");
         else if (game.how == "lint")
         {
             run.Start(30, env, "--lint '" + (run.Temp() / "game") + "'");
