@@ -171,6 +171,25 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
          "",
          [](cProgramRun& run)
          { EXPECT_EQ(Mark(run.Temp().Read(run.UserSaves("game") + "flagdata.000")), 7); }},
+        {"links in the save folder in place of every file the program writes there",
+         [](cProgramRun& run)
+         {
+             fs::create_directories(run.Temp() / "game/save");
+             for (const char* name : {"flagdata.000", "flagdata.001", "confdata.000", "readdata.000",
+                                      "window.000", "savedata.000", "savedata.001"})
+             {
+                 run.Temp().Write(std::string("outside/") + name, "the player's own\n");
+                 fs::create_symlink(run.Temp() / ("outside/" + std::string(name)),
+                                    run.Temp() / ("game/save/" + std::string(name)));
+             }
+             Script(run, "?mark = 1\r\n.QUIT\r\n");
+         },
+         "",
+         // A flag file that cannot be read is not written over (the player's flags are kept).
+         {"flagdata.000 leads outside the save folder"},
+         "",
+         "",
+         [](cProgramRun& run) { EXPECT_TRUE(fs::is_symlink(run.Temp() / "game/save/flagdata.000")); }},
         {"a FIFO as a picture",
          [](cProgramRun& run)
          {
