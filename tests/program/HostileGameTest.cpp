@@ -372,3 +372,33 @@ TEST(HostileGame, GamesOfTheSameFolderNameDoNotShareSaves)
             ++found;
     EXPECT_EQ(found, 1);
 }
+
+// Without a runtime folder the lock lies in a save folder beside the game, where the game
+// may have planted a link of the lock's name: it is neither followed nor created through.
+TEST(HostileGame, ALinkInTheLocksPlaceIsNotFollowed)
+{
+    cProgramRun run;
+    Script(run, "?mark = mark + 1\r\n.QUIT\r\n");
+    fs::create_directories(run.Temp() / "game/save");
+    const std::string noRuntime = "XDG_RUNTIME_DIR='" + (run.Temp() / "no-runtime") + "'";
+    ASSERT_EQ(run.Start(30, noRuntime), 0) << run.Stderr();
+    std::string lock;
+    for (const auto& item : fs::directory_iterator(run.Temp() / "game/save"))
+        if (item.path().extension() == ".lock") lock = item.path().string();
+    ASSERT_FALSE(lock.empty()) << "no lock beside the game";
+
+    fs::create_directories(run.Temp() / "outside");
+    for (const bool dangling : {true, false})
+    {
+        SCOPED_TRACE(dangling ? "a link to a file not made yet" : "a link to the player's file");
+        fs::remove(lock);
+        if (!dangling) run.Temp().Write("outside/own.txt", "the player's own\n");
+        fs::create_symlink(run.Temp() / (dangling ? "outside/made" : "outside/own.txt"), lock);
+        const auto before = Snapshot(run.Temp() / "outside");
+        EXPECT_EQ(run.Start(30, noRuntime), 0) << run.Stderr();
+        EXPECT_EQ(Snapshot(run.Temp() / "outside"), before);
+        EXPECT_TRUE(fs::is_symlink(lock));
+    }
+    // The game played every time.
+    EXPECT_EQ(Mark(run.Temp().Read("game/save/flagdata.000")), 3);
+}
