@@ -67,10 +67,14 @@ bool MakeFolders(const std::string& path)
     return true;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes)
+// Writes a file below the new game's folder. Nothing on its way may be a link: a "data"
+// folder that links elsewhere would have the new game written into someone else's folder.
+bool WriteFile(const std::string& folder, const std::string& relative, const std::string& bytes)
 {
-    return mPlatform::WriteFileReplacing(path.c_str(), bytes.data(), bytes.size(),
-                                         mPlatform::eFileWrite::Replaced);
+    mPlatform::cWriteFile file;
+    if (file.CreateBeneath(folder.c_str(), relative.c_str()) != mPlatform::eBeneath::Opened) return false;
+    const bool written = file.Write(bytes.data(), bytes.size());
+    return file.Close() && written;
 }
 
 std::string Text(const std::string& lines)
@@ -112,12 +116,13 @@ int NewGameCommand(const std::string& folder)
 
     const std::string info =
         "Title=" + TitleOf(folder) + "\nVendor=Your name\nVersion=0.1\nDate=" + Today() + "\n";
-    bool ok = MakeFolders(Join(data, "script")) && MakeFolders(Join(data, "img"));
-    ok = ok && WriteFile(Join(data, "info.txt"), Text(info));
-    ok = ok && WriteFile(Join(data, "flags.txt"), Text(kFlags));
-    ok = ok && WriteFile(Join(data, "script/start.txt"), Text(kStart));
+    const std::string at = folder.empty() ? std::string(".") : folder;
+    bool ok = MakeFolders(at);
+    ok = ok && WriteFile(at, "data/info.txt", Text(info));
+    ok = ok && WriteFile(at, "data/flags.txt", Text(kFlags));
+    ok = ok && WriteFile(at, "data/script/start.txt", Text(kStart));
     for (const mNewGamePictures::sPicture& picture : mNewGamePictures::kPictures)
-        ok = ok && WriteFile(Join(data, std::string("img/") + picture.name),
+        ok = ok && WriteFile(at, std::string("data/img/") + picture.name,
                              std::string(reinterpret_cast<const char*>(picture.bytes), picture.size));
     if (!ok)
     {

@@ -88,7 +88,12 @@ void Echo(const std::string& entry)
     mPlatform::SjisToUtf8(entry.c_str(), utf8);
     std::string line;
     if (!gLog.placeFile.empty())
-        line = "script/" + gLog.placeFile + ":" + std::to_string(gLog.placeLine) + ": ";
+    {
+        // The script's name is the game's: UTF-8 where it converts, its control bytes shown.
+        std::string name;
+        if (!mPlatform::SjisToUtf8(gLog.placeFile.c_str(), name)) name = gLog.placeFile;
+        line = "script/" + EscapeControlBytes(name) + ":" + std::to_string(gLog.placeLine) + ": ";
+    }
     // Line breaks with the tabs and ideographic spaces that indent the next line become one
     // space; control bytes left over are shown, never obeyed by the terminal.
     bool gap = false;

@@ -60,7 +60,9 @@ std::string Shown(const std::string& sjis)
 std::string Quoted(const std::string& sjis)
 {
     std::string out(1, '"');
-    out += Shown(sjis);
+    // A name is shown on its finding's one line: its control bytes (a line feed among them)
+    // as \xNN, never as themselves.
+    out += EscapeControlBytes(Shown(sjis));
     out += '"';
     return out;
 }

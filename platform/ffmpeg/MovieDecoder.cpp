@@ -14,9 +14,12 @@ extern "C"
 }
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace mPlatform
@@ -48,6 +51,8 @@ class cMovieDecoder
     }
 
     AVFormatContext* format = nullptr;
+    // The one file the movie library may open (see OpenOnlyTheMovie).
+    std::string path;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
     int videoStream = -1;
@@ -150,11 +155,43 @@ AVCodecContext* OpenCodec(AVStream* stream)
 
 } // namespace
 
+namespace
+{
+
+using tOpen = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+// The library's own way of opening a name, taken from a fresh context.
+std::atomic<tOpen> gLibraryOpen{nullptr};
+
+// Only the movie's own file opens. A playlist or a list of files in its place (HLS, concat,
+// DASH, a QuickTime reference) would otherwise name files anywhere on the disk, past the
+// checks the movie's own path has had, a FIFO among them that blocks the open for good. A
+// context the library makes for such a list has no path of ours and opens nothing.
+int OpenOnlyTheMovie(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options)
+{
+    const auto* own = static_cast<const std::string*>(s->opaque);
+    const tOpen open = gLibraryOpen.load();
+    if (!own || !url || *own != url || (flags & AVIO_FLAG_WRITE) || !open) return AVERROR(EPERM);
+    return open(s, pb, url, flags, options);
+}
+
+} // namespace
+
 cMovieDecoder* OpenMovie(const char* path)
 {
     if (!path || !*path) return nullptr;
     av_log_set_level(AV_LOG_QUIET);
     auto* movie = new cMovieDecoder();
+    movie->path = path;
+    movie->format = avformat_alloc_context();
+    if (!movie->format)
+    {
+        delete movie;
+        return nullptr;
+    }
+    if (movie->format->io_open && movie->format->io_open != OpenOnlyTheMovie)
+        gLibraryOpen.store(movie->format->io_open);
+    movie->format->opaque = &movie->path;
+    movie->format->io_open = OpenOnlyTheMovie;
     if (avformat_open_input(&movie->format, path, nullptr, nullptr) < 0 ||
         avformat_find_stream_info(movie->format, nullptr) < 0)
     {

@@ -13,6 +13,7 @@
 #include <iconv.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -42,8 +43,16 @@ eLockResult AcquireNamedLock(const char* name, const char* folder)
         if (!dir || !*dir || !IsDirectory(dir)) dir = "/tmp";
     }
     std::string path = std::string(dir) + "/" + name + ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The folder may be a game's own save folder: a link of the lock's name is never followed
+    // (nor created through), and only a regular file serves as the lock.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return eLockResult::Unavailable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return eLockResult::Unavailable;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         int err = errno;

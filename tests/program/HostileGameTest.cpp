@@ -75,7 +75,8 @@ struct sHostileGame
     std::function<void(cProgramRun&)> build;
     // How the program is started: "" runs the game beside the program; "play" plays it
     // headless with its transcript in "shots/"; "folder REL" gives the folder on the command
-    // line; "background" starts it and ends it with SIGTERM once G0 is set.
+    // line; "background" starts it and ends it with SIGTERM once G0 is set; "new" makes a new
+    // game in its folder; "lint" checks it.
     std::string how;
     // What must be in the log (the log beside the program, else the state folder's, else
     // standard error), and what must be in and must not be in the transcript or stdout.
@@ -170,6 +171,25 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
          "",
          [](cProgramRun& run)
          { EXPECT_EQ(Mark(run.Temp().Read(run.UserSaves("game") + "flagdata.000")), 7); }},
+        {"links in the save folder in place of every file the program writes there",
+         [](cProgramRun& run)
+         {
+             fs::create_directories(run.Temp() / "game/save");
+             for (const char* name : {"flagdata.000", "flagdata.001", "confdata.000", "readdata.000",
+                                      "window.000", "savedata.000", "savedata.001"})
+             {
+                 run.Temp().Write(std::string("outside/") + name, "the player's own\n");
+                 fs::create_symlink(run.Temp() / ("outside/" + std::string(name)),
+                                    run.Temp() / ("game/save/" + std::string(name)));
+             }
+             Script(run, "?mark = 1\r\n.QUIT\r\n");
+         },
+         "",
+         // A flag file that cannot be read is not written over (the player's flags are kept).
+         {"flagdata.000 leads outside the save folder"},
+         "",
+         "",
+         [](cProgramRun& run) { EXPECT_TRUE(fs::is_symlink(run.Temp() / "game/save/flagdata.000")); }},
         {"a FIFO as a picture",
          [](cProgramRun& run)
          {
@@ -194,6 +214,20 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
          "",
          "",
          nullptr},
+        {"a movie that is a playlist naming a FIFO outside the game",
+         [](cProgramRun& run)
+         {
+             ASSERT_EQ(mkfifo((run.Temp() / "outside/probe.ts").c_str(), 0600), 0);
+             run.Temp().Write("game/op.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                              "#EXTINF:10.0,\n" +
+                                                  (run.Temp() / "outside/probe.ts") + "\n#EXT-X-ENDLIST\n");
+             Script(run, ".movie op.m3u8\r\n?mark = 1\r\n#again\r\n.wait 100\r\n.GOTO again\r\n");
+         },
+         "background",
+         {"movie: op.m3u8 could not be played"},
+         "",
+         "",
+         nullptr},
         {"exec of a desktop entry and of an address in headless play",
          [](cProgramRun& run)
          {
@@ -213,6 +247,22 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
          "",
          "",
          nullptr},
+        {"a new game made in a folder whose data folder links to an empty folder outside",
+         [](cProgramRun& run)
+         {
+             fs::remove_all(run.Temp() / "game/data");
+             fs::create_directories(run.Temp() / "outside/empty");
+             fs::create_symlink("../outside/empty", run.Temp() / "game/data");
+         },
+         "new",
+         {},
+         "",
+         "",
+         [](cProgramRun& run)
+         {
+             EXPECT_NE(run.Stderr().find("cannot write the new game"), std::string::npos) << run.Stderr();
+             EXPECT_EQ(fs::read_symlink(run.Temp() / "game/data"), "../outside/empty");
+         }},
         {"control bytes in a name the lint reports",
          [](cProgramRun& run) { Script(run, ".CALL \x1b]0;owned\x07gone.txt\r\n.QUIT\r\n"); },
          "lint",
@@ -255,6 +305,8 @@ TEST(HostileGame, NothingOutsideTheGameIsReachedAndNothingHangs)
                 << run.Stderr();
             shown = run.Temp().Read("cwd/shots/transcript.txt");
         }
+        else if (game.how == "new")
+            run.Start(30, env, "--new '" + (run.Temp() / "game") + "'");
         else if (game.how == "lint")
         {
             run.Start(30, env, "--lint '" + (run.Temp() / "game") + "'");
@@ -319,4 +371,34 @@ TEST(HostileGame, GamesOfTheSameFolderNameDoNotShareSaves)
                                  "/save/flagdata.000")) == 20)
             ++found;
     EXPECT_EQ(found, 1);
+}
+
+// Without a runtime folder the lock lies in a save folder beside the game, where the game
+// may have planted a link of the lock's name: it is neither followed nor created through.
+TEST(HostileGame, ALinkInTheLocksPlaceIsNotFollowed)
+{
+    cProgramRun run;
+    Script(run, "?mark = mark + 1\r\n.QUIT\r\n");
+    fs::create_directories(run.Temp() / "game/save");
+    const std::string noRuntime = "XDG_RUNTIME_DIR='" + (run.Temp() / "no-runtime") + "'";
+    ASSERT_EQ(run.Start(30, noRuntime), 0) << run.Stderr();
+    std::string lock;
+    for (const auto& item : fs::directory_iterator(run.Temp() / "game/save"))
+        if (item.path().extension() == ".lock") lock = item.path().string();
+    ASSERT_FALSE(lock.empty()) << "no lock beside the game";
+
+    fs::create_directories(run.Temp() / "outside");
+    for (const bool dangling : {true, false})
+    {
+        SCOPED_TRACE(dangling ? "a link to a file not made yet" : "a link to the player's file");
+        fs::remove(lock);
+        if (!dangling) run.Temp().Write("outside/own.txt", "the player's own\n");
+        fs::create_symlink(run.Temp() / (dangling ? "outside/made" : "outside/own.txt"), lock);
+        const auto before = Snapshot(run.Temp() / "outside");
+        EXPECT_EQ(run.Start(30, noRuntime), 0) << run.Stderr();
+        EXPECT_EQ(Snapshot(run.Temp() / "outside"), before);
+        EXPECT_TRUE(fs::is_symlink(lock));
+    }
+    // The game played every time.
+    EXPECT_EQ(Mark(run.Temp().Read("game/save/flagdata.000")), 3);
 }

@@ -260,3 +260,22 @@ TEST_F(Kestpack, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(out, "");
 }
 } // namespace
+
+TEST_F(Kestpack, CreateLeavesOutLinksThatLeadOutOfItsFolder)
+{
+    temp.Write("secret.txt", "the player's password");
+    temp.Write("src/a.txt", "inside");
+    std::filesystem::create_directories(temp / "src/img");
+    std::filesystem::create_symlink("../a.txt", temp / "src/img/inside.png");
+    std::filesystem::create_symlink("../../secret.txt", temp / "src/img/leak.png");
+    std::filesystem::create_symlink(temp / "secret.txt", temp / "src/abs.txt");
+
+    ASSERT_EQ(Run("create " + (temp / "game.dat") + " " + (temp / "src")), 0) << errors;
+    EXPECT_EQ(temp.Read("game.dat").find("password"), std::string::npos);
+    EXPECT_NE(errors.find("img\\leak.png: leads out of"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("abs.txt: leads out of"), std::string::npos) << errors;
+    std::string listing;
+    ASSERT_EQ(Run("list " + (temp / "game.dat"), &listing), 0) << errors;
+    EXPECT_NE(listing.find("img\\inside.png"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("leak.png"), std::string::npos) << listing;
+}

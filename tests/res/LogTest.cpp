@@ -174,6 +174,13 @@ TEST_F(cDebugLog, EchoGivesEachEntryAsOneUtf8LineAfterTheScriptLine)
     EXPECT_NE(Log().find("\x83t\x83@\x83"
                          "C\x83\x8B:\n\t\x81@\x81@"),
               std::string::npos);
+    // A script's name comes from the game: its control bytes are shown too.
+    SetLogPlace("\x1b]0;owned\x07.txt", 2);
+    LogMessage("x");
+    SetLogPlace(nullptr, 0);
+    EXPECT_NE(ReadBack(echo).find("script/\\x1B]0;owned\\x07.txt:2: x\n"), std::string::npos)
+        << ReadBack(echo);
+    EXPECT_EQ(ReadBack(echo).find('\x1b'), std::string::npos);
     SetLogEcho(nullptr);
     LogMessage("quiet");
     EXPECT_EQ(ReadBack(echo).find("quiet"), std::string::npos);

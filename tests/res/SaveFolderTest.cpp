@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -158,6 +159,45 @@ TEST_F(SaveFolderStore, OnlyRegularFilesInsideTheFolderAreRead)
     EXPECT_NE(dir.Read("debug.txt").find("savedata.008 leads outside the save folder"), std::string::npos);
     EXPECT_TRUE(ReadSaveFolderFile("savedata.010", buffer.data(), 4));
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+// Every way of writing replaces a link planted in a save file's place with the file itself:
+// nothing is written through it, whether it names a file outside or one not made yet.
+TEST_F(SaveFolderStore, WritesReplaceALinkInTheFilesPlaceAndNeverFollowIt)
+{
+    struct sWay
+    {
+        const char* name;
+        std::function<bool(const char*, uint8_t*)> write;
+    };
+    const sWay ways[] = {
+        {"savedata.001", [](const char* n, uint8_t* d) { return WriteSaveFolderFile(n, d, 4); }},
+        {"confdata.000",
+         [](const char* n, uint8_t* d) { return WriteSaveFolderFile(n, d, 4, eSaveFlush::No); }},
+        {"window.000", [](const char* n, uint8_t* d) { return WriteSaveFolderBytes(n, d, 4); }},
+        {"readdata.000", [](const char* n, uint8_t* d)
+         { return WritePacedSaveFolderFile(n, d, 4) && FlushPacedWrites(true); }},
+    };
+    std::filesystem::create_directories(dir / "save");
+    for (const sWay& way : ways)
+    {
+        for (bool dangling : {false, true})
+        {
+            SCOPED_TRACE(std::string(way.name) + (dangling ? " (dangling)" : ""));
+            const std::string target = std::string("outside-") + way.name + (dangling ? ".new" : "");
+            if (!dangling) dir.Write(target, "the player's own");
+            std::filesystem::remove(dir / ("save/" + std::string(way.name)));
+            std::filesystem::create_symlink(dir / target, dir / ("save/" + std::string(way.name)));
+            uint8_t data[4] = {1, 2, 3, 4};
+            EXPECT_TRUE(way.write(way.name, data));
+            EXPECT_FALSE(std::filesystem::is_symlink(dir / ("save/" + std::string(way.name))));
+            EXPECT_EQ(std::filesystem::file_size(dir / ("save/" + std::string(way.name))), 4u);
+            if (dangling)
+                EXPECT_FALSE(dir.Exists(target));
+            else
+                EXPECT_EQ(dir.Read(target), "the player's own");
+        }
+    }
 }
 
 TEST_F(SaveFolderStore, WriteCreatesTheMissingFolder)

@@ -150,6 +150,16 @@ struct sSource
     uint64_t size = 0;
 };
 
+// The real place of path, links followed, lies below the real folder root.
+bool LeadsInside(const fs::path& realRoot, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec) return false;
+    const fs::path rel = real.lexically_relative(realRoot);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t key)
 {
     std::error_code ec;
@@ -157,6 +167,13 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
     if (!fs::is_directory(root, ec))
     {
         std::fprintf(stderr, "kestpack: %s is not a folder\n", dirPath);
+        return 1;
+    }
+
+    const fs::path realRoot = fs::canonical(root, ec);
+    if (ec)
+    {
+        std::fprintf(stderr, "kestpack: cannot list %s: %s\n", Shown(dirPath).c_str(), ec.message().c_str());
         return 1;
     }
 
@@ -185,6 +202,16 @@ int Create(const char* outPath, const char* dirPath, uint32_t priority, uint8_t 
         }
         std::error_code fileEc;
         if (!it->is_regular_file(fileEc)) continue;
+        // A link is packed as the file it names only while that file lies inside the folder:
+        // one to a file of the player's elsewhere would publish it with the game.
+        if (it->is_symlink(fileEc) && !LeadsInside(realRoot, it->path()))
+        {
+            std::string name = it->path().lexically_relative(root).generic_string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            std::fprintf(stderr, "kestpack: %s: leads out of %s; left out\n", Shown(name).c_str(),
+                         Shown(dirPath).c_str());
+            continue;
+        }
         // The archive being written may lie inside the folder it packs.
         if (fs::exists(out, fileEc) && fs::equivalent(it->path(), out, fileEc)) continue;
         sSource s;
