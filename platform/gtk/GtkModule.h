@@ -11,7 +11,7 @@
 namespace mPlatform
 {
 
-constexpr uint32_t kGtkModuleVersion = 2;
+constexpr uint32_t kGtkModuleVersion = 3;
 
 struct sGtkModule
 {
@@ -19,7 +19,8 @@ struct sGtkModule
     bool (*startGtk)();
     bool (*runPopupMenu)(unsigned long xwindow, const std::vector<sMenuItem>& items, int x, int y,
                          int32_t* chosen);
-    bool (*runYesNo)(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes);
+    bool (*runYesNo)(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes,
+                     bool (*pumpOther)(void* context), void* context);
     bool (*showErrorDialog)(const char* titleUtf8, const char* textUtf8);
     eDialogRun (*runDialog)(unsigned long xwindow, const sDialogSpec& spec, cDialogClient& client,
                             bool (*pumpOther)(void* context), void* context);

@@ -3,6 +3,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <thread>
 #include <string>
 
 namespace mPlatform
@@ -171,7 +173,16 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
     return shown;
 }
 
-bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes)
+namespace
+{
+void OnYesNoResponse(GtkDialog*, gint response, gpointer data)
+{
+    *static_cast<gint*>(data) = response;
+}
+} // namespace
+
+bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes,
+              bool (*pumpOther)(void* context), void* context)
 {
     *yes = false;
     if (!gStarted) return false;
@@ -188,9 +199,20 @@ bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8
     if (xwindow != 0 && display && GDK_IS_X11_DISPLAY(display))
         parent = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xwindow));
     if (parent) gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+    gint response = GTK_RESPONSE_NONE;
+    g_signal_connect(dialog, "response", G_CALLBACK(OnYesNoResponse), &response);
     // Ask the window manager for the keyboard too, so Return and Escape answer at once.
     gtk_window_present(GTK_WINDOW(dialog));
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    // The question's own loop, so that the game's window is still looked after and a quit
+    // signal or a close request ends the question (answered No) instead of waiting for it.
+    while (response == GTK_RESPONSE_NONE)
+    {
+        while (gtk_events_pending() && response == GTK_RESPONSE_NONE)
+            gtk_main_iteration_do(FALSE);
+        if (response != GTK_RESPONSE_NONE) break;
+        if (pumpOther && !pumpOther(context)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     gtk_widget_destroy(dialog);
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);

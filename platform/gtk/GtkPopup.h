@@ -22,7 +22,10 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
 
 // A modal question with Yes and No buttons over the X11 window xwindow (texts UTF-8), run until
 // it is answered or closed; closing it answers No. False when it could not be shown.
-bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes);
+// pumpOther runs between the dialog's events; when it returns false (a quit signal, a close
+// request) the question closes, answered No.
+bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes,
+              bool (*pumpOther)(void* context), void* context);
 
 } // namespace mGtk
 } // namespace mPlatform

@@ -53,9 +53,10 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
     return Module() && Rewatched(Module()->runPopupMenu(xwindow, items, x, y, chosen));
 }
 
-bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes)
+bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes,
+              bool (*pumpOther)(void* context), void* context)
 {
-    return Module() && Rewatched(Module()->runYesNo(xwindow, textUtf8, titleUtf8, yes));
+    return Module() && Rewatched(Module()->runYesNo(xwindow, textUtf8, titleUtf8, yes, pumpOther, context));
 }
 
 bool ShowErrorDialog(const char* titleUtf8, const char* textUtf8)

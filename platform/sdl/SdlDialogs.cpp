@@ -85,6 +85,16 @@ bool cSdlBackend::SetClipboardText(const char* utf8)
 
 bool cSdlBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes)
 {
+    // GTK's question first: it runs a loop of its own that keeps the game's window drawn and
+    // ends at a quit signal or a close request. SDL's own box waits for its answer alone (and
+    // needs core X fonts that many displays lack): it is the fallback without GTK.
+    bool answer = false;
+    if (window && xwindow != 0 && mGtk::StartGtk() &&
+        mGtk::RunYesNo(xwindow, textUtf8, titleUtf8, &answer, &cSdlBackend::PumpWhileDialog, this))
+    {
+        yes = answer;
+        return true;
+    }
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "\xE3\x81\xAF\xE3\x81\x84"},             // はい
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "\xE3\x81\x84\xE3\x81\x84\xE3\x81\x88"}, // いいえ
@@ -97,15 +107,8 @@ bool cSdlBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& ye
     box.numbuttons = 2;
     box.buttons = buttons;
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) == 0)
-    {
-        yes = chosen == 1;
-        return true;
-    }
-    // SDL's own X11 box needs core X fonts that many displays lack; GTK draws its own.
-    bool answer = false;
-    if (xwindow == 0 || !mGtk::RunYesNo(xwindow, box.message, box.title, &answer)) return false;
-    yes = answer;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return false;
+    yes = chosen == 1;
     return true;
 }
 

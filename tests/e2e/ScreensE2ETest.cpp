@@ -188,6 +188,25 @@ TEST_F(ScreensE2E, QuitSignalsEndTheProgramWhileTheDialogIsOpen)
     }
 }
 
+// A Yes/No question (here the one exec asks before it opens a document) waits for its answer
+// but not past a quit signal: the question closes, answered No, and the program ends.
+TEST_F(ScreensE2E, QuitSignalEndsTheProgramWhileAQuestionIsOpen)
+{
+    session->Temp().Write("game/readme.txt", "read me\n");
+    session->Loose("script/start.txt", ".exec readme.txt\r\nHello\r\n.wait -1\r\n");
+    ASSERT_TRUE(Start()) << session->Stderr();
+    std::string question;
+    for (int i = 0; i < 200 && question.empty(); ++i)
+    {
+        const std::string ids = session->Run("xdotool search --onlyvisible --name '^Kestrune$' 2>/dev/null");
+        question = ids.substr(0, ids.find('\n'));
+        if (question.empty()) cXSession::Sleep(50);
+    }
+    ASSERT_FALSE(question.empty()) << "no question was shown\n" << session->Log();
+    session->Signal("TERM");
+    EXPECT_TRUE(WaitForProgramEnd()) << "the program waited for the question's answer";
+}
+
 // The dialog moved over the game window and away again leaves the game's picture, not a
 // ghost of itself, where no compositor keeps the window's content.
 TEST_F(ScreensE2E, MovingTheDialogLeavesNoGhostOnTheGameWindow)
