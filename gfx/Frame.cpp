@@ -87,13 +87,38 @@ bool CopyFrame(cCanvas& dst, const cCanvas& src)
 void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy)
 {
     if (!dst || !src) return;
-    if (dst != src) std::memcpy(dst, src, kFrameBytes);
     const int64_t w = kScreenWidth - std::llabs(dx);
     const int64_t h = kScreenHeight - std::llabs(dy);
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+    {
+        if (dst != src) std::memcpy(dst, src, kFrameBytes);
+        return;
+    }
     const int64_t fromX = dx < 0 ? -int64_t(dx) : 0, toX = dx > 0 ? dx : 0;
     const int64_t fromY = dy < 0 ? -int64_t(dy) : 0, toY = dy > 0 ? dy : 0;
     const size_t rowBytes = size_t(w) * 3;
+    if (dst != src)
+    {
+        // Each row is written once: the rows and columns the moved picture does not cover
+        // keep the source's pixels where they are.
+        const size_t leftBytes = size_t(toX) * 3, rightFrom = size_t(toX + w) * 3;
+        for (int64_t y = 0; y < kScreenHeight; ++y)
+        {
+            uint8_t* d = dst + size_t(y) * kFrameStride;
+            const uint8_t* s = src + size_t(y) * kFrameStride;
+            if (y < toY || y >= toY + h)
+            {
+                std::memcpy(d, s, kFrameStride);
+                continue;
+            }
+            if (leftBytes) std::memcpy(d, s, leftBytes);
+            std::memcpy(d + leftBytes, src + size_t(fromY + y - toY) * kFrameStride + size_t(fromX) * 3,
+                        rowBytes);
+            if (rightFrom < size_t(kFrameStride))
+                std::memcpy(d + rightFrom, s + rightFrom, kFrameStride - rightFrom);
+        }
+        return;
+    }
     // Within one buffer a downward move must take the rows from the bottom, or it would
     // read rows it has already moved.
     const bool bottomUp = dst == src && toY > fromY;

@@ -421,9 +421,9 @@ void cPlayBackend::PresentFrame(const uint8_t* bgr, int width, int height, int p
 {
     // This frame begins now; shots due before it see the frame before.
     TakeShotsBefore(GetTicks(), false);
-    // Paced presentation does not move the clock, so once every shot is taken the frame need
-    // not be kept.
-    if (nextShot >= shots.size())
+    // Paced presentation does not move the clock, so once every shot is taken, or when shots
+    // are not written at all, the frame need not be kept.
+    if (nextShot >= shots.size() || folder.empty())
     {
         ++framesPresented;
         return;

@@ -102,9 +102,8 @@ bool cHeadlessBackend::PollEvent(sEvent& ev)
         ev.type = windowOpen ? eEventType::CloseRequest : eEventType::Quit;
         return true;
     }
-    // Timed events whose moment has come join the queue in time order.
-    std::stable_sort(timed.begin(), timed.end(),
-                     [](const sTimedEvent& a, const sTimedEvent& b) { return a.at < b.at; });
+    // Timed events whose moment has come join the queue in time order (InjectAt keeps them
+    // sorted).
     while (!timed.empty() && static_cast<int32_t>(now - timed.front().at) >= 0)
     {
         queue.push_back(timed.front().ev);
@@ -301,7 +300,10 @@ void cHeadlessBackend::Inject(const sEvent& ev)
 
 void cHeadlessBackend::InjectAt(uint32_t atMs, const sEvent& ev)
 {
-    timed.push_back({atMs, ev});
+    // After every event of the same moment or earlier: the order a stable sort by time gives.
+    const auto at = std::upper_bound(timed.begin(), timed.end(), atMs,
+                                     [](uint32_t t, const sTimedEvent& e) { return t < e.at; });
+    timed.insert(at, {atMs, ev});
 }
 
 void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, int pitch)
@@ -314,9 +316,12 @@ void cHeadlessBackend::PresentFrame(const uint8_t* bgr, int width, int height, i
         lastFrameWidth = width;
         lastFrameHeight = height;
         lastFrame.resize(static_cast<size_t>(width) * 3 * height);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&lastFrame[static_cast<size_t>(y) * width * 3], bgr + static_cast<size_t>(y) * pitch,
-                        static_cast<size_t>(width) * 3);
+        if (pitch == width * 3)
+            std::memcpy(lastFrame.data(), bgr, lastFrame.size());
+        else
+            for (int y = 0; y < height; ++y)
+                std::memcpy(&lastFrame[static_cast<size_t>(y) * width * 3],
+                            bgr + static_cast<size_t>(y) * pitch, static_cast<size_t>(width) * 3);
     }
     CheckFrameLimit();
 }
