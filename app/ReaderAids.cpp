@@ -16,6 +16,9 @@ struct sAids
     bool speechLogged = false; // the missing service has its log entry
     bool spoke = false;        // something may still be being read
     std::string focus;         // the focus last announced
+    bool lineRead = false;     // the line shown last is being read aloud
+    uint32_t lineAt = 0;       // when it was handed to the service
+    uint32_t lineLimitMs = 0;  // after this long it counts as read, whatever the service says
 };
 sAids gAids;
 
@@ -38,13 +41,16 @@ void NoteSpeechState()
                mPlatform::SpeechError().c_str());
 }
 
-void Say(const std::string& sjis)
+// True when the text went to the speech service.
+bool Say(const std::string& sjis, std::string* spokenUtf8 = nullptr)
 {
     NoteSpeechState();
     std::string utf8;
-    if (sjis.empty() || !mPlatform::SjisToUtf8(sjis.c_str(), utf8) || utf8.empty()) return;
+    if (sjis.empty() || !mPlatform::SjisToUtf8(sjis.c_str(), utf8) || utf8.empty()) return false;
     mPlatform::Speak(utf8, "ja", SpeechRateFor(gConfig.textSpeed));
     gAids.spoke = true;
+    if (spokenUtf8) *spokenUtf8 = std::move(utf8);
+    return true;
 }
 
 void CopyToClipboard(const std::string& sjis)
@@ -68,13 +74,40 @@ int32_t SpeechRateFor(int32_t textSpeed)
     return (std::clamp(textSpeed, 0, 10) - 5) * 10;
 }
 
+uint32_t ReadingTimeLimitMs(const std::string& utf8)
+{
+    // Generous on purpose, about three times the pace of unhurried Japanese speech at the
+    // slowest rate the setting offers: it only keeps a silent service from stopping the game.
+    size_t characters = 0;
+    for (const char ch : utf8)
+        if ((uint8_t(ch) & 0xC0) != 0x80) ++characters;
+    return uint32_t(5000 + 500 * std::min<size_t>(characters, 1000));
+}
+
 void ShowLineAids(const char* name, const char* text, bool speak)
 {
     if (gConfig.options == 0) return;
     const std::string line = SpeakerLine(name, text);
     if (OptionOn(kOptionClipboard)) CopyToClipboard(line);
-    if (Voicing() && speak) Say(line);
+    std::string spoken;
+    if (Voicing() && speak && Say(line, &spoken))
+    {
+        gAids.lineRead = true;
+        gAids.lineAt = mPlatform::GetTicks();
+        gAids.lineLimitMs = ReadingTimeLimitMs(spoken);
+    }
     gAids.focus.clear();
+}
+
+bool LineBeingRead(uint32_t now)
+{
+    if (!gAids.lineRead) return false;
+    if (!Voicing() || now - gAids.lineAt >= gAids.lineLimitMs || !mPlatform::SpeechInProgress())
+    {
+        gAids.lineRead = false;
+        NoteSpeechState();
+    }
+    return gAids.lineRead;
 }
 
 void SpeakReplacing(const std::string& text)
@@ -101,6 +134,7 @@ void TakeFocusSilently(const std::string& text)
 
 void StopReading()
 {
+    gAids.lineRead = false;
     if (!gAids.spoke) return;
     gAids.spoke = false;
     mPlatform::CancelSpeech();

@@ -13,6 +13,11 @@
 // speak is true (the caller says false for a line whose own voice is heard); the clipboard
 // takes it as "Name「text」", or the text alone for narration.
 void ShowLineAids(const char* name, const char* text, bool speak);
+// While self-voicing reads the line shown last: the automatic advance waits for it. It ends
+// when the service says the speech ended, the reader stops it, the service is lost, or after
+// ReadingTimeLimitMs from when the line was handed over (now and that moment are the
+// platform's ticks).
+bool LineBeingRead(uint32_t now);
 // Reads texts aloud in place of whatever is being read: a choice's items as it appears, a
 // question and its answers.
 void SpeakReplacing(const std::string& text);
@@ -32,6 +37,8 @@ void ToggleClipboardLines();
 std::string SpeakerLine(const char* name, const char* text);
 // The speech rate for the text speed 0 (slow) to 10 (fast): -50 to 50, 0 at the default 5.
 int32_t SpeechRateFor(int32_t textSpeed);
+// How long a text (UTF-8) may take to be read before it counts as read all the same.
+uint32_t ReadingTimeLimitMs(const std::string& utf8);
 
 // Ends the speech connection (shutdown), and the log entry about a missing service may be
 // written again (tests).

@@ -25,6 +25,10 @@ enum class eSpeechState
 void Speak(const std::string& utf8, const char* language, int32_t rate);
 // Drops the texts still queued and silences the one being spoken.
 void CancelSpeech();
+// True from a Speak until the service tells that the last text queued has ended or was
+// cancelled; false at once after CancelSpeech and while the service is unavailable. A service
+// that never tells keeps it true: a caller that waits on it bounds the wait itself.
+bool SpeechInProgress();
 eSpeechState SpeechState();
 // Why the service is unavailable (the library's or the connection's error); empty otherwise.
 std::string SpeechError();

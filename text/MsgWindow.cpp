@@ -88,7 +88,9 @@ void StopVoiceAtPageEnd()
 void WaitForReader(void (*drawSurfaces)(), bool leftRight)
 {
     const bool voiceAtStart = IsVoicePlaying();
-    const uint32_t waitStart = Now();
+    // The automatic advance's delay runs from here, or from when self-voicing has read the
+    // line out.
+    uint32_t waitStart = Now();
     const uint32_t autoLimit = AutoAdvanceLimitMs();
 
     ActivateSpots(1);
@@ -102,7 +104,14 @@ void WaitForReader(void (*drawSurfaces)(), bool leftRight)
             if (Skipping()) return;
             if (AutoMode())
             {
-                if (voiceAtStart ? !IsVoicePlaying() : Now() - waitStart > autoLimit) return;
+                if (voiceAtStart)
+                {
+                    if (!IsVoicePlaying()) return;
+                }
+                else if (const uint32_t now = Now(); LineBeingRead(now))
+                    waitStart = now;
+                else if (now - waitStart > autoLimit)
+                    return;
             }
             const uint8_t icons = StateIcons();
             if (FrameDue(StageChanging() || icons != iconsShown))

@@ -27,8 +27,9 @@ if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; the
     build/bench/kestrune_bench --benchmark_min_time=0.05 || echo "benchmarks did not finish (ignored)"
 fi
 
-# The sound tests again under ThreadSanitizer: the music stream's thread against the main thread.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+# The sound and speech tests again under ThreadSanitizer: the music stream's thread and the
+# speaking thread against the main thread (tools/tsan.supp: a race inside libspeechd).
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp \
     run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TSAN=ON -DKESTRUNE_BENCH=OFF
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

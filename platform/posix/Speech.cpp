@@ -1,8 +1,10 @@
 // Speech through speech-dispatcher. libspeechd is opened with dlopen on the first text, and
-// one thread of ours does all the talking to the service, in the library's single-threaded
-// mode (no thread of the library's own, no callbacks).
+// one thread of ours does all the talking to the service. The library runs in its threaded
+// mode: a thread of its own reads the service's replies and hands the end-of-speech and
+// cancel notices to our callback, which is all that runs there.
 #include "platform/Speech.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -26,6 +28,7 @@ namespace
 struct sRequest
 {
     bool cancel = false;
+    uint64_t generation = 0; // CancelSpeech calls before this request was queued
     std::string text;
     std::string language;
     int32_t rate = 0;
@@ -42,6 +45,7 @@ struct sSpeechLibrary
     decltype(&spd_cancel) cancel = nullptr;
     decltype(&spd_set_language) setLanguage = nullptr;
     decltype(&spd_set_voice_rate) setRate = nullptr;
+    decltype(&spd_set_notification_on) notifyOn = nullptr;
 };
 #endif
 
@@ -60,8 +64,35 @@ struct sSpeech
     eSpeechState state = eSpeechState::Unused;
     std::string error;
     std::thread thread;
+    // Whether the texts spoken are still being read: from Speak until the service tells that
+    // the last of them ended or was cancelled, CancelSpeech, or the service is lost.
+    bool inProgress = false;
+    uint64_t generation = 0; // CancelSpeech calls so far
+    int64_t awaitedId = 0;   // the service's number for the last text said; 0 none
+    int64_t lastEndedId = 0; // the highest number whose end or cancel arrived
+    bool sayingText = false; // the thread is handing a text to the service
 };
 sSpeech gSpeech;
+
+// Under the lock: the texts said are over once none is queued and the last one said ended.
+void Settle()
+{
+    if (!gSpeech.inProgress || gSpeech.sayingText || gSpeech.lastEndedId < gSpeech.awaitedId) return;
+    for (const sRequest& request : gSpeech.queue)
+        if (!request.cancel) return;
+    gSpeech.inProgress = false;
+}
+
+#if KESTRUNE_HAVE_SPEECHD
+// On the library's own thread: a text ended or was cancelled. The service numbers its
+// messages in order, so the highest number seen is enough.
+void OnSpeechEnded(size_t messageId, size_t, SPDNotificationType)
+{
+    std::lock_guard<std::mutex> hold(gSpeech.lock);
+    gSpeech.lastEndedId = std::max(gSpeech.lastEndedId, int64_t(messageId));
+    Settle();
+}
+#endif
 
 #if KESTRUNE_HAVE_SPEECHD
 // The speaking thread's own: the library and the connection.
@@ -93,7 +124,8 @@ bool Connect(std::string& error)
         if (!Lookup(handle, "spd_open2", lib.open2) || !Lookup(handle, "spd_close", lib.close) ||
             !Lookup(handle, "spd_say", lib.say) || !Lookup(handle, "spd_cancel", lib.cancel) ||
             !Lookup(handle, "spd_set_language", lib.setLanguage) ||
-            !Lookup(handle, "spd_set_voice_rate", lib.setRate))
+            !Lookup(handle, "spd_set_voice_rate", lib.setRate) ||
+            !Lookup(handle, "spd_set_notification_on", lib.notifyOn))
         {
             error = "libspeechd.so.2 lacks a function it should have";
             dlclose(handle);
@@ -104,7 +136,7 @@ bool Connect(std::string& error)
     // No address: the library takes SPEECHD_ADDRESS or the user's own socket, and starts the
     // service there when it is not running yet.
     char* why = nullptr;
-    gConnection = gLibrary.open2("kestrune", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &why);
+    gConnection = gLibrary.open2("kestrune", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &why);
     if (!gConnection)
     {
         error = why ? why : "no connection to speech-dispatcher";
@@ -113,6 +145,12 @@ bool Connect(std::string& error)
     }
     std::free(why);
     gSettingsSent = false;
+    // The callbacks are set before the notices are asked for, so none is missed. A service
+    // that refuses them only loses the wait for the end: the engine's own time limit ends it.
+    gConnection->callback_end = OnSpeechEnded;
+    gConnection->callback_cancel = OnSpeechEnded;
+    gLibrary.notifyOn(gConnection, SPD_END);
+    gLibrary.notifyOn(gConnection, SPD_CANCEL);
     return true;
 }
 
@@ -122,8 +160,9 @@ void Disconnect()
     gConnection = nullptr;
 }
 
-// Carries out one request on the connection; false when the connection failed.
-bool Carry(const sRequest& request)
+// Carries out one request on the connection; false when the connection failed. A text's
+// number from the service goes to messageId.
+bool Carry(const sRequest& request, int64_t& messageId)
 {
     if (request.cancel) return gLibrary.cancel(gConnection) == 0;
     if (!gSettingsSent || request.language != gLanguage)
@@ -137,7 +176,8 @@ bool Carry(const sRequest& request)
         gRate = request.rate;
     }
     gSettingsSent = true;
-    return gLibrary.say(gConnection, SPD_TEXT, request.text.c_str()) >= 0;
+    messageId = gLibrary.say(gConnection, SPD_TEXT, request.text.c_str());
+    return messageId >= 0;
 }
 #endif
 
@@ -151,15 +191,17 @@ void SpeakingThread()
         sRequest request = std::move(gSpeech.queue.front());
         gSpeech.queue.pop_front();
         gSpeech.busy = true;
+        gSpeech.sayingText = !request.cancel;
         const eSpeechState state = gSpeech.state;
         hold.unlock();
 
         eSpeechState next = state;
         std::string error;
+        int64_t messageId = 0;
 #if KESTRUNE_HAVE_SPEECHD
         if (state == eSpeechState::Connecting && !request.cancel)
             next = Connect(error) ? eSpeechState::Ready : eSpeechState::Unavailable;
-        if (next == eSpeechState::Ready && !Carry(request))
+        if (next == eSpeechState::Ready && !Carry(request, messageId))
         {
             // A service that went away stays away for this run: no reconnecting per line.
             error = "the connection to speech-dispatcher failed";
@@ -173,6 +215,9 @@ void SpeakingThread()
 
         hold.lock();
         gSpeech.busy = false;
+        gSpeech.sayingText = false;
+        // A text cancelled while it was being handed over is not waited for.
+        if (messageId > 0 && request.generation == gSpeech.generation) gSpeech.awaitedId = messageId;
         if (next != state)
         {
             gSpeech.state = next;
@@ -180,8 +225,10 @@ void SpeakingThread()
             {
                 gSpeech.error = error;
                 gSpeech.queue.clear();
+                gSpeech.inProgress = false;
             }
         }
+        Settle();
         if (gSpeech.queue.empty()) gSpeech.idle.notify_all();
     }
 #if KESTRUNE_HAVE_SPEECHD
@@ -216,15 +263,23 @@ void Queue(sRequest request)
     if (gSpeech.state == eSpeechState::Unavailable || gSpeech.stop) return;
     if (request.cancel)
     {
+        ++gSpeech.generation;
+        gSpeech.inProgress = false;
+        gSpeech.awaitedId = 0;
         // Nothing was ever said: nothing to silence, and no reason to connect.
         if (gSpeech.state == eSpeechState::Unused) return;
         gSpeech.queue.clear();
     }
-    else if (gSpeech.state == eSpeechState::Unused)
+    else
     {
-        gSpeech.state = eSpeechState::Connecting;
-        StartThread();
+        if (gSpeech.state == eSpeechState::Unused)
+        {
+            gSpeech.state = eSpeechState::Connecting;
+            StartThread();
+        }
+        gSpeech.inProgress = true;
     }
+    request.generation = gSpeech.generation;
     gSpeech.queue.push_back(std::move(request));
     gSpeech.wake.notify_one();
     if (gSpeech.inStep) gSpeech.idle.wait_for(hold, std::chrono::seconds(5), Idle);
@@ -247,6 +302,12 @@ void CancelSpeech()
     sRequest request;
     request.cancel = true;
     Queue(std::move(request));
+}
+
+bool SpeechInProgress()
+{
+    std::lock_guard<std::mutex> hold(gSpeech.lock);
+    return gSpeech.inProgress && gSpeech.state != eSpeechState::Unavailable;
 }
 
 eSpeechState SpeechState()
@@ -299,6 +360,10 @@ void CloseSpeech()
     gSpeech.finished = false;
     gSpeech.stop = false;
     gSpeech.busy = false;
+    gSpeech.sayingText = false;
+    gSpeech.inProgress = false;
+    gSpeech.awaitedId = 0;
+    gSpeech.lastEndedId = 0;
     gSpeech.state = eSpeechState::Unused;
     gSpeech.error.clear();
 }

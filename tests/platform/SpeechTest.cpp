@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -22,6 +24,14 @@ class SpeechService : public ::testing::Test
     }
     // Points the library at the socket; set while no speaking thread runs.
     void UseAddress(const std::string& address) { setenv("SPEECHD_ADDRESS", address.c_str(), 1); }
+
+    // Waits (at most a few seconds) until the speech is over; false when it is not by then.
+    static bool EndsSoon()
+    {
+        for (int n = 0; n < 500 && mPlatform::SpeechInProgress(); ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !mPlatform::SpeechInProgress();
+    }
 
     static ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
     {
@@ -98,10 +108,60 @@ TEST_F(SpeechService, AServiceThatHangsUpEndsSpeechForTheRun)
         mPlatform::Speak("before", "ja", 0);
         ASSERT_TRUE(mPlatform::FlushSpeech(5000));
         EXPECT_EQ(service.Spoken(), std::vector<std::string>{"before"});
+        EXPECT_TRUE(mPlatform::SpeechInProgress()); // no end notice came
     }
-    // The service is gone: the next text fails on the closed socket without a signal.
+    // The service is gone: the next text fails on the closed socket without a signal, and
+    // nothing counts as being spoken any longer.
     mPlatform::Speak("after", "ja", 0);
     mPlatform::Speak("again", "ja", 0);
     ASSERT_TRUE(mPlatform::FlushSpeech(5000));
     EXPECT_EQ(mPlatform::SpeechState(), mPlatform::eSpeechState::Unavailable);
+    EXPECT_FALSE(mPlatform::SpeechInProgress());
+}
+
+TEST_F(SpeechService, SpeechLastsUntilTheServiceSaysTheLastTextEnded)
+{
+    cSpeechStandIn service(dir / "speechd.sock");
+    UseAddress(service.Address());
+    EXPECT_FALSE(mPlatform::SpeechInProgress());
+
+    // In progress from the call on, before the thread has reached the service.
+    mPlatform::Speak("one", "ja", 0);
+    EXPECT_TRUE(mPlatform::SpeechInProgress());
+    mPlatform::Speak("two", "ja", 0);
+    ASSERT_TRUE(mPlatform::FlushSpeech(5000));
+    EXPECT_TRUE(mPlatform::SpeechInProgress());
+    const std::vector<std::string> lines = service.Record();
+    const auto asked = [&](const std::string& line)
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l)
+                           {
+                               return l.size() == line.size() &&
+                                      std::equal(
+                                          l.begin(), l.end(), line.begin(),
+                                          [](char a, char b)
+                                          { return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b)); });
+                           });
+    };
+    EXPECT_TRUE(asked("SET SELF NOTIFICATION END ON"));
+    EXPECT_TRUE(asked("SET SELF NOTIFICATION CANCEL ON"));
+    // The service ends the text it speaks, "two": the last one said is over.
+    service.EndSpeaking();
+    EXPECT_TRUE(EndsSoon());
+    EXPECT_EQ(service.EndsSent(), 1);
+
+    // A cancel ends it at once, before the service answers.
+    mPlatform::Speak("three", "ja", 0);
+    ASSERT_TRUE(mPlatform::FlushSpeech(5000));
+    mPlatform::CancelSpeech();
+    EXPECT_FALSE(mPlatform::SpeechInProgress());
+    ASSERT_TRUE(mPlatform::FlushSpeech(5000));
+    // The cancel notice of "three" (number 3) does not end "four", said after it.
+    mPlatform::Speak("four", "ja", 0);
+    ASSERT_TRUE(mPlatform::FlushSpeech(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(mPlatform::SpeechInProgress());
+    service.EndSpeaking();
+    EXPECT_TRUE(EndsSoon());
 }

@@ -1,6 +1,8 @@
 // A stand-in for speech-dispatcher: listens on a Unix socket, answers the client's protocol
 // lines the way the service does, and records them. SPEECHD_ADDRESS=unix_socket:<Path()>
-// points libspeechd at it.
+// points libspeechd at it. A client that asked for the end and cancel notices gets them: a
+// text counts as being spoken until EndSpeaking (or, with EndTextsAtOnce, right after it is
+// queued); CANCEL ends it as cancelled.
 #pragma once
 
 #include <atomic>
@@ -59,6 +61,12 @@ class cSpeechStandIn
             if (line.rfind("SAY ", 0) == 0) out.push_back(line.substr(4));
         return out;
     }
+    // Every client's text being spoken ends now (a 702 notice to those that asked for it).
+    void EndSpeaking() { endsAsked.fetch_add(1); }
+    void EndTextsAtOnce(bool atOnce) { endAtOnce = atOnce; }
+    // How many end notices went out.
+    int EndsSent() const { return endsSent.load(); }
+
     // How many lines start with the prefix.
     size_t Count(const std::string& prefix)
     {
@@ -75,9 +83,29 @@ class cSpeechStandIn
         std::string pending;
         bool inText = false;
         std::string text;
+        bool notifyEnd = false, notifyCancel = false;
+        int speaking = 0; // the number of the text being spoken; 0 none
     };
 
     void Send(int fd, const std::string& reply) { (void)!write(fd, reply.data(), reply.size()); }
+
+    // A notice: the message's number, the client's, then the event.
+    void Notify(sClient& client, int code, const char* event)
+    {
+        const std::string c = std::to_string(code);
+        Send(client.fd,
+             c + "-" + std::to_string(client.speaking) + "\r\n" + c + "-1\r\n" + c + " " + event + "\r\n");
+        client.speaking = 0;
+        if (code == 702) endsSent.fetch_add(1);
+    }
+    void End(sClient& client)
+    {
+        if (client.speaking == 0) return;
+        if (client.notifyEnd)
+            Notify(client, 702, "END");
+        else
+            client.speaking = 0;
+    }
 
     void Keep(const std::string& line)
     {
@@ -95,6 +123,8 @@ class cSpeechStandIn
                 client.inText = false;
                 Keep("SAY " + client.text);
                 Send(client.fd, "225-" + std::to_string(++messageId) + "\r\n225 OK MESSAGE QUEUED\r\n");
+                client.speaking = messageId;
+                if (endAtOnce) End(client);
                 return true;
             }
             // A text line that begins with a dot comes with a second one in front.
@@ -112,6 +142,21 @@ class cSpeechStandIn
             client.inText = true;
             client.text.clear();
             Send(client.fd, "230 OK RECEIVING DATA\r\n");
+        }
+        else if (command.rfind("SET SELF NOTIFICATION ", 0) == 0)
+        {
+            const bool on = command.size() > 3 && command.compare(command.size() - 3, 3, " ON") == 0;
+            if (command.find(" END ") != std::string::npos || command.find(" ALL ") != std::string::npos)
+                client.notifyEnd = on;
+            if (command.find(" CANCEL ") != std::string::npos || command.find(" ALL ") != std::string::npos)
+                client.notifyCancel = on;
+            Send(client.fd, "218 NOTIFICATION SET\r\n");
+        }
+        else if (command.rfind("CANCEL", 0) == 0)
+        {
+            Send(client.fd, "213 OK CANCELED\r\n");
+            if (client.speaking != 0 && client.notifyCancel) Notify(client, 703, "CANCELED");
+            client.speaking = 0;
         }
         else if (command == "QUIT")
         {
@@ -132,6 +177,13 @@ class cSpeechStandIn
             fds.push_back({listener, POLLIN, 0});
             for (const sClient& c : clients)
                 fds.push_back({c.fd, POLLIN, 0});
+            const int asked = endsAsked.load();
+            if (asked != endsDone)
+            {
+                endsDone = asked;
+                for (sClient& c : clients)
+                    End(c);
+            }
             if (poll(fds.data(), fds.size(), 20) <= 0) continue;
             if (fds[0].revents & POLLIN)
             {
@@ -178,4 +230,8 @@ class cSpeechStandIn
     std::mutex lock;
     std::vector<std::string> record;
     int messageId = 0;
+    std::atomic<int> endsAsked{0};
+    int endsDone = 0;
+    std::atomic<bool> endAtOnce{false};
+    std::atomic<int> endsSent{0};
 };

@@ -11,7 +11,9 @@
 #include "text/Choice.h"
 #include "tools/synth/OggEncode.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -82,6 +84,22 @@ class cReadingAids : public cSpotsFixture
         ev.x = x;
         ev.y = y;
         backend.InjectAt(atMs, ev);
+    }
+
+    // Automatic advance at auto speed 9 (700 ms after the line is out), the text typed at once.
+    uint32_t AutoAdvance()
+    {
+        gConfig.textSpeed = 10;
+        gConfig.autoSpeed = 9;
+        gInput.readMode = ReadAuto;
+        return AutoAdvanceLimitMs();
+    }
+    // Shows a line and gives how long it stayed (virtual time).
+    uint32_t ShownFor(const char* line)
+    {
+        const uint32_t start = Now();
+        ShowTextLine(line);
+        return Now() - start;
     }
 
     cSpeechStandIn service{temp / "speechd.sock"};
@@ -251,4 +269,85 @@ TEST_F(cReadingAids, VTogglesSelfVoicingWhileTextIsReadAndKeepsItInTheFile)
     ClickAt(Now() + 400);
     ShowTextLine("second");
     EXPECT_EQ(Spoken(), std::vector<std::string>{"second"});
+}
+
+TEST_F(cReadingAids, AutomaticAdvanceWaitsForTheLineToBeReadOutThenItsUsualDelay)
+{
+    const uint32_t delay = AutoAdvance();
+    // The service ends the speech 3 s into the line, well inside the line's time limit; the
+    // test waits until the notice has reached the game before the next frame.
+    const uint32_t endAt = Now() + 3000;
+    bool ended = false;
+    backend.probe = [&](const uint8_t*, uint32_t now)
+    {
+        if (ended || int32_t(now - endAt) < 0) return;
+        ended = true;
+        service.EndSpeaking();
+        for (int n = 0; n < 500 && mPlatform::SpeechInProgress(); ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    ShowTextLine("Kei:line");
+    const uint32_t advancedAt = Now();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(mPlatform::SpeechInProgress());
+    EXPECT_GE(advancedAt - endAt, delay);
+    EXPECT_LT(advancedAt - endAt, delay + 300);
+    EXPECT_EQ(SaysAndCancels(), (std::vector<std::string>{"SAY Kei" + kOpen + "line" + kClose, "CANCEL"}));
+}
+
+TEST_F(cReadingAids, WithoutAnEndNoticeTheLineCountsAsReadAfterItsTimeLimit)
+{
+    const uint32_t delay = AutoAdvance();
+    // The limit grows with the characters read, not with their bytes.
+    EXPECT_EQ(ReadingTimeLimitMs(kHello), ReadingTimeLimitMs("abcde"));
+    EXPECT_GT(ReadingTimeLimitMs("abcdef"), ReadingTimeLimitMs("abcde"));
+    const uint32_t limit = ReadingTimeLimitMs("narration");
+    const uint32_t shown = ShownFor("narration");
+    EXPECT_FALSE(mPlatform::SpeechInProgress()); // the advance cancelled it
+    EXPECT_GE(shown, limit + delay);
+    EXPECT_LT(shown, limit + delay + 300);
+    EXPECT_EQ(service.EndsSent(), 0);
+}
+
+TEST_F(cReadingAids, WhileALineIsReadInAutomaticModeClicksActAtOnceAndAdvancingCancels)
+{
+    AutoAdvance();
+    // The first click ends automatic advance, as ever; the second advances.
+    ClickAt(Now() + 1500);
+    ClickAt(Now() + 2500);
+    const uint32_t shown = ShownFor("narration");
+    EXPECT_EQ(gInput.readMode, ReadNormal);
+    EXPECT_GE(shown, 2500u);
+    EXPECT_LT(shown, 2500u + 300);
+    EXPECT_EQ(SaysAndCancels(), (std::vector<std::string>{"SAY narration", "CANCEL"}));
+    EXPECT_FALSE(mPlatform::SpeechInProgress());
+}
+
+TEST_F(cReadingAids, WithSelfVoicingOffOrNoServiceAutomaticAdvanceKeepsItsUsualDelay)
+{
+    const uint32_t delay = AutoAdvance();
+    // The same line with both bits clear gives the delay as it always was.
+    gConfig.options = 0;
+    const uint32_t before = ShownFor("narration");
+    EXPECT_GE(before, delay);
+    EXPECT_LT(before, delay + 300);
+    EXPECT_TRUE(service.Record().empty());
+
+    struct sCase
+    {
+        const char* what;
+        uint8_t options;
+        bool service;
+    } cases[] = {
+        {"clipboard alone", kOptionClipboard, true},
+        {"self-voicing without a service", kOptionSelfVoicing, false},
+    };
+    for (const sCase& c : cases)
+    {
+        ShutdownReaderAids();
+        if (!c.service) setenv("SPEECHD_ADDRESS", ("unix_socket:" + (temp / "nobody.sock")).c_str(), 1);
+        gConfig.options = c.options;
+        EXPECT_EQ(ShownFor("narration"), before) << c.what;
+    }
+    EXPECT_TRUE(service.Record().empty());
 }
