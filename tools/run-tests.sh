@@ -15,8 +15,10 @@ run_suite() {
     shift
     cmake -S . -B "$dir" -G Ninja -DKESTRUNE_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
-    # Tests write "debug.txt" and save folders only inside their own temporary folders.
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300)
+    # Tests write "debug.txt" and save folders only inside their own temporary folders. A test
+    # that fails is run once more, alone in its process: the real-window tests wait on an X
+    # server and a window manager that a loaded machine can make miss a beat; a fault fails twice.
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2)
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON

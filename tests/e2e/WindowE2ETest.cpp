@@ -351,10 +351,15 @@ TEST(WindowE2EScaling, ClicksReachTheSameFramePointAtEverySizeAndTheSizeComesBac
             cXSession::Sleep(50);
     }
 
-    // Closed with Alt+F4; the next start comes back at the last size.
-    session.Run("xdotool key alt+F4");
-    for (int i = 0; i < 100 && session.ProgramRunning(); ++i)
-        cXSession::Sleep(50);
+    // Closed with Alt+F4; the next start comes back at the last size. The key goes to the
+    // focused window: once the menu has gone, the game's window is given the focus again, and
+    // the key is sent again should a slow machine have let the first reach no window.
+    for (int attempt = 0; attempt < 3 && session.ProgramRunning(); ++attempt)
+    {
+        session.Run("xdotool windowfocus --sync " + w + " key alt+F4");
+        for (int i = 0; i < 100 && session.ProgramRunning(); ++i)
+            cXSession::Sleep(50);
+    }
     ASSERT_FALSE(session.ProgramRunning());
     ASSERT_TRUE(session.Temp().Exists("game/save/window.000"));
     ASSERT_TRUE(session.Start()) << session.Stderr();
