@@ -36,7 +36,7 @@ bool IsDefinitionName(const std::string& name)
 void cLinter::CheckFile(size_t index, const char* what, const char* folder, const std::string& name)
 {
     if (name.empty() || Exists(folder, name)) return;
-    Report(index, true, std::string(what) + " " + Quoted(name) + " is not in the folder \"" + folder + "\"");
+    Report(index, true, std::string(what) + " " + Quoted(name) + " is not in the folder " + Quoted(folder));
 }
 
 void cLinter::CheckCommand(size_t index, const std::string& name, const std::string& arguments)
@@ -106,8 +106,8 @@ void cLinter::CheckCommand(size_t index, const std::string& name, const std::str
         }
         const std::string shownFolder = voiceFolder.empty() && folders.size() > 1 ? "" : voiceFolder;
         Report(index, true,
-               "voice " + Quoted(w0) + " is not in the folder \"voice" + (shownFolder.empty() ? "" : "/") +
-                   Shown(shownFolder) + "\"");
+               "voice " + Quoted(w0) + " is not in the folder " +
+                   Quoted("voice" + (shownFolder.empty() ? std::string() : "/" + shownFolder)));
     }
     else if (name == "movie" && !w0.empty())
     {
