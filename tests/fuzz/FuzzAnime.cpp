@@ -38,14 +38,7 @@ void PutPictures()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    if (!ready)
-    {
-        mFuzz::FreshGame();
-        InitStage();
-        ready = true;
-    }
-    mFuzz::FreshGame(false);
+    mFuzz::FreshGameWithStage();
     ResetStage();
     SeedAnimeRandom(1);
     PutPictures();

@@ -15,14 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    if (!ready)
-    {
-        mFuzz::FreshGame();
-        InitStage();
-        ready = true;
-    }
-    mFuzz::FreshGame(false);
+    mFuzz::FreshGameWithStage();
     static const std::string png = []
     {
         std::vector<uint8_t> bgr(8 * 16 * 3, 0x80);

@@ -17,14 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = false;
-    if (!ready)
-    {
-        mFuzz::FreshGame();
-        InitStage();
-        ready = true;
-    }
-    mFuzz::FreshGame(false);
+    mFuzz::FreshGameWithStage();
     ResetScriptEngine();
     ResetAppState();
     ResetInputState();

@@ -9,6 +9,7 @@
 #include "res/File.h"
 #include "res/Log.h"
 #include "res/SaveFolder.h"
+#include "stage/Stage.h"
 #include "support/EngineState.h"
 
 #include <cstddef>
@@ -55,6 +56,20 @@ inline void FreshGame(bool resetEngine = true)
     {
     }
     backend.CreateMainWindow("fuzz", 800, 600);
+}
+
+// FreshGame for each input, with the stage's canvases made once for the whole run (they
+// outlive FreshGame(false), which empties everything else).
+inline void FreshGameWithStage()
+{
+    static bool ready = false;
+    if (!ready)
+    {
+        FreshGame();
+        InitStage();
+        ready = true;
+    }
+    FreshGame(false);
 }
 
 // A bounded run on the virtual clock: every look at the clock costs a millisecond, a frame
