@@ -14,6 +14,9 @@
 namespace
 {
 
+// The most wheel steps one "wheel N" event turns.
+constexpr int32_t kMaxWheelSteps = 1000;
+
 struct sKeyName
 {
     const char* name;
@@ -238,6 +241,9 @@ bool ParsePlayEvents(const std::string& text, std::vector<sPlayEvent>& events, s
             ev.verb = ePlayVerb::Wheel;
             if (args != 1 || !ParseInt(w[2], ev.value) || ev.value == 0)
                 return fail("wheel takes a number of steps other than 0");
+            // Each step is an event of its own: a turn is bounded like a hand's.
+            if (ev.value > kMaxWheelSteps || ev.value < -kMaxWheelSteps)
+                return fail("wheel takes at most " + std::to_string(kMaxWheelSteps) + " steps either way");
         }
         else if (verb == "ctrl")
         {

@@ -70,6 +70,7 @@ TEST(PlayEvents, BadLinesAreNamed)
         {"10 key Hyper+A\n", "line 1: unknown modifier \"Hyper\" (Shift, Ctrl or Alt)"},
         {"10 key F13\n", "line 1: unknown key \"F13\""},
         {"10 wheel 0\n", "line 1: wheel takes a number of steps other than 0"},
+        {"10 wheel -174899000\n", "line 1: wheel takes at most 1000 steps either way"},
         {"10 ctrl maybe\n", "line 1: ctrl takes on or off"},
         {"10 shot ../x.png\n", "line 1: shot takes one file name ending in .png, without folders"},
         {"10 shot x.bmp\n", "line 1: shot takes one file name ending in .png, without folders"},
