@@ -42,13 +42,17 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp
 
-failed=0
-for h in "${harnesses[@]}"; do
-    program="$dir/fuzz/fuzz_$h"
-    corpus="$dir/corpus/$h"
-    findings="$dir/findings/$h"
+# One harness: its reproducers, then its timed run. What it says goes to "$dir/fuzz-<h>.said"
+# and its status to "$dir/fuzz-<h>.failed", so that harnesses can run side by side and still
+# report in order.
+run_harness() {
+    local h=$1
+    local program="$dir/fuzz/fuzz_$h"
+    local corpus="$dir/corpus/$h"
+    local findings="$dir/findings/$h"
+    local said="$dir/fuzz-$h.said"
     mkdir -p "$corpus" "$findings" "$dir/seeds/$h"
-    flags=(-print_final_stats=1 -artifact_prefix="$findings/" -max_len=65536 -timeout=10 -rss_limit_mb=4096)
+    local flags=(-print_final_stats=1 -artifact_prefix="$findings/" -max_len=65536 -timeout=10 -rss_limit_mb=4096)
     # kestpack prints a line per entry; its output is closed, the harness's reports are not.
     [ "$h" = kestpack ] && flags+=(-close_fd_mask=3)
     # An archive's work grows with its entries: keep inputs to a few thousand of them.
@@ -57,25 +61,45 @@ for h in "${harnesses[@]}"; do
     # check after each input would run about half of them twice and scan the heap; leaks
     # are still reported (and fail the run) by LeakSanitizer when the harness exits.
     [ "$h" = textline ] && flags+=(-detect_leaks=0)
-    log="$dir/fuzz-$h.log"
+    local log="$dir/fuzz-$h.log"
+    rm -f "$dir/fuzz-$h.failed"
+    : >"$said"
 
     # Every kept reproducer runs clean first.
     if compgen -G "tests/fuzz/reproducers/$h/*" >/dev/null; then
         if ! "$program" "${flags[@]}" tests/fuzz/reproducers/"$h"/* >"$log" 2>&1; then
-            echo "fuzz_$h: a reproducer fails again"
-            tail -n 40 "$log"
-            failed=1
-            continue
+            { echo "fuzz_$h: a reproducer fails again"; tail -n 40 "$log"; } >>"$said"
+            touch "$dir/fuzz-$h.failed"
+            return
         fi
     fi
     if "$program" "${flags[@]}" -max_total_time="$seconds" "$corpus" "$dir/seeds/$h" >"$log" 2>&1; then
+        local runs rate
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         rate=$(grep -o 'exec/s: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
-        echo "fuzz_$h: ${runs:-?} runs in ${seconds} s, ${rate:-?} runs a second, clean"
+        echo "fuzz_$h: ${runs:-?} runs in ${seconds} s, ${rate:-?} runs a second, clean" >>"$said"
     else
-        echo "fuzz_$h: FOUND A FAULT (input kept in $findings)"
-        grep -v '^#\|^INFO' "$log" | tail -n 40
-        failed=1
+        { echo "fuzz_$h: FOUND A FAULT (input kept in $findings)"; grep -v '^#\|^INFO' "$log" | tail -n 40; } >>"$said"
+        touch "$dir/fuzz-$h.failed"
     fi
+}
+
+# Each harness is one process on one core: as many run side by side as there are cores.
+slots=$(nproc)
+running=0
+for h in "${harnesses[@]}"; do
+    if [ "$running" -ge "$slots" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run_harness "$h" &
+    running=$((running + 1))
+done
+wait
+
+failed=0
+for h in "${harnesses[@]}"; do
+    cat "$dir/fuzz-$h.said"
+    [ -e "$dir/fuzz-$h.failed" ] && failed=1
 done
 exit $failed
