@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <string>
 
@@ -113,7 +114,15 @@ bool StartGtk()
     // which would change number formatting and text conversion for the whole engine.
     gdk_set_allowed_backends("x11");
     gtk_disable_setlocale();
+    // The menu and dialogs are drawn with cairo alone. Left to itself, GDK sets up GLX when it
+    // opens the display, which maps a GL driver (on a machine without a GPU, Mesa's software
+    // rasteriser and LLVM: over 50 MB) that nothing here uses. GDK reads the variable only
+    // while it starts; a value of the player's own is kept, and programs the game opens later
+    // do not inherit ours.
+    const bool glChosen = std::getenv("GDK_GL") != nullptr;
+    if (!glChosen) setenv("GDK_GL", "disable", 0);
     gStarted = gtk_init_check(nullptr, nullptr) != FALSE;
+    if (!glChosen) unsetenv("GDK_GL");
     return gStarted;
 }
 
