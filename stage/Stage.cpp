@@ -400,6 +400,19 @@ void UpdateStage(bool keepDisplay)
     CopyFrame(screen, gStageCanvas);
 }
 
+bool UpdateStageOnChange(bool redraw)
+{
+    if (redraw || !mPlatform::Backend().PacedFrames() || StageChanging())
+    {
+        UpdateStage(false);
+        return true;
+    }
+    // Nothing is composed or shown: without a change the screen canvas already holds the
+    // stage canvas under what the loop drew.
+    TickTimers();
+    return false;
+}
+
 void RefreshStage()
 {
     TickTimers();

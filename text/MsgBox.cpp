@@ -5,6 +5,7 @@
 #include "stage/Stage.h"
 #include "text/WindowArt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -103,4 +104,18 @@ void cMsgBox::Clear()
 void cMsgBox::Draw()
 {
     ::Draw(gScreenCanvas, image, x, y);
+}
+
+void cMsgBox::DrawRows(int32_t top, int32_t bottom)
+{
+    ::DrawRows(gScreenCanvas, image, x, y, top, bottom);
+}
+
+void cMsgBox::TakeTypedRows(int32_t& top, int32_t& bottom)
+{
+    renderer.TakeDrawnRows(top, bottom);
+    if (top >= bottom) return;
+    // Rows outside the picture were not drawn on.
+    top = y + std::max(top, 0);
+    bottom = y + std::min(bottom, image.header.height);
 }

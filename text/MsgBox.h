@@ -37,6 +37,11 @@ class cMsgBox
     void Clear();
     // Blends the picture onto the screen canvas at (x, y).
     void Draw();
+    // Blends the part of the picture that lies on the screen rows [top, bottom).
+    void DrawRows(int32_t top, int32_t bottom);
+    // The screen rows that typing has drawn on since the last call, [top, bottom); top >=
+    // bottom when none.
+    void TakeTypedRows(int32_t& top, int32_t& bottom);
 
     sTypingState typing;
     cSprite image;
