@@ -85,6 +85,14 @@ bool CopyFrame(cCanvas& dst, const cCanvas& src)
     return true;
 }
 
+void ClearFrameRows(cCanvas& canvas, int32_t top, int32_t bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kScreenHeight);
+    if (!canvas.header.pixels || top >= bottom) return;
+    std::memset(canvas.header.pixels + size_t(top) * kFrameStride, 0, size_t(bottom - top) * kFrameStride);
+}
+
 bool CopyFrameRows(cCanvas& dst, const cCanvas& src, int32_t top, int32_t bottom)
 {
     if (!dst.header.pixels || !src.header.pixels) return false;

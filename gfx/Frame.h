@@ -24,6 +24,8 @@ void FreeFrameCanvases();
 
 // Sets every byte of the frame to 0 (black); nothing happens without pixels.
 void ClearFrame(cCanvas& canvas);
+// Sets the rows [top, bottom) of the frame, clipped to it, to black.
+void ClearFrameRows(cCanvas& canvas, int32_t top, int32_t bottom);
 // Writes one colour into every pixel. False without pixels.
 bool FillFrame(cCanvas& canvas, const uint8_t colour[3]);
 // Copies the whole frame. False when either canvas has no pixels.

@@ -398,3 +398,55 @@ TEST_F(cQuizTest, AnswerWaitAtRestDrawsOnlyTheGaugeSteps)
     for (size_t i = 1; i < edges.size(); ++i)
         EXPECT_GT(edges[i], edges[i - 1]) << "frame " << i;
 }
+
+// Where frames are paced, a step of the opening's gauge draws only the gauge's rows again on
+// the frame before. Every frame that goes out must still be one of the whole pictures the
+// opening draws where every frame is drawn whole, and every step must go out.
+TEST_F(cQuizTest, OpeningGaugeStepsShowTheWholePictureOfTheirStep)
+{
+    QuestionBank(3);
+    WriteRgba("bg_01.png", 800, 600,
+              [](uint32_t x, uint32_t y) {
+                  return std::array<uint8_t, 4>{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+              });
+    WriteRgba("quiz_gage_0.png", 760, 120,
+              [](uint32_t x, uint32_t y) {
+                  return std::array<uint8_t, 4>{0, 0, 200, uint8_t((x + y) % 200)};
+              });
+    WriteFrames("quiz_gage_1.png", 740, 110, {{255, 255, 255}});
+    WriteRgba("sys_msgbox_base.png", 750, 200,
+              [](uint32_t x, uint32_t) {
+                  return std::array<uint8_t, 4>{10, 20, 30, uint8_t(x % 256)};
+              });
+    WriteRgba("sys_qbox.png", 700, 300,
+              [](uint32_t, uint32_t y) {
+                  return std::array<uint8_t, 4>{90, 0, 90, uint8_t(y % 256)};
+              });
+    backend.frameMs = 16;
+    auto playOpening = [&](bool paced)
+    {
+        std::vector<size_t> frames;
+        gQuiz.Reset();
+        gQuiz.FixSeed(12345);
+        backend.pacedFrames = paced;
+        plan = "rr";
+        answeredRound = SIZE_MAX;
+        bool asked = false;
+        backend.probe = [&](const uint8_t* frame, uint32_t)
+        {
+            asked = asked || gQuiz.OpenQuestion();
+            if (!asked)
+                frames.push_back(std::hash<std::string_view>{}(
+                    std::string_view(reinterpret_cast<const char*>(frame), kFrameBytes)));
+            AnswerIfAsked();
+        };
+        EXPECT_EQ(gQuiz.Play("hero", 1, 2), 1);
+        return frames;
+    };
+    const std::vector<size_t> whole = playOpening(false);
+    const std::vector<size_t> paced = playOpening(true);
+    const std::set<size_t> pictures(whole.begin(), whole.end());
+    ASSERT_GE(pictures.size(), 24u) << "a picture per step of the gauge";
+    EXPECT_EQ(std::set<size_t>(paced.begin(), paced.end()), pictures);
+    EXPECT_LE(paced.size(), pictures.size() + 1) << "paced: a frame per step, none once the gauge is full";
+}
