@@ -47,4 +47,8 @@ class cMsgBox
     cSprite image;
     cTextOut renderer;
     int32_t x = 0, y = 0;
+
+  private:
+    // The picture is cleared, all transparent: drawing it changes nothing.
+    bool cleared = true;
 };
