@@ -56,6 +56,16 @@ constexpr int32_t kMarkY = 360;
 constexpr int32_t kListStripWidth = 550, kListStripHeight = 20, kListBottomStripY = 560;
 constexpr size_t kFaceNameLimit = 259;
 
+// The background at the top-left corner of a cleared screen. An opaque picture as large as the
+// screen covers every pixel, so the clear is left out under it.
+void DrawBackgroundOnScreen(const cSprite& background)
+{
+    const sImageHeader& h = background.header;
+    if (!(h.pixels && h.type == ImageBgr && h.width >= kScreenWidth && h.height >= kScreenHeight))
+        ClearFrame(gScreenCanvas);
+    Draw(gScreenCanvas, background, 0, 0);
+}
+
 // Which of the gauge's 24 steps the elapsed time of total shows.
 int32_t GaugeStep(int32_t elapsed, int32_t total)
 {
@@ -314,8 +324,7 @@ void cQuiz::ReadQuestionAloud()
 
 void cQuiz::DrawWaitFrame()
 {
-    ClearFrame(gScreenCanvas);
-    Draw(gScreenCanvas, images[kBackground], 0, 0);
+    DrawBackgroundOnScreen(images[kBackground]);
     DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
     DrawLiveSpotTables();
     Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
@@ -399,8 +408,7 @@ bool cQuiz::ShowResult(int32_t answer)
     round.remaining = remaining;
     rounds.push_back(round);
 
-    ClearFrame(gScreenCanvas);
-    Draw(gScreenCanvas, images[kBackground], 0, 0);
+    DrawBackgroundOnScreen(images[kBackground]);
     DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
     Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
     Draw(gScreenCanvas, images[kBoxBase], kFaceX, kFaceY);
@@ -470,8 +478,7 @@ bool cQuiz::RunAttempt()
             Present();
             continue;
         }
-        ClearFrame(gScreenCanvas);
-        Draw(gScreenCanvas, images[kBackground], 0, 0);
+        DrawBackgroundOnScreen(images[kBackground]);
         DrawGauge(fillLeft, kOpeningFillMs);
         Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
         Draw(gScreenCanvas, images[kBoxBase], kFaceX, kFaceY);

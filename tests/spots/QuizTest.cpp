@@ -450,3 +450,38 @@ TEST_F(cQuizTest, OpeningGaugeStepsShowTheWholePictureOfTheirStep)
     EXPECT_EQ(std::set<size_t>(paced.begin(), paced.end()), pictures);
     EXPECT_LE(paced.size(), pictures.size() + 1) << "paced: a frame per step, none once the gauge is full";
 }
+
+// Only a background that covers the whole screen opaquely stands in for clearing it: around a
+// missing, smaller or translucent one the quiz shows black, not what the screen held before.
+TEST_F(cQuizTest, ScreenIsClearedAroundABackgroundThatDoesNotCoverIt)
+{
+    QuestionBank(3);
+    for (const int kind : {0, 1, 2})
+    {
+        if (kind == 1) WriteFrames("bg_01.png", 400, 300, {{200, 100, 50}});
+        if (kind == 2)
+            WriteRgba("bg_01.png", 800, 600,
+                      [](uint32_t, uint32_t) {
+                          return std::array<uint8_t, 4>{200, 100, 50, 128};
+                      });
+        gQuiz.Reset();
+        gQuiz.FixSeed(12345);
+        const uint8_t grey[3] = {77, 77, 77};
+        FillFrame(gScreenCanvas, grey);
+        plan = "rr";
+        answeredRound = SIZE_MAX;
+        int notBlack = 0, frames = 0;
+        backend.probe = [&](const uint8_t* frame, uint32_t)
+        {
+            ++frames;
+            // Blue, green, red: black, or the half-transparent picture over black (about 25,
+            // 50, 100; over the grey it would be about 63, 89, 139).
+            const uint8_t* p = frame + (size_t(590) * kScreenWidth + 5) * 3;
+            if (kind == 2 ? p[0] > 40 || p[1] > 70 : p[0] + p[1] + p[2] != 0) ++notBlack;
+            AnswerIfAsked();
+        };
+        EXPECT_EQ(gQuiz.Play("hero", 1, 2), 1);
+        EXPECT_GT(frames, 0);
+        EXPECT_EQ(notBlack, 0) << "background kind " << kind;
+    }
+}
