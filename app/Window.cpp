@@ -249,6 +249,11 @@ void InvalidateFrame()
     gPacing.invalid = true;
 }
 
+bool FrameInvalid()
+{
+    return gPacing.invalid;
+}
+
 void RestFor(uint32_t ms)
 {
     cBackend& backend = Backend();

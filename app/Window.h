@@ -77,6 +77,9 @@ void PaceFrame(bool idle);
 bool FrameDue(bool changing);
 // The next FrameDue is true whatever changes: the picture must be drawn again.
 void InvalidateFrame();
+// True from InvalidateFrame (or input) until the next Present: a loop that keeps its last
+// frame on the screen canvas draws the whole of it again.
+bool FrameInvalid();
 // For loops that keep their own time (a movie draws itself): rests up to ms, waking at once
 // on input where the platform paces frames; elsewhere sleeps ms as before.
 void RestFor(uint32_t ms);

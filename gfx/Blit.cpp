@@ -77,6 +77,15 @@ bool Draw(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y)
     return DrawRect(dst, src, x, y, src.width, src.height, 0, 0);
 }
 
+bool DrawRows(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y, int32_t top, int32_t bottom)
+{
+    // In 64 bits: a picture placed near the ends of the range must not wrap.
+    const int64_t from = std::max<int64_t>(top, y);
+    const int64_t to = std::min<int64_t>(bottom, int64_t(y) + src.height);
+    if (from >= to) return dst.pixels || src.pixels;
+    return DrawRect(dst, src, x, int32_t(from), src.width, int32_t(to - from), 0, int32_t(from - y));
+}
+
 bool DrawAnchored(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y, int32_t anchor)
 {
     const int64_t w = src.width;

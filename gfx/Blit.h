@@ -15,6 +15,9 @@ bool DrawRect(sImageHeader& dst, const sImageHeader& src, int32_t dx, int32_t dy
               int32_t sx, int32_t sy);
 // Draws the whole of src with its top-left corner at (x, y).
 bool Draw(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y);
+// Draws the part of src, placed with its top-left corner at (x, y), that falls on the rows
+// [top, bottom) of dst: the same pixels there as Draw, the other rows left alone.
+bool DrawRows(sImageHeader& dst, const sImageHeader& src, int32_t x, int32_t y, int32_t top, int32_t bottom);
 // The nine anchor points of a picture, by their codes 0 to 8.
 enum eAnchor : int32_t
 {

@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,6 +82,25 @@ bool CopyFrame(cCanvas& dst, const cCanvas& src)
     if (!dst.header.pixels || !src.header.pixels) return false;
     if (dst.header.pixels != src.header.pixels)
         std::memcpy(dst.header.pixels, src.header.pixels, kFrameBytes);
+    return true;
+}
+
+void ClearFrameRows(cCanvas& canvas, int32_t top, int32_t bottom)
+{
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kScreenHeight);
+    if (!canvas.header.pixels || top >= bottom) return;
+    std::memset(canvas.header.pixels + size_t(top) * kFrameStride, 0, size_t(bottom - top) * kFrameStride);
+}
+
+bool CopyFrameRows(cCanvas& dst, const cCanvas& src, int32_t top, int32_t bottom)
+{
+    if (!dst.header.pixels || !src.header.pixels) return false;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kScreenHeight);
+    if (top >= bottom || dst.header.pixels == src.header.pixels) return true;
+    const size_t offset = size_t(top) * kFrameStride;
+    std::memcpy(dst.header.pixels + offset, src.header.pixels + offset, size_t(bottom - top) * kFrameStride);
     return true;
 }
 

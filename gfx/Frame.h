@@ -24,10 +24,15 @@ void FreeFrameCanvases();
 
 // Sets every byte of the frame to 0 (black); nothing happens without pixels.
 void ClearFrame(cCanvas& canvas);
+// Sets the rows [top, bottom) of the frame, clipped to it, to black.
+void ClearFrameRows(cCanvas& canvas, int32_t top, int32_t bottom);
 // Writes one colour into every pixel. False without pixels.
 bool FillFrame(cCanvas& canvas, const uint8_t colour[3]);
 // Copies the whole frame. False when either canvas has no pixels.
 bool CopyFrame(cCanvas& dst, const cCanvas& src);
+// Copies the rows [top, bottom) of the frame, clipped to it. False when either canvas has no
+// pixels.
+bool CopyFrameRows(cCanvas& dst, const cCanvas& src, int32_t top, int32_t bottom);
 // The shake effect: dst becomes src moved by (dx, dy) pixels; the strips the move
 // uncovers show src unmoved. Both are frames of kFrameBytes bytes (they may be the same).
 void ShiftFrame(uint8_t* dst, const uint8_t* src, int32_t dx, int32_t dy);

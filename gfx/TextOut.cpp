@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "res/Bytes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -224,6 +225,18 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
           (image.type == ImageAbgr && image.bytesPerPixel == 4)))
         return false;
     if (!g.levels || g.blackBoxX <= 0 || g.blackBoxY <= 0) return true;
+    // In 64 bits: a pen driven far off the image must not wrap the row count.
+    const auto rowsEnd = int32_t(std::min<int64_t>(int64_t(gy) + g.blackBoxY + (shadow ? 1 : 0), INT32_MAX));
+    if (drawnTop >= drawnBottom)
+    {
+        drawnTop = gy;
+        drawnBottom = rowsEnd;
+    }
+    else
+    {
+        drawnTop = std::min(drawnTop, gy);
+        drawnBottom = std::max(drawnBottom, rowsEnd);
+    }
     if (!shadow)
     {
         BlendGlyph(image, g, gx, gy, colour);
@@ -237,6 +250,13 @@ bool cTextOut::RenderGlyph(uint32_t code, sImageHeader& image)
     else
         BlendLevels<true, 2>(image, g, gx, gy, colour);
     return true;
+}
+
+void cTextOut::TakeDrawnRows(int32_t& top, int32_t& bottom)
+{
+    top = drawnTop;
+    bottom = drawnBottom;
+    drawnTop = drawnBottom = 0;
 }
 
 void cTextOut::BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& glyph, int32_t gx, int32_t gy,

@@ -46,6 +46,9 @@ class cTextOut
 
     // True for a character that never begins a line ("、", "。", small kana, closing brackets...).
     static bool IsLineStartForbidden(uint32_t code);
+    // The image rows glyphs were drawn on since the last call, [top, bottom) (the shadow
+    // included, not clipped to the image); top >= bottom when none. Forgets them.
+    void TakeDrawnRows(int32_t& top, int32_t& bottom);
     // Blends a 17-level glyph bitmap in a colour (red, green, blue) into a type-3 or type-4
     // image with its black box's top-left corner at (gx, gy), clipped to the image.
     static void BlendGlyph(sImageHeader& image, const mPlatform::sGlyphBitmap& glyph, int32_t gx, int32_t gy,
@@ -70,4 +73,5 @@ class cTextOut
 
     // The cell height the font object was made for.
     int32_t fontSize = 0;
+    int32_t drawnTop = 0, drawnBottom = 0;
 };

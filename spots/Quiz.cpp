@@ -56,6 +56,16 @@ constexpr int32_t kMarkY = 360;
 constexpr int32_t kListStripWidth = 550, kListStripHeight = 20, kListBottomStripY = 560;
 constexpr size_t kFaceNameLimit = 259;
 
+// The background at the top-left corner of a cleared screen. An opaque picture as large as the
+// screen covers every pixel, so the clear is left out under it.
+void DrawBackgroundOnScreen(const cSprite& background)
+{
+    const sImageHeader& h = background.header;
+    if (!(h.pixels && h.type == ImageBgr && h.width >= kScreenWidth && h.height >= kScreenHeight))
+        ClearFrame(gScreenCanvas);
+    Draw(gScreenCanvas, background, 0, 0);
+}
+
 // Which of the gauge's 24 steps the elapsed time of total shows.
 int32_t GaugeStep(int32_t elapsed, int32_t total)
 {
@@ -314,8 +324,7 @@ void cQuiz::ReadQuestionAloud()
 
 void cQuiz::DrawWaitFrame()
 {
-    ClearFrame(gScreenCanvas);
-    Draw(gScreenCanvas, images[kBackground], 0, 0);
+    DrawBackgroundOnScreen(images[kBackground]);
     DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
     DrawLiveSpotTables();
     Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
@@ -399,8 +408,7 @@ bool cQuiz::ShowResult(int32_t answer)
     round.remaining = remaining;
     rounds.push_back(round);
 
-    ClearFrame(gScreenCanvas);
-    Draw(gScreenCanvas, images[kBackground], 0, 0);
+    DrawBackgroundOnScreen(images[kBackground]);
     DrawGauge(int32_t(Elapsed()), int32_t(kTimeLimitMs));
     Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
     Draw(gScreenCanvas, images[kBoxBase], kFaceX, kFaceY);
@@ -434,6 +442,22 @@ bool cQuiz::RunAttempt()
     const uint32_t openedAt = mPlatform::GetTicks();
     // The gauge fills in steps during the first half of the opening and then stands still:
     // a frame is drawn when it takes a step or input asks for one.
+    // Where frames are paced the screen canvas keeps the last frame, so a step of the gauge
+    // alone draws only the gauge's rows anew: everything drawn on them, in the same order.
+    const int32_t gaugeTop = kGaugeY;
+    const int32_t gaugeBottom =
+        kGaugeY + std::max(images[kGaugeBack].header.height,
+                           std::min(images[kGaugeFill].header.height, kGaugeFillHeight));
+    auto drawGaugeRows = [&](int32_t remainingMs)
+    {
+        ClearFrameRows(gScreenCanvas, gaugeTop, gaugeBottom);
+        DrawRows(gScreenCanvas, images[kBackground], 0, 0, gaugeTop, gaugeBottom);
+        DrawGauge(remainingMs, kOpeningFillMs);
+        DrawRows(gScreenCanvas, images[kQuestionBox], kTextX, kTextY, gaugeTop, gaugeBottom);
+        DrawRows(gScreenCanvas, images[kBoxBase], kFaceX, kFaceY, gaugeTop, gaugeBottom);
+        DrawRows(gScreenCanvas, images[kFaceAsking], kFaceX, kFaceY, gaugeTop, gaugeBottom);
+        DrawRows(gScreenCanvas, images[kBoxOverlay], kFaceX, kFaceY, gaugeTop, gaugeBottom);
+    };
     InvalidateFrame();
     int32_t shownStep = INT32_MIN;
     for (;;)
@@ -441,12 +465,21 @@ bool cQuiz::RunAttempt()
         const uint32_t elapsed = mPlatform::GetTicks() - openedAt;
         if (elapsed >= kOpeningMs) break;
         if (!PumpMessages(AccelScreen, false)) return false;
-        const int32_t step = GaugeStep(kOpeningFillMs - int32_t(elapsed), kOpeningFillMs);
+        // Once full the gauge stands still: a time past the fill shows the full gauge.
+        const int32_t fillLeft = std::max(kOpeningFillMs - int32_t(elapsed), 0);
+        const int32_t step = GaugeStep(fillLeft, kOpeningFillMs);
+        const bool gaugeOnly = shownStep != INT32_MIN && step != shownStep &&
+                               mPlatform::Backend().PacedFrames() && !FrameInvalid();
         if (!FrameDue(step != shownStep)) continue;
         shownStep = step;
-        ClearFrame(gScreenCanvas);
-        Draw(gScreenCanvas, images[kBackground], 0, 0);
-        DrawGauge(kOpeningFillMs - int32_t(elapsed), kOpeningFillMs);
+        if (gaugeOnly)
+        {
+            drawGaugeRows(fillLeft);
+            Present();
+            continue;
+        }
+        DrawBackgroundOnScreen(images[kBackground]);
+        DrawGauge(fillLeft, kOpeningFillMs);
         Draw(gScreenCanvas, images[kQuestionBox], kTextX, kTextY);
         Draw(gScreenCanvas, images[kBoxBase], kFaceX, kFaceY);
         Draw(gScreenCanvas, images[kFaceAsking], kFaceX, kFaceY);

@@ -9,6 +9,11 @@
 #include "stage/Anime.h"
 #include "stage/Crossfade.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -318,8 +323,39 @@ void AddTint(sImageHeader& image, const int32_t tint[3])
     else
         return;
     const size_t count = size_t(image.width) * size_t(image.height);
-    uint8_t* p = image.pixels + first;
-    for (size_t i = 0; i < count; ++i, p += image.bytesPerPixel)
+    size_t done = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: each byte gets what its channel adds (up) and takes away
+    // (down), at most 255 each, so saturating byte sums give the clamped sum exactly. The
+    // pattern repeats every 48 bytes, a whole number of 3- and 4-byte pixels.
+    const size_t bpp = image.bytesPerPixel;
+    alignas(16) uint8_t up[48] = {}, down[48] = {};
+    for (size_t i = 0; i < 48; ++i)
+    {
+        const size_t channel = i % bpp - size_t(first); // 0 blue, 1 green, 2 red
+        if (channel > 2) continue;                      // alpha
+        const int32_t add = std::clamp(tint[2 - channel], -255, 255);
+        up[i] = uint8_t(std::max(add, 0));
+        down[i] = uint8_t(std::max(-add, 0));
+    }
+    __m128i ups[3], downs[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        ups[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(up + 16 * k));
+        downs[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(down + 16 * k));
+    }
+    const size_t bytes = count * bpp;
+    uint8_t* q = image.pixels;
+    for (; done + 48 <= bytes; done += 48)
+        for (int k = 0; k < 3; ++k)
+        {
+            auto* at = reinterpret_cast<__m128i*>(q + done + 16 * size_t(k));
+            _mm_storeu_si128(at, _mm_subs_epu8(_mm_adds_epu8(_mm_loadu_si128(at), ups[k]), downs[k]));
+        }
+    done /= bpp;
+#endif
+    uint8_t* p = image.pixels + first + done * image.bytesPerPixel;
+    for (size_t i = done; i < count; ++i, p += image.bytesPerPixel)
     {
         p[0] = ClampByte(p[0] + tint[2]);
         p[1] = ClampByte(p[1] + tint[1]);
@@ -398,6 +434,19 @@ void UpdateStage(bool keepDisplay)
         return;
     }
     CopyFrame(screen, gStageCanvas);
+}
+
+bool UpdateStageOnChange(bool redraw)
+{
+    if (redraw || !mPlatform::Backend().PacedFrames() || StageChanging())
+    {
+        UpdateStage(false);
+        return true;
+    }
+    // Nothing is composed or shown: without a change the screen canvas already holds the
+    // stage canvas under what the loop drew.
+    TickTimers();
+    return false;
 }
 
 void RefreshStage()

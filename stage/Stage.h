@@ -80,6 +80,13 @@ bool StageChanging();
 // The per-frame stage step every frame loop calls. With keepDisplay the stage canvas is
 // brought up to date and the screen canvas is left alone.
 void UpdateStage(bool keepDisplay);
+// The stage step of a frame loop that keeps what it drew over the stage on the screen canvas
+// from one frame to the next. The timers tick as in UpdateStage. Where frames are paced, the
+// stage's picture cannot differ from the one last shown (StageChanging is false) and redraw is
+// false, the screen canvas is left as it is and the result is false. Otherwise the rest of
+// UpdateStage(false) follows and the result is true: what goes over the stage must be drawn
+// again.
+bool UpdateStageOnChange(bool redraw);
 // Timers, composition and a plain copy to the screen; cancels any cross-fade.
 void RefreshStage();
 void ComposeStage();

@@ -5,6 +5,7 @@
 #include "stage/Stage.h"
 #include "text/WindowArt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -50,6 +51,7 @@ bool cMsgBox::Begin(int32_t placement, const char* name, const char* text)
     typing.text = text;
     if (!image.header.pixels && !image.Create(ImageAbgr, kBoxWidth, kBoxHeight)) return false;
     image.Clear();
+    cleared = false;
     ::Draw(image, gWindowArt.base, 0, 0);
 
     const bool lower = placement == BoxLower;
@@ -96,11 +98,27 @@ bool cMsgBox::Advance(int32_t budget)
 
 void cMsgBox::Clear()
 {
-    image.Clear();
+    // A cleared picture is still all zero: only Begin draws on it.
+    if (!cleared) image.Clear();
+    cleared = true;
     typing.text.clear();
 }
 
 void cMsgBox::Draw()
 {
-    ::Draw(gScreenCanvas, image, x, y);
+    if (!cleared) ::Draw(gScreenCanvas, image, x, y);
+}
+
+void cMsgBox::DrawRows(int32_t top, int32_t bottom)
+{
+    if (!cleared) ::DrawRows(gScreenCanvas, image, x, y, top, bottom);
+}
+
+void cMsgBox::TakeTypedRows(int32_t& top, int32_t& bottom)
+{
+    renderer.TakeDrawnRows(top, bottom);
+    if (top >= bottom) return;
+    // Rows outside the picture were not drawn on.
+    top = y + std::max(top, 0);
+    bottom = y + std::min(bottom, image.header.height);
 }

@@ -37,9 +37,18 @@ class cMsgBox
     void Clear();
     // Blends the picture onto the screen canvas at (x, y).
     void Draw();
+    // Blends the part of the picture that lies on the screen rows [top, bottom).
+    void DrawRows(int32_t top, int32_t bottom);
+    // The screen rows that typing has drawn on since the last call, [top, bottom); top >=
+    // bottom when none.
+    void TakeTypedRows(int32_t& top, int32_t& bottom);
 
     sTypingState typing;
     cSprite image;
     cTextOut renderer;
     int32_t x = 0, y = 0;
+
+  private:
+    // The picture is cleared, all transparent: drawing it changes nothing.
+    bool cleared = true;
 };

@@ -5,6 +5,7 @@
 #include "app/SystemHooks.h"
 #include "app/Window.h"
 #include "gfx/Blit.h"
+#include "gfx/Frame.h"
 #include "platform/Backend.h"
 #include "res/Config.h"
 #include "sound/Sound.h"
@@ -165,6 +166,73 @@ void DrawPageAndIcons()
     gPage->DrawStateIcons();
 }
 
+// A typing loop's frames. Where frames are paced the screen canvas keeps the loop's last
+// frame, the stage with the surfaces over it, while the stage stands still: a frame in which
+// glyphs were typed draws anew only the rows they touched (the stage's rows first, then the
+// surfaces over them, as the whole frame would), and a frame in which nothing was typed is
+// neither drawn nor presented. The whole frame is drawn for the loop's first frame, whenever
+// the stage changes, after input or a system action, and while or after a state icon shows.
+struct sTypingFrames
+{
+    bool kept = false;      // the screen canvas holds the loop's last frame
+    uint8_t iconsShown = 0; // the state icons in that frame
+};
+
+void TypingFrame(sTypingFrames& frames, void (*drawWhole)(), int32_t top, int32_t bottom,
+                 void (*drawRows)(int32_t top, int32_t bottom))
+{
+    const uint8_t icons = StateIcons();
+    const bool redraw = !frames.kept || FrameInvalid() || icons != 0 || frames.iconsShown != 0;
+    if (UpdateStageOnChange(redraw))
+    {
+        drawWhole();
+        frames.kept = true;
+        frames.iconsShown = icons;
+        Present();
+        return;
+    }
+    if (top < bottom)
+    {
+        CopyFrameRows(gScreenCanvas, gStageCanvas, top, bottom);
+        drawRows(top, bottom);
+        Present();
+    }
+    else if (FrameDue(false))
+        Present();
+}
+
+// The rows [top, bottom) grow to take in [otherTop, otherBottom).
+void JoinRows(int32_t& top, int32_t& bottom, int32_t otherTop, int32_t otherBottom)
+{
+    if (otherTop >= otherBottom) return;
+    if (top >= bottom)
+    {
+        top = otherTop;
+        bottom = otherBottom;
+        return;
+    }
+    top = std::min(top, otherTop);
+    bottom = std::max(bottom, otherBottom);
+}
+
+void DrawBoxesTyping()
+{
+    gBoxA->Draw();
+    gBoxB->Draw();
+    DrawBoxStateIcons();
+}
+
+void DrawBoxRows(int32_t top, int32_t bottom)
+{
+    gBoxA->DrawRows(top, bottom);
+    gBoxB->DrawRows(top, bottom);
+}
+
+void DrawPageRows(int32_t top, int32_t bottom)
+{
+    gPage->DrawRows(top, bottom);
+}
+
 int32_t FrameBudget(uint32_t start)
 {
     if (Skipping() || gInput.action == ActionClick || gInput.action == ActionDecide) return kFullBudget;
@@ -206,17 +274,20 @@ void BoxDisplay(const char* name, const char* text)
 
     ClearInput();
     const uint32_t start = Now();
+    sTypingFrames frames;
     while (PumpMessages(AccelReading, false))
     {
         const int32_t budget = FrameBudget(start);
         const bool a = gBoxA->Advance(budget);
         const bool b = gBoxB->Advance(budget);
-        UpdateStage(false);
-        gBoxA->Draw();
-        gBoxB->Draw();
-        DrawBoxStateIcons();
-        Present();
+        int32_t top = 0, bottom = 0, topB = 0, bottomB = 0;
+        gBoxA->TakeTypedRows(top, bottom);
+        gBoxB->TakeTypedRows(topB, bottomB);
+        JoinRows(top, bottom, topB, bottomB);
+        TypingFrame(frames, DrawBoxesTyping, top, bottom, DrawBoxRows);
         if (!a && !b) break;
+        // A system action may draw over the screen canvas.
+        if (gInput.action != 0) frames.kept = false;
         if (HandleSystemAction(AccelReading)) return;
     }
     ClearInput();
@@ -236,13 +307,16 @@ void PageDisplay(const char* name, const char* text)
 
     ClearInput();
     const uint32_t start = Now();
+    sTypingFrames frames;
     while (PumpMessages(AccelReading, false))
     {
         const bool more = gPage->Advance(FrameBudget(start));
-        UpdateStage(false);
-        DrawPageAndIcons();
-        Present();
+        int32_t top = 0, bottom = 0;
+        gPage->TakeTypedRows(top, bottom);
+        TypingFrame(frames, DrawPageAndIcons, top, bottom, DrawPageRows);
         if (!more) break;
+        // A system action may draw over the screen canvas.
+        if (gInput.action != 0) frames.kept = false;
         if (HandleSystemAction(AccelReading)) return;
     }
     ClearInput();

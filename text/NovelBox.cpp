@@ -4,6 +4,8 @@
 #include "gfx/Blit.h"
 #include "stage/Stage.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -59,6 +61,18 @@ void cNovelBox::Clear()
 void cNovelBox::Draw()
 {
     if (open) ::Draw(gScreenCanvas, page, 0, 0);
+}
+
+void cNovelBox::DrawRows(int32_t top, int32_t bottom)
+{
+    if (open) ::DrawRows(gScreenCanvas, page, 0, 0, top, bottom);
+}
+
+void cNovelBox::TakeTypedRows(int32_t& top, int32_t& bottom)
+{
+    renderer.TakeDrawnRows(top, bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, page.header.height);
 }
 
 void cNovelBox::Setup(bool vertical)

@@ -27,6 +27,11 @@ class cNovelBox
     // True while a page is on the sheet (from its first line to the page break).
     bool Open() const { return open; }
     void Draw();
+    // Blends the part of the sheet that lies on the screen rows [top, bottom).
+    void DrawRows(int32_t top, int32_t bottom);
+    // The screen rows that typing and the names have drawn on since the last call, [top,
+    // bottom); top >= bottom when none.
+    void TakeTypedRows(int32_t& top, int32_t& bottom);
     // Entering novel (false) or novel2 (true): font, rectangle, colour and the state icons.
     void Setup(bool vertical);
     // The auto and skip icons at the sheet's bottom-right corner.

@@ -180,6 +180,50 @@ void cMixer::MixOne(sBuffer& b, int32_t* acc, uint32_t frames)
     const uint64_t end = static_cast<uint64_t>(b.frames) << 32;
     const int64_t gain = b.gain;
     const bool stereo = b.channels == 2;
+    if (b.step == (uint64_t(1) << 32) && b.position < end)
+    {
+        // The output's own rate: frame after frame in runs up to the buffer's end, where it
+        // stops or starts over, with the same sums as one frame at a time.
+        uint32_t i = 0;
+        while (i < frames)
+        {
+            const uint32_t f = static_cast<uint32_t>(b.position >> 32);
+            const uint32_t run = std::min(frames - i, b.frames - f);
+            int32_t* a = acc + 2 * size_t(i);
+            if (stereo)
+            {
+                const int16_t* from = s + 2 * size_t(f);
+                for (uint32_t k = 0; k < run; ++k)
+                {
+                    a[2 * k] += static_cast<int32_t>((from[2 * k] * gain) >> 16);
+                    a[2 * k + 1] += static_cast<int32_t>((from[2 * k + 1] * gain) >> 16);
+                }
+            }
+            else
+            {
+                const int16_t* from = s + size_t(f) * size_t(b.channels);
+                for (uint32_t k = 0; k < run; ++k)
+                {
+                    const auto v = static_cast<int32_t>((from[size_t(k) * size_t(b.channels)] * gain) >> 16);
+                    a[2 * k] += v;
+                    a[2 * k + 1] += v;
+                }
+            }
+            i += run;
+            b.position += uint64_t(run) << 32;
+            if (b.position >= end)
+            {
+                if (!b.loop)
+                {
+                    b.playing = false;
+                    b.position = 0;
+                    return;
+                }
+                b.position -= end;
+            }
+        }
+        return;
+    }
     for (uint32_t i = 0; i < frames; ++i)
     {
         const uint32_t f = static_cast<uint32_t>(b.position >> 32);

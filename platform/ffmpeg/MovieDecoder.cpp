@@ -11,6 +11,7 @@ extern "C"
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
+#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -20,6 +21,7 @@ extern "C"
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mPlatform
@@ -31,6 +33,8 @@ namespace
 // picture is a megabyte) and by their count (each costs a little besides its data).
 constexpr size_t kMaxQueuedBytes = 32u << 20;
 constexpr size_t kMaxQueuedPackets = 4096;
+// The movie's pictures are scaled in slices on up to this many threads.
+constexpr int64_t kScalerThreads = 4;
 } // namespace
 
 class cMovieDecoder
@@ -43,6 +47,7 @@ class cMovieDecoder
         for (AVPacket* p : sounds)
             av_packet_free(&p);
         av_frame_free(&frame);
+        av_frame_free(&scaled);
         sws_freeContext(scaler);
         swr_free(&resampler);
         avcodec_free_context(&video);
@@ -60,6 +65,7 @@ class cMovieDecoder
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
     AVFrame* frame = nullptr;
+    AVFrame* scaled = nullptr; // lends the picture's memory to the scaler
     std::deque<AVPacket*> pictures, sounds;
     size_t queuedBytes = 0;
     size_t queuedBytesPeak = 0;
@@ -69,6 +75,61 @@ class cMovieDecoder
     std::vector<int16_t> soundQueue; // interleaved stereo, from soundRead on
     size_t soundRead = 0;
     int scaledWidth = 0, scaledHeight = 0;
+    int scaleFrom[3] = {0, 0, -1}; // width, height and pixel format the scaler was made for
+
+    // The scaler from the decoded frame's shape to w x h blue-green-red pixels, made again
+    // when either changes. It works in slices on a few threads: the same pixels as one.
+    bool PrepareScaler(int w, int h)
+    {
+        const AVFrame* f = frame;
+        if (scaler && scaleFrom[0] == f->width && scaleFrom[1] == f->height && scaleFrom[2] == f->format &&
+            scaledWidth == w && scaledHeight == h)
+            return true;
+        sws_freeContext(scaler);
+        scaler = sws_alloc_context();
+        if (!scaler) return false;
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int64_t threads = std::clamp<int64_t>(cores, 1, kScalerThreads);
+        const bool set = av_opt_set_int(scaler, "srcw", f->width, 0) >= 0 &&
+                         av_opt_set_int(scaler, "srch", f->height, 0) >= 0 &&
+                         av_opt_set_int(scaler, "src_format", f->format, 0) >= 0 &&
+                         av_opt_set_int(scaler, "dstw", w, 0) >= 0 &&
+                         av_opt_set_int(scaler, "dsth", h, 0) >= 0 &&
+                         av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                         av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0) >= 0;
+        // Without threads the scaler still works, on this thread alone.
+        if (set) av_opt_set_int(scaler, "threads", threads, 0);
+        if (!set || sws_init_context(scaler, nullptr, nullptr) < 0)
+        {
+            sws_freeContext(scaler);
+            scaler = nullptr;
+            return false;
+        }
+        scaleFrom[0] = f->width;
+        scaleFrom[1] = f->height;
+        scaleFrom[2] = f->format;
+        scaledWidth = w;
+        scaledHeight = h;
+        return true;
+    }
+
+    // Scales the decoded frame into the w x h pixels at target (rows pitch bytes apart). The
+    // scaler takes frames: the target is lent to it as one that owns no memory.
+    void Scale(uint8_t* target, int w, int h, int pitch)
+    {
+        if (!scaled && !(scaled = av_frame_alloc())) return;
+        scaled->buf[0] = av_buffer_create(
+            target, static_cast<size_t>(h - 1) * pitch + static_cast<size_t>(w) * 3, [](void*, uint8_t*) {},
+            nullptr, 0);
+        if (!scaled->buf[0]) return;
+        scaled->data[0] = target;
+        scaled->linesize[0] = pitch;
+        scaled->width = w;
+        scaled->height = h;
+        scaled->format = AV_PIX_FMT_BGR24;
+        sws_scale_frame(scaler, scaled, frame);
+        av_frame_unref(scaled);
+    }
 
     // Reads one packet into the queue of its stream; false at the end of the file.
     bool Demux()
@@ -272,17 +333,21 @@ bool DecodeMoviePicture(cMovieDecoder* movie, uint8_t* bgr, int width, int heigh
     }
     w = std::clamp(w, 1, width);
     h = std::clamp(h, 1, height);
-    movie->scaler =
-        sws_getCachedContext(movie->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
-                             AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!movie->scaler) return false;
+    if (!movie->PrepareScaler(w, h)) return false;
+    // Black bars around the picture; the scaler writes every pixel of the picture itself.
+    const int top = (height - h) / 2, left = (width - w) / 2;
     for (int y = 0; y < height; ++y)
-        std::memset(bgr + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(width) * 3);
-    uint8_t* planes[4] = {bgr + static_cast<size_t>((height - h) / 2) * pitch +
-                              static_cast<size_t>((width - w) / 2) * 3,
-                          nullptr, nullptr, nullptr};
-    int strides[4] = {pitch, 0, 0, 0};
-    sws_scale(movie->scaler, f->data, f->linesize, 0, f->height, planes, strides);
+    {
+        uint8_t* row = bgr + static_cast<size_t>(y) * pitch;
+        if (y < top || y >= top + h)
+        {
+            std::memset(row, 0, static_cast<size_t>(width) * 3);
+            continue;
+        }
+        std::memset(row, 0, static_cast<size_t>(left) * 3);
+        std::memset(row + static_cast<size_t>(left + w) * 3, 0, static_cast<size_t>(width - left - w) * 3);
+    }
+    movie->Scale(bgr + static_cast<size_t>(top) * pitch + static_cast<size_t>(left) * 3, w, h, pitch);
 
     const AVRational base = movie->format->streams[movie->videoStream]->time_base;
     const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;

@@ -1,12 +1,14 @@
 #include "gfx/Blit.h"
 #include "gfx/BlitKernels.h"
 #include "gfx/Canvas.h"
+#include "gfx/Frame.h"
 #include "gfx/Sprite.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -454,4 +456,57 @@ TEST(Blit, VectorKernelsMatchScalarOnMixedGroupsAtEveryAlignment)
                             ASSERT_NO_FATAL_FAILURE(
                                 ExpectDrawMatchesScalar(vector, width, height, alphas, x, 1, rng, what));
                         }
+}
+
+// A typing frame draws anew only some rows of the screen: the stage's rows, then the box over
+// them. Band by band, in any order and at any placement of the box, that must give the very
+// bytes of the whole frame drawn at once.
+TEST(Blit, RowBandsGiveTheWholeFramesBytes)
+{
+    cCanvas stage, whole, banded;
+    ASSERT_TRUE(stage.Create() && whole.Create() && banded.Create());
+    uint32_t seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (size_t i = 0; i < kFrameBytes; ++i)
+        stage.header.pixels[i] = next();
+    // Translucent, clear and opaque runs, as a message box with text has.
+    sTestImage box(ImageAbgr, 750, 200);
+    for (size_t i = 0; i < box.bytes.size(); i += 4)
+    {
+        const uint8_t kind = next() % 4;
+        box.bytes[i] = kind == 0 ? 0 : kind == 1 ? 255 : next();
+        box.bytes[i + 1] = next(), box.bytes[i + 2] = next(), box.bytes[i + 3] = next();
+    }
+    struct sBand
+    {
+        int32_t top, bottom;
+    };
+    const sBand bands[] = {{400, 437}, {0, 1},     {590, 700}, {-20, 30}, {437, 500},
+                           {380, 400}, {100, 380}, {500, 590}, {30, 100}};
+    for (const int32_t y : {380, 24, -50, 480, 600, -200})
+    {
+        ASSERT_TRUE(CopyFrame(whole, stage));
+        ASSERT_TRUE(Draw(whole, box.header, 24, y));
+        // The screen as the frame before left it: something else entirely.
+        std::fill(banded.header.pixels, banded.header.pixels + kFrameBytes, uint8_t(7));
+        for (const sBand& band : bands)
+        {
+            ASSERT_TRUE(CopyFrameRows(banded, stage, band.top, band.bottom));
+            ASSERT_TRUE(DrawRows(banded, box.header, 24, y, band.top, band.bottom));
+        }
+        EXPECT_EQ(std::memcmp(whole.header.pixels, banded.header.pixels, kFrameBytes), 0) << "box at y " << y;
+    }
+    // Rows outside the frame or an empty band change nothing.
+    const std::vector<uint8_t> before(banded.header.pixels, banded.header.pixels + kFrameBytes);
+    EXPECT_TRUE(CopyFrameRows(banded, whole, 600, 900));
+    EXPECT_TRUE(CopyFrameRows(banded, whole, 50, 50));
+    EXPECT_TRUE(DrawRows(banded, box.header, 24, 0, 300, 600));
+    EXPECT_TRUE(DrawRows(banded, box.header, 24, INT32_MAX, INT32_MIN, INT32_MAX));
+    EXPECT_EQ(std::memcmp(before.data(), banded.header.pixels, kFrameBytes), 0);
+    cCanvas empty;
+    EXPECT_FALSE(CopyFrameRows(empty, stage, 0, 10));
 }

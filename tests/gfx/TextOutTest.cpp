@@ -442,3 +442,48 @@ TEST(TextOut, FontsReleasedAtShutdownAreNotUsedAgain)
     ASSERT_TRUE(again.SetFont(FaceGothic, 22, 6, false));
     EXPECT_TRUE(again.DrawChar(img, A, false));
 }
+
+// The rows a typing loop draws anew come from here: every row the glyphs (and their shadows)
+// changed must lie inside them, and a call forgets what it gave.
+TEST(TextOut, DrawnRowsHoldEveryChangedRow)
+{
+    for (const bool shadow : {false, true})
+    {
+        cSprite img;
+        ASSERT_TRUE(img.Create(ImageBgr, 200, 120));
+        std::memset(img.header.pixels, 128, size_t(200) * 120 * 3);
+        const std::vector<uint8_t> before(img.header.pixels, img.header.pixels + size_t(200) * 120 * 3);
+        cTextOut t;
+        ASSERT_TRUE(t.SetFont(FaceGothic, 28, 6, shadow));
+        t.x = 10, t.y = 30;
+        int32_t top = 0, bottom = 0;
+        t.TakeDrawnRows(top, bottom);
+        EXPECT_GE(top, bottom) << "nothing drawn yet";
+        ASSERT_TRUE(t.DrawString(img, "Ag\x8C\xA2 ", false)); // A g 犬 and a space
+        t.NewLine();
+        t.x = 10;
+        t.large = 1;
+        ASSERT_TRUE(t.DrawString(img, "Q", false));
+        t.TakeDrawnRows(top, bottom);
+        ASSERT_LT(top, bottom);
+        int32_t firstChanged = -1, lastChanged = -1;
+        for (int32_t y = 0; y < 120; ++y)
+            if (std::memcmp(img.header.pixels + size_t(y) * 600, before.data() + size_t(y) * 600, 600) != 0)
+            {
+                if (firstChanged < 0) firstChanged = y;
+                lastChanged = y;
+            }
+        ASSERT_GE(firstChanged, 0);
+        EXPECT_LE(top, firstChanged) << "shadow " << shadow;
+        EXPECT_GT(bottom, lastChanged) << "shadow " << shadow;
+        // Not the whole image: the rows are those of the two lines.
+        EXPECT_GT(top, 0);
+        EXPECT_LT(bottom - top, 100);
+
+        t.TakeDrawnRows(top, bottom);
+        EXPECT_GE(top, bottom) << "taken once";
+        ASSERT_TRUE(t.DrawString(img, " ", false));
+        t.TakeDrawnRows(top, bottom);
+        EXPECT_GE(top, bottom) << "a space draws nothing";
+    }
+}

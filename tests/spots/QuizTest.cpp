@@ -398,3 +398,90 @@ TEST_F(cQuizTest, AnswerWaitAtRestDrawsOnlyTheGaugeSteps)
     for (size_t i = 1; i < edges.size(); ++i)
         EXPECT_GT(edges[i], edges[i - 1]) << "frame " << i;
 }
+
+// Where frames are paced, a step of the opening's gauge draws only the gauge's rows again on
+// the frame before. Every frame that goes out must still be one of the whole pictures the
+// opening draws where every frame is drawn whole, and every step must go out.
+TEST_F(cQuizTest, OpeningGaugeStepsShowTheWholePictureOfTheirStep)
+{
+    QuestionBank(3);
+    WriteRgba("bg_01.png", 800, 600,
+              [](uint32_t x, uint32_t y) {
+                  return std::array<uint8_t, 4>{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+              });
+    WriteRgba("quiz_gage_0.png", 760, 120,
+              [](uint32_t x, uint32_t y) {
+                  return std::array<uint8_t, 4>{0, 0, 200, uint8_t((x + y) % 200)};
+              });
+    WriteFrames("quiz_gage_1.png", 740, 110, {{255, 255, 255}});
+    WriteRgba("sys_msgbox_base.png", 750, 200,
+              [](uint32_t x, uint32_t) {
+                  return std::array<uint8_t, 4>{10, 20, 30, uint8_t(x % 256)};
+              });
+    WriteRgba("sys_qbox.png", 700, 300,
+              [](uint32_t, uint32_t y) {
+                  return std::array<uint8_t, 4>{90, 0, 90, uint8_t(y % 256)};
+              });
+    backend.frameMs = 16;
+    auto playOpening = [&](bool paced)
+    {
+        std::vector<size_t> frames;
+        gQuiz.Reset();
+        gQuiz.FixSeed(12345);
+        backend.pacedFrames = paced;
+        plan = "rr";
+        answeredRound = SIZE_MAX;
+        bool asked = false;
+        backend.probe = [&](const uint8_t* frame, uint32_t)
+        {
+            asked = asked || gQuiz.OpenQuestion();
+            if (!asked)
+                frames.push_back(std::hash<std::string_view>{}(
+                    std::string_view(reinterpret_cast<const char*>(frame), kFrameBytes)));
+            AnswerIfAsked();
+        };
+        EXPECT_EQ(gQuiz.Play("hero", 1, 2), 1);
+        return frames;
+    };
+    const std::vector<size_t> whole = playOpening(false);
+    const std::vector<size_t> paced = playOpening(true);
+    const std::set<size_t> pictures(whole.begin(), whole.end());
+    ASSERT_GE(pictures.size(), 24u) << "a picture per step of the gauge";
+    EXPECT_EQ(std::set<size_t>(paced.begin(), paced.end()), pictures);
+    EXPECT_LE(paced.size(), pictures.size() + 1) << "paced: a frame per step, none once the gauge is full";
+}
+
+// Only a background that covers the whole screen opaquely stands in for clearing it: around a
+// missing, smaller or translucent one the quiz shows black, not what the screen held before.
+TEST_F(cQuizTest, ScreenIsClearedAroundABackgroundThatDoesNotCoverIt)
+{
+    QuestionBank(3);
+    for (const int kind : {0, 1, 2})
+    {
+        if (kind == 1) WriteFrames("bg_01.png", 400, 300, {{200, 100, 50}});
+        if (kind == 2)
+            WriteRgba("bg_01.png", 800, 600,
+                      [](uint32_t, uint32_t) {
+                          return std::array<uint8_t, 4>{200, 100, 50, 128};
+                      });
+        gQuiz.Reset();
+        gQuiz.FixSeed(12345);
+        const uint8_t grey[3] = {77, 77, 77};
+        FillFrame(gScreenCanvas, grey);
+        plan = "rr";
+        answeredRound = SIZE_MAX;
+        int notBlack = 0, frames = 0;
+        backend.probe = [&](const uint8_t* frame, uint32_t)
+        {
+            ++frames;
+            // Blue, green, red: black, or the half-transparent picture over black (about 25,
+            // 50, 100; over the grey it would be about 63, 89, 139).
+            const uint8_t* p = frame + (size_t(590) * kScreenWidth + 5) * 3;
+            if (kind == 2 ? p[0] > 40 || p[1] > 70 : p[0] + p[1] + p[2] != 0) ++notBlack;
+            AnswerIfAsked();
+        };
+        EXPECT_EQ(gQuiz.Play("hero", 1, 2), 1);
+        EXPECT_GT(frames, 0);
+        EXPECT_EQ(notBlack, 0) << "background kind " << kind;
+    }
+}

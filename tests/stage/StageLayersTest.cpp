@@ -1,8 +1,12 @@
 #include "stage/StageFixture.h"
 
+#include "gfx/Sprite.h"
 #include "stage/Anime.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -334,3 +338,44 @@ TEST_F(StageTimers, BlinkTickRunsEvery20MsFromAnyClock)
 }
 
 } // namespace
+
+// Every colour byte becomes itself plus its channel's tint, clamped to 0..255, and alpha stays,
+// for tints of either sign, past the byte's range, and sizes that end between whole blocks.
+TEST(AddTint, EachColourByteIsTheClampedSumAndAlphaStays)
+{
+    const int32_t kTints[][3] = {{0, 0, 1},
+                                 {-22, -16, 30},
+                                 {255, -255, 0},
+                                 {300, -300, 7},
+                                 {-1, 1, -128},
+                                 {128, 127, 1},
+                                 {INT32_MAX / 2, INT32_MIN / 2, 5}};
+    uint32_t seed = 99;
+    for (const uint8_t type : {uint8_t(ImageBgr), uint8_t(ImageAbgr)})
+        for (const int32_t width : {1, 15, 16, 37})
+            for (const auto& tint : kTints)
+            {
+                cSprite image;
+                ASSERT_TRUE(image.Create(type, width, 5));
+                const size_t bpp = image.header.bytesPerPixel;
+                const size_t bytes = size_t(width) * 5 * bpp;
+                for (size_t i = 0; i < bytes; ++i)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    image.header.pixels[i] = uint8_t(seed >> 24);
+                }
+                const std::vector<uint8_t> before(image.header.pixels, image.header.pixels + bytes);
+                AddTint(image.header, tint);
+                const size_t first = type == ImageAbgr ? 1 : 0;
+                for (size_t i = 0; i < bytes; ++i)
+                {
+                    const size_t at = i % bpp;
+                    int64_t want = before[i];
+                    // Blue, green, red in memory; the tint is red, green, blue.
+                    if (at >= first) want = std::clamp<int64_t>(want + tint[2 - (at - first)], 0, 255);
+                    ASSERT_EQ(image.header.pixels[i], want)
+                        << "byte " << i << " width " << width << " type " << int(type) << " tint " << tint[0]
+                        << "," << tint[1] << "," << tint[2];
+                }
+            }
+}
