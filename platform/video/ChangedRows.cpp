@@ -297,11 +297,14 @@ bool cRowConverter::TakePieces()
         const uint32_t next = uint32_t(ticket & 0xFFFF), total = uint32_t((ticket >> 16) & 0xFFFF);
         if (next >= total) return took;
         if (!tickets.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
-        // The job stays as it is until every piece of it is done.
-        const sChangedRect& r = pieces[next];
-        for (int y = r.y; y < r.y + r.height; ++y)
-            BgrRowToXrgb(job.bgr + size_t(y) * job.bgrPitch, job.surface + size_t(y) * job.surfacePitch, r.x,
-                         r.x + r.width);
+        // The job stays as it is until every piece of it is done. A piece is a band of rows, each
+        // row converted where any rectangle covers it: no two threads write the same pixel.
+        const int top = job.top + int(next) * kPieceRows, bottom = std::min(job.bottom, top + kPieceRows);
+        for (int y = top; y < bottom; ++y)
+            for (const sChangedRect& r : jobRects)
+                if (y >= r.y && y < r.y + r.height)
+                    BgrRowToXrgb(job.bgr + size_t(y) * job.bgrPitch,
+                                 job.surface + size_t(y) * job.surfacePitch, r.x, r.x + r.width);
         done.fetch_add(1, std::memory_order_release);
         took = true;
         ticket = tickets.load(std::memory_order_acquire);
@@ -333,15 +336,19 @@ void cRowConverter::Convert(const uint8_t* bgr, int bgrPitch, uint8_t* surface, 
         return ConvertRects(bgr, bgrPitch, surface, surfacePitch, rects);
     // Pieces of a few rows each: whoever is free takes the next, so a helper that wakes late
     // leaves its share to the others.
-    pieces.clear();
+    int top = rects.front().y, bottom = rects.front().y + rects.front().height;
     for (const sChangedRect& r : rects)
-        for (int y = r.y; y < r.y + r.height; y += kPieceRows)
-            pieces.push_back({r.x, y, r.width, std::min(kPieceRows, r.y + r.height - y)});
-    if (pieces.size() > 0xFFFF) return ConvertRects(bgr, bgrPitch, surface, surfacePitch, rects);
-    job = {bgr, bgrPitch, surface, surfacePitch};
+    {
+        top = std::min(top, r.y);
+        bottom = std::max(bottom, r.y + r.height);
+    }
+    const int pieces = (bottom - top + kPieceRows - 1) / kPieceRows;
+    if (pieces > 0xFFFF) return ConvertRects(bgr, bgrPitch, surface, surfacePitch, rects);
+    jobRects = rects;
+    job = {bgr, bgrPitch, surface, surfacePitch, top, bottom};
     done.store(0, std::memory_order_relaxed);
     ++generation;
-    tickets.store((generation << 32) | (uint64_t(pieces.size()) << 16), std::memory_order_release);
+    tickets.store((generation << 32) | (uint64_t(pieces) << 16), std::memory_order_release);
     {
         std::lock_guard<std::mutex> hold(lock);
         ++calls;
@@ -349,7 +356,7 @@ void cRowConverter::Convert(const uint8_t* bgr, int bgrPitch, uint8_t* surface, 
     wake.notify_all();
     TakePieces();
     // The helpers' pieces still being converted.
-    while (done.load(std::memory_order_acquire) != int(pieces.size()))
+    while (done.load(std::memory_order_acquire) != pieces)
         std::this_thread::yield();
 }
 

@@ -61,6 +61,7 @@ class cRowConverter
         int bgrPitch = 0;
         uint8_t* surface = nullptr;
         int surfacePitch = 0;
+        int top = 0, bottom = 0; // the rows the rectangles cover
     };
     bool TakePieces();
     void Help();
@@ -71,12 +72,12 @@ class cRowConverter
     bool stop = false;  // under lock
     uint64_t calls = 0; // under lock: a new job to help with
     uint64_t generation = 0;
-    // The job's generation, piece count and next piece; pieces and job are written before it is
+    // The job's generation, piece count and next piece; jobRects and job are written before it is
     // published and stay until done counts every piece.
     std::atomic<uint64_t> tickets{0};
     std::atomic<int> done{0};
     sJob job;
-    std::vector<sChangedRect> pieces;
+    std::vector<sChangedRect> jobRects;
 };
 
 // Converts pixels from..to (exclusive) of one row into 0x00RRGGBB words.
