@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -29,6 +30,14 @@ int NoteFailure(Display*, XErrorEvent*)
 // sends no completion).
 constexpr int kAnswerWaitMs = 5;
 constexpr int kAnswerWaits = 100;
+
+// Helper threads for whole-frame conversions: up to five, leaving two cores to the program and
+// the X server.
+int Helpers()
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::max(0, std::min(5, cores - 2));
+}
 
 bool Inside(const sChangedRect& a, const sChangedRect& b)
 {
@@ -61,8 +70,7 @@ struct cX11Present::sState
     sBuffer buffers[2];
     int last = -1; // the buffer sent last
     std::vector<sChangedRect> changes, once;
-    // Two helpers where the machine has the cores for them.
-    cRowConverter converter{std::thread::hardware_concurrency() >= 6 ? 3 : 0};
+    cRowConverter converter{Helpers()};
 
     ~sState()
     {

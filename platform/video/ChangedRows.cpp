@@ -136,6 +136,29 @@ TARGET_AVX2 void ConvertAvx2(const uint8_t* bgr, uint8_t* xrgb, int from, int to
     ConvertSsse3(bgr, xrgb, x, to);
 }
 
+// The same with stores that go around the caches, for a surface another process reads: no
+// store first fetches the line it fills from where the reader left it. The caller fences.
+TARGET_AVX2 void ConvertAvx2Streaming(const uint8_t* bgr, uint8_t* xrgb, int from, int to)
+{
+    // Up to a 32-byte boundary of the surface as usual (its words are 4-byte aligned).
+    int x = from;
+    const int head = int(((32 - (reinterpret_cast<uintptr_t>(xrgb + 4 * x) & 31)) & 31) / 4);
+    if ((reinterpret_cast<uintptr_t>(xrgb) & 3) != 0 || to - x < head + 10)
+        return ConvertAvx2(bgr, xrgb, from, to);
+    ConvertAvx2(bgr, xrgb, x, x + head);
+    x += head;
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    for (; x + 10 <= to; x += 8)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(xrgb + 4 * x),
+                            _mm256_shuffle_epi8(_mm256_setr_m128i(low, high), spread));
+    }
+    ConvertSsse3(bgr, xrgb, x, to);
+}
+
 bool HasSsse3()
 {
     static const bool ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
@@ -288,6 +311,17 @@ cRowConverter::~cRowConverter()
 }
 
 // Takes pieces of the published job while there are any; false when none was left.
+// Large conversions go around the caches where AVX2 is there.
+void cRowConverter::ConvertShared(const sJob& j, int y, int from, int to)
+{
+    const uint8_t* src = j.bgr + size_t(y) * j.bgrPitch;
+    uint8_t* dst = j.surface + size_t(y) * j.surfacePitch;
+#if KESTRUNE_ROWS_X86
+    if (HasAvx2()) return ConvertAvx2Streaming(src, dst, from, to);
+#endif
+    BgrRowToXrgb(src, dst, from, to);
+}
+
 bool cRowConverter::TakePieces()
 {
     bool took = false;
@@ -302,9 +336,11 @@ bool cRowConverter::TakePieces()
         const int top = job.top + int(next) * kPieceRows, bottom = std::min(job.bottom, top + kPieceRows);
         for (int y = top; y < bottom; ++y)
             for (const sChangedRect& r : jobRects)
-                if (y >= r.y && y < r.y + r.height)
-                    BgrRowToXrgb(job.bgr + size_t(y) * job.bgrPitch,
-                                 job.surface + size_t(y) * job.surfacePitch, r.x, r.x + r.width);
+                if (y >= r.y && y < r.y + r.height) ConvertShared(job, y, r.x, r.x + r.width);
+#if KESTRUNE_ROWS_X86
+        // The streaming stores are done before the piece counts as done.
+        _mm_sfence();
+#endif
         done.fetch_add(1, std::memory_order_release);
         took = true;
         ticket = tickets.load(std::memory_order_acquire);

@@ -37,10 +37,11 @@ void FindChangedRows(const uint8_t* bgr, int bgrPitch, const uint8_t* surface, i
 void ConvertRects(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int surfacePitch,
                   const std::vector<sChangedRect>& rects);
 
-// Converts rectangles as ConvertRects does, large ones on several threads: a surface that another
-// process reads (an X server's shared image) is written at the pace of the cache traffic, which
-// one core alone does not fill. The helpers sleep between calls; Convert returns once every pixel
-// is written. One caller at a time.
+// Converts rectangles as ConvertRects does, large ones on several threads with stores that go
+// around the caches: a surface that another process reads (an X server's shared image) is
+// written at the pace of the traffic between the cores' caches, which one core alone does not
+// fill. The helpers sleep between calls; Convert returns once every pixel is written. One caller
+// at a time.
 class cRowConverter
 {
   public:
@@ -63,6 +64,7 @@ class cRowConverter
         int surfacePitch = 0;
         int top = 0, bottom = 0; // the rows the rectangles cover
     };
+    static void ConvertShared(const sJob& j, int y, int from, int to);
     bool TakePieces();
     void Help();
 
