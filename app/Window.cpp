@@ -6,6 +6,7 @@
 #include "app/SystemHooks.h"
 #include "gfx/Frame.h"
 #include "platform/Text.h"
+#include "platform/video/ChangedRows.h"
 #include "res/Config.h"
 
 // Made at build time by tools/make_icon.py.
@@ -266,17 +267,7 @@ void RestFor(uint32_t ms)
 namespace
 {
 
-// One row each; the pointers never overlap, which lets the compiler vectorise the loops.
-void ConvertRow32(const uint8_t* __restrict src, uint8_t* __restrict dst)
-{
-    for (int32_t x = 0; x < kFrameWidth; ++x)
-    {
-        uint32_t pixel =
-            uint32_t(src[3 * x]) | (uint32_t(src[3 * x + 1]) << 8) | (uint32_t(src[3 * x + 2]) << 16);
-        std::memcpy(dst + 4 * x, &pixel, 4);
-    }
-}
-
+// One row; the pointers never overlap, which lets the compiler vectorise the loop.
 void ConvertRow16(const uint8_t* __restrict src, uint8_t* __restrict dst)
 {
     for (int32_t x = 0; x < kFrameWidth; ++x)
@@ -302,7 +293,7 @@ void ConvertFrame(const uint8_t* frame, uint8_t* surface, int32_t pitch, int32_t
             break;
         // Blue, green, red and a zero byte: the little-endian word 0x00RRGGBB.
         case 32:
-            ConvertRow32(src, dst);
+            mPlatform::BgrRowToXrgb(src, dst, 0, kFrameWidth);
             break;
         // Red's top five bits in 15..11, green's top six in 10..5, blue's top five in 4..0.
         case 16:

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config python3 git clang-format clang-tidy
-    libsdl2-dev libx11-dev zlib1g-dev libdeflate-dev
+    libsdl2-dev libx11-dev libxext-dev zlib1g-dev libdeflate-dev
     libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation
     libogg-dev libvorbis-dev
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev

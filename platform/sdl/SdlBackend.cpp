@@ -170,6 +170,8 @@ bool cSdlBackend::CreateMainWindow(const char* titleUtf8, int width, int height,
     {
         xwindow = static_cast<unsigned long>(info.info.x11.window);
         WatchDisplayConnection();
+        if (windowSurface && info.info.x11.display)
+            x11Present = cX11Present::Open(DisplayString(info.info.x11.display), xwindow, width, height);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     waitableEvents = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
@@ -336,6 +338,9 @@ void cSdlBackend::DestroyWindowObjects()
     windowSurface = false;
     shownCurrent = false;
     shownSurface = nullptr;
+    // Our images and connection go before the window they draw into.
+    x11Present.reset();
+    shownByX11 = false;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     // Destroying a window in an exclusive mode gives the desktop its own mode back.

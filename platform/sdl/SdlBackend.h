@@ -7,6 +7,7 @@
 #include "platform/Backend.h"
 #include "platform/Letterbox.h"
 #include "platform/video/ChangedRows.h"
+#include "platform/sdl/X11Present.h"
 
 #include <SDL.h>
 
@@ -127,6 +128,10 @@ class cSdlBackend : public cBackend
     // shownCurrent is false when it does not (new, resized, exposed, scaled).
     bool shownCurrent = false;
     SDL_Surface* shownSurface = nullptr;
+    // On X11 with MIT-SHM, frames of the window's own size go through shared images of our own
+    // without waiting for the server; shownByX11 while the window shows the last one put so.
+    std::unique_ptr<cX11Present> x11Present;
+    bool shownByX11 = false;
     std::vector<uint8_t> shownFrame;
     std::vector<sChangedRect> changedRects;
     std::vector<SDL_Rect> updateRects;

@@ -172,7 +172,9 @@ std::string cSdlBackend::PresentationInfo()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string out = std::string("driver ") + (driver ? driver : "none") + ", renderer ";
-    if (windowSurface) out += "none: the window surface (software)";
+    if (windowSurface)
+        out += x11Present ? "none: the window surface (software), MIT-SHM images without waiting"
+                          : "none: the window surface (software)";
     if (!renderer)
         return out + (windowSurface ? "" : "none") +
                (softwareGl ? ", GL would be a software rasteriser" : "");
@@ -216,8 +218,11 @@ void cSdlBackend::PresentAgain()
     if (!window) return;
     if (windowSurface)
     {
-        // The window's surface still holds the frame.
-        SDL_UpdateWindowSurface(window);
+        // Our last image, or the window's surface, still holds the frame.
+        if (shownByX11 && x11Present)
+            x11Present->ShowAgain();
+        else
+            SDL_UpdateWindowSurface(window);
         return;
     }
     if (!renderer) return;
@@ -403,6 +408,25 @@ bool cSdlBackend::DrawScaled(SDL_Texture* source)
 // the frame's size and 32-bit, else converted aside and scaled into it, aspect kept.
 void cSdlBackend::PresentToWindowSurface(const uint8_t* bgr, int pitch)
 {
+    if (x11Present)
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        if (w == frameWidth && h == frameHeight)
+        {
+            x11Present->Present(bgr, pitch, !shownCurrent || !shownByX11, changedRects);
+            shownCurrent = true;
+            shownByX11 = true;
+            pixelsPresented = 0;
+            for (const sChangedRect& r : changedRects)
+                pixelsPresented += uint64_t(r.width) * uint64_t(r.height);
+            return;
+        }
+        // What the server still copies from our images lands before SDL's picture.
+        x11Present->Finish();
+    }
+    const bool wasX11 = shownByX11;
+    shownByX11 = false;
     SDL_Surface* out = SDL_GetWindowSurface(window);
     if (!out) return;
     const SDL_PixelFormat* f = out->format;
@@ -414,7 +438,7 @@ void cSdlBackend::PresentToWindowSurface(const uint8_t* bgr, int pitch)
         // The surface still shows the last frame (unless it is new or was exposed): only the
         // changed pixels are converted into it and only their rectangles go to the screen.
         if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return;
-        const bool whole = !shownCurrent || out != shownSurface;
+        const bool whole = !shownCurrent || out != shownSurface || wasX11;
         UpdateChangedRows(bgr, pitch, static_cast<uint8_t*>(out->pixels), out->pitch, frameWidth, frameHeight,
                           whole, changedRects);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KESTRUNE_ROWS_X86 1
@@ -117,6 +118,47 @@ TARGET_SSSE3 void ConvertSsse3(const uint8_t* bgr, uint8_t* xrgb, int from, int 
     }
 }
 
+// Eight pixels a step: the 24 bytes of each group come in as two overlapping 16-byte loads, one
+// per lane, and go out as one 32-byte store.
+TARGET_AVX2 void ConvertAvx2(const uint8_t* bgr, uint8_t* xrgb, int from, int to)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = from;
+    // The high load reads 16 bytes from pixel x + 4: four bytes past the group.
+    for (; x + 10 <= to; x += 8)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(xrgb + 4 * x),
+                            _mm256_shuffle_epi8(_mm256_setr_m128i(low, high), spread));
+    }
+    ConvertSsse3(bgr, xrgb, x, to);
+}
+
+// The same with stores that go around the caches, for a surface another process reads: no
+// store first fetches the line it fills from where the reader left it. The caller fences.
+TARGET_AVX2 void ConvertAvx2Streaming(const uint8_t* bgr, uint8_t* xrgb, int from, int to)
+{
+    // Up to a 32-byte boundary of the surface as usual (its words are 4-byte aligned).
+    int x = from;
+    const int head = int(((32 - (reinterpret_cast<uintptr_t>(xrgb + 4 * x) & 31)) & 31) / 4);
+    if ((reinterpret_cast<uintptr_t>(xrgb) & 3) != 0 || to - x < head + 10)
+        return ConvertAvx2(bgr, xrgb, from, to);
+    ConvertAvx2(bgr, xrgb, x, x + head);
+    x += head;
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    for (; x + 10 <= to; x += 8)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(xrgb + 4 * x),
+                            _mm256_shuffle_epi8(_mm256_setr_m128i(low, high), spread));
+    }
+    ConvertSsse3(bgr, xrgb, x, to);
+}
+
 bool HasSsse3()
 {
     static const bool ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
@@ -155,6 +197,7 @@ bool Joinable(const sChangedRect& above, const sChangedRect& below)
 void BgrRowToXrgb(const uint8_t* bgr, uint8_t* xrgb, int from, int to)
 {
 #if KESTRUNE_ROWS_X86
+    if (HasAvx2()) return ConvertAvx2(bgr, xrgb, from, to);
     if (HasSsse3()) return ConvertSsse3(bgr, xrgb, from, to);
 #endif
     for (int x = from; x < to; ++x)
@@ -164,18 +207,15 @@ void BgrRowToXrgb(const uint8_t* bgr, uint8_t* xrgb, int from, int to)
     }
 }
 
-void UpdateChangedRows(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int surfacePitch, int width,
-                       int height, bool whole, std::vector<sChangedRect>& changed)
+namespace
 {
-    changed.clear();
-    if (!bgr || !surface || width <= 0 || height <= 0) return;
-    if (whole)
-    {
-        for (int y = 0; y < height; ++y)
-            BgrRowToXrgb(bgr + size_t(y) * bgrPitch, surface + size_t(y) * surfacePitch, 0, width);
-        changed.push_back({0, 0, width, height});
-        return;
-    }
+
+// The changed rectangles of bgr against surface; with write, each row's changed span is also
+// converted into surface.
+template <bool write, typename tPixel>
+void ScanChangedRows(const uint8_t* bgr, int bgrPitch, tPixel* surface, int surfacePitch, int width,
+                     int height, std::vector<sChangedRect>& changed)
+{
 #if KESTRUNE_ROWS_X86
     const bool vector = HasSsse3();
 #else
@@ -188,7 +228,7 @@ void UpdateChangedRows(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int s
         for (int y = band; y < bandEnd; ++y)
         {
             const uint8_t* src = bgr + size_t(y) * bgrPitch;
-            uint8_t* dst = surface + size_t(y) * surfacePitch;
+            tPixel* dst = surface + size_t(y) * surfacePitch;
 #if KESTRUNE_ROWS_X86
             const int first = vector ? FirstChange(src, dst, width) : FirstChangePlain(src, dst, width);
             if (first == width) continue;
@@ -199,7 +239,7 @@ void UpdateChangedRows(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int s
             if (first == width) continue;
             const int last = LastChangePlain(src, dst, first, width);
 #endif
-            BgrRowToXrgb(src, dst, first, last);
+            if constexpr (write) BgrRowToXrgb(src, dst, first, last);
             left = std::min(left, first);
             right = std::max(right, last);
             if (top < 0) top = y;
@@ -218,6 +258,142 @@ void UpdateChangedRows(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int s
         else
             changed.push_back(rect);
     }
+}
+
+} // namespace
+
+void UpdateChangedRows(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int surfacePitch, int width,
+                       int height, bool whole, std::vector<sChangedRect>& changed)
+{
+    changed.clear();
+    if (!bgr || !surface || width <= 0 || height <= 0) return;
+    if (whole)
+    {
+        for (int y = 0; y < height; ++y)
+            BgrRowToXrgb(bgr + size_t(y) * bgrPitch, surface + size_t(y) * surfacePitch, 0, width);
+        changed.push_back({0, 0, width, height});
+        return;
+    }
+    ScanChangedRows<true>(bgr, bgrPitch, surface, surfacePitch, width, height, changed);
+}
+
+void FindChangedRows(const uint8_t* bgr, int bgrPitch, const uint8_t* surface, int surfacePitch, int width,
+                     int height, std::vector<sChangedRect>& changed)
+{
+    changed.clear();
+    if (!bgr || !surface || width <= 0 || height <= 0) return;
+    ScanChangedRows<false>(bgr, bgrPitch, surface, surfacePitch, width, height, changed);
+}
+
+void ConvertRects(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int surfacePitch,
+                  const std::vector<sChangedRect>& rects)
+{
+    for (const sChangedRect& r : rects)
+        for (int y = r.y; y < r.y + r.height; ++y)
+            BgrRowToXrgb(bgr + size_t(y) * bgrPitch, surface + size_t(y) * surfacePitch, r.x, r.x + r.width);
+}
+
+cRowConverter::cRowConverter(int helpers)
+{
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back([this] { Help(); });
+}
+
+cRowConverter::~cRowConverter()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Takes pieces of the published job while there are any; false when none was left.
+// Large conversions go around the caches where AVX2 is there.
+void cRowConverter::ConvertShared(const sJob& j, int y, int from, int to)
+{
+    const uint8_t* src = j.bgr + size_t(y) * j.bgrPitch;
+    uint8_t* dst = j.surface + size_t(y) * j.surfacePitch;
+#if KESTRUNE_ROWS_X86
+    if (HasAvx2()) return ConvertAvx2Streaming(src, dst, from, to);
+#endif
+    BgrRowToXrgb(src, dst, from, to);
+}
+
+bool cRowConverter::TakePieces()
+{
+    bool took = false;
+    uint64_t ticket = tickets.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const uint32_t next = uint32_t(ticket & 0xFFFF), total = uint32_t((ticket >> 16) & 0xFFFF);
+        if (next >= total) return took;
+        if (!tickets.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel)) continue;
+        // The job stays as it is until every piece of it is done. A piece is a band of rows, each
+        // row converted where any rectangle covers it: no two threads write the same pixel.
+        const int top = job.top + int(next) * kPieceRows, bottom = std::min(job.bottom, top + kPieceRows);
+        for (int y = top; y < bottom; ++y)
+            for (const sChangedRect& r : jobRects)
+                if (y >= r.y && y < r.y + r.height) ConvertShared(job, y, r.x, r.x + r.width);
+#if KESTRUNE_ROWS_X86
+        // The streaming stores are done before the piece counts as done.
+        _mm_sfence();
+#endif
+        done.fetch_add(1, std::memory_order_release);
+        took = true;
+        ticket = tickets.load(std::memory_order_acquire);
+    }
+}
+
+void cRowConverter::Help()
+{
+    uint64_t seen = 0;
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            wake.wait(hold, [&] { return stop || calls != seen; });
+            if (stop) return;
+            seen = calls;
+        }
+        TakePieces();
+    }
+}
+
+void cRowConverter::Convert(const uint8_t* bgr, int bgrPitch, uint8_t* surface, int surfacePitch,
+                            const std::vector<sChangedRect>& rects)
+{
+    int64_t area = 0;
+    for (const sChangedRect& r : rects)
+        area += int64_t(r.width) * r.height;
+    if (threads.empty() || area < kSharedConversionPixels)
+        return ConvertRects(bgr, bgrPitch, surface, surfacePitch, rects);
+    // Pieces of a few rows each: whoever is free takes the next, so a helper that wakes late
+    // leaves its share to the others.
+    int top = rects.front().y, bottom = rects.front().y + rects.front().height;
+    for (const sChangedRect& r : rects)
+    {
+        top = std::min(top, r.y);
+        bottom = std::max(bottom, r.y + r.height);
+    }
+    const int pieces = (bottom - top + kPieceRows - 1) / kPieceRows;
+    if (pieces > 0xFFFF) return ConvertRects(bgr, bgrPitch, surface, surfacePitch, rects);
+    jobRects = rects;
+    job = {bgr, bgrPitch, surface, surfacePitch, top, bottom};
+    done.store(0, std::memory_order_relaxed);
+    ++generation;
+    tickets.store((generation << 32) | (uint64_t(pieces) << 16), std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++calls;
+    }
+    wake.notify_all();
+    TakePieces();
+    // The helpers' pieces still being converted.
+    while (done.load(std::memory_order_acquire) != pieces)
+        std::this_thread::yield();
 }
 
 } // namespace mPlatform

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -90,4 +92,91 @@ TEST(ChangedRows, UnchangedFrameGivesNothingAndWholeGivesTheFrame)
     EXPECT_EQ(rects[0].width, kWidth);
     EXPECT_EQ(rects[0].height, kHeight);
     EXPECT_EQ(stale, surface);
+}
+
+// Every span of a row is converted by the formula (blue, green, red bytes into 0x00RRGGBB
+// words), whatever its start and length, and nothing outside it is written; the row is read
+// from a buffer of exactly its size, so a vector step that reads past it shows under ASan.
+TEST(ChangedRows, RowSpansAreConvertedExactlyAndNothingElse)
+{
+    const int spans[][2] = {
+        {0, kWidth},           {1, kWidth - 1},      {0, 9},   {0, 10}, {3, 13}, {5, 6}, {7, 7},
+        {kWidth - 11, kWidth}, {kWidth - 1, kWidth}, {17, 530}};
+    std::mt19937 rng(5);
+    for (const auto& span : spans)
+    {
+        SCOPED_TRACE(std::to_string(span[0]) + ".." + std::to_string(span[1]));
+        const int to = span[1];
+        std::vector<uint8_t> row(size_t(to) * 3);
+        for (auto& b : row)
+            b = uint8_t(rng());
+        std::vector<uint8_t> out(size_t(kWidth) * 4, 0xAB);
+        mPlatform::BgrRowToXrgb(row.data(), out.data(), span[0], to);
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const bool inside = x >= span[0] && x < to;
+            const uint8_t* p = &out[size_t(x) * 4];
+            const uint8_t want[4] = {
+                inside ? row[size_t(x) * 3] : uint8_t(0xAB), inside ? row[size_t(x) * 3 + 1] : uint8_t(0xAB),
+                inside ? row[size_t(x) * 3 + 2] : uint8_t(0xAB), inside ? uint8_t(0) : uint8_t(0xAB)};
+            ASSERT_EQ(0, std::memcmp(p, want, 4)) << "pixel " << x;
+        }
+    }
+}
+
+// The helpers of a row converter convert what the caller alone would, frame after frame (a
+// piece left from the frame before would show as an old pixel): the whole frame, large and
+// small rectangles, overlapping ones, none. Also run under TSan.
+TEST(ChangedRows, ConverterWithHelpersWritesWhatOneThreadWrites)
+{
+    using mPlatform::sChangedRect;
+    const std::vector<std::vector<sChangedRect>> jobs = {
+        {{0, 0, kWidth, kHeight}},
+        {{0, 0, kWidth, 300}, {100, 250, 500, 350}},
+        {{320, 430, 28, 28}},
+        {},
+        {{0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight}},
+        {{1, 3, 799, 597}},
+    };
+    mPlatform::cRowConverter converter(3);
+    std::mt19937 rng(9);
+    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3);
+    std::vector<uint8_t> ours(size_t(kWidth) * kHeight * 4, 0), want = ours;
+    for (int round = 0; round < 3; ++round)
+        for (size_t j = 0; j < jobs.size(); ++j)
+        {
+            SCOPED_TRACE("round " + std::to_string(round) + ", job " + std::to_string(j));
+            for (auto& b : frame)
+                b = uint8_t(rng());
+            converter.Convert(frame.data(), kWidth * 3, ours.data(), kWidth * 4, jobs[j]);
+            mPlatform::ConvertRects(frame.data(), kWidth * 3, want.data(), kWidth * 4, jobs[j]);
+            ASSERT_EQ(ours, want);
+        }
+}
+
+// Finding the changes gives the rectangles that updating gives and writes nothing.
+TEST(ChangedRows, FindingTheChangesWritesNothing)
+{
+    std::mt19937 rng(13);
+    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3);
+    for (auto& b : frame)
+        b = uint8_t(rng());
+    const std::vector<uint8_t> shown = Converted(frame);
+    for (int y = 100; y < 140; ++y)
+        frame[(size_t(y) * kWidth + 300 + y) * 3] ^= 0x40;
+    frame[(size_t(kHeight - 1) * kWidth + kWidth - 1) * 3 + 2] ^= 1;
+    std::vector<mPlatform::sChangedRect> found, updated;
+    mPlatform::FindChangedRows(frame.data(), kWidth * 3, shown.data(), kWidth * 4, kWidth, kHeight, found);
+    std::vector<uint8_t> surface = shown;
+    mPlatform::UpdateChangedRows(frame.data(), kWidth * 3, surface.data(), kWidth * 4, kWidth, kHeight, false,
+                                 updated);
+    ASSERT_EQ(found.size(), updated.size());
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        EXPECT_EQ(found[i].x, updated[i].x);
+        EXPECT_EQ(found[i].y, updated[i].y);
+        EXPECT_EQ(found[i].width, updated[i].width);
+        EXPECT_EQ(found[i].height, updated[i].height);
+    }
+    EXPECT_EQ(surface, Converted(frame));
 }
