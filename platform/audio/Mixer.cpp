@@ -105,6 +105,15 @@ bool cMixer::Play(uint32_t id, bool loop)
     return true;
 }
 
+bool cMixer::Hold(uint32_t id, bool held)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    sBuffer* b = Find(id);
+    if (!b) return false;
+    b->held = held;
+    return true;
+}
+
 void cMixer::Stop(uint32_t id)
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -227,7 +236,7 @@ void cMixer::Mix(int16_t* out, uint32_t frames)
         int32_t* acc = accumulator.get();
         std::memset(acc, 0, sizeof(int32_t) * n * 2);
         for (auto& b : buffers)
-            if (b->playing) MixOne(*b, acc, n);
+            if (b->playing && !b->held) MixOne(*b, acc, n);
         for (uint32_t i = 0; i < n * 2; ++i)
             out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
         out += n * 2;
@@ -262,6 +271,12 @@ bool PlaySoundBuffer(uint32_t buffer, bool loop)
 {
     cMixer* m = Backend().AudioMixer();
     return m && m->Play(buffer, loop);
+}
+
+bool HoldSoundBuffer(uint32_t buffer, bool held)
+{
+    cMixer* m = Backend().AudioMixer();
+    return m && m->Hold(buffer, held);
 }
 
 void StopSoundBuffer(uint32_t buffer)

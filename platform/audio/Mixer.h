@@ -26,6 +26,7 @@ class cMixer
     bool Lock(uint32_t id, uint32_t offset, uint32_t bytes, sSoundRegions& regions);
     void Unlock(uint32_t id);
     bool Play(uint32_t id, bool loop);
+    bool Hold(uint32_t id, bool held);
     void Stop(uint32_t id);
     bool SetVolume(uint32_t id, int32_t attenuation);
     bool SetPosition(uint32_t id, uint32_t offset);
@@ -58,6 +59,7 @@ class cMixer
         int32_t gain = 65536;
         bool playing = false;
         bool loop = false;
+        bool held = false;
     };
 
     sBuffer* Find(uint32_t id);

@@ -73,6 +73,7 @@ class cSdlBackend : public cBackend
     void PauseAudio(bool paused) override;
     void CloseAudio() override;
     cMixer* AudioMixer() override;
+    bool AudioInRealTime() const override { return true; }
 
     // Dialogs, menus and message boxes
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override;
