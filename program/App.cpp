@@ -340,6 +340,9 @@ void RunMainLoop()
 
 bool InitSystem()
 {
+    // The fonts' configuration is read beside the window's set-up; the message window's first
+    // font takes it over.
+    mPlatform::PrepareGlyphService();
     gApp.mmxAvailable = HasMmx();
     mLogBox::Clear();
     // Blinking and rain draw from one generator; a replayed run starts it where it started before.
