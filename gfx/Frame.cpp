@@ -11,11 +11,8 @@ cCanvas gSnapshotCanvas;
 
 bool CreateFrameCanvases()
 {
-    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
-    ClearFrame(gScreenCanvas);
-    ClearFrame(gStageCanvas);
-    ClearFrame(gSnapshotCanvas);
-    return true;
+    // New canvases are black already; pages nothing writes to are never touched.
+    return gScreenCanvas.Create() && gStageCanvas.Create() && gSnapshotCanvas.Create();
 }
 
 void FreeFrameCanvases()
