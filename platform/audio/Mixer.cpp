@@ -42,7 +42,8 @@ uint32_t cMixer::Create(int32_t channels, int32_t rate, uint32_t bytes)
     const uint32_t frames = bytes / frameBytes;
     if (frames == 0 || bytes > kMaxBufferBytes) return 0;
     auto b = std::make_unique<sBuffer>();
-    b->samples.reset(new (std::nothrow) int16_t[static_cast<size_t>(frames) * channels]());
+    b->samples.reset(
+        static_cast<int16_t*>(std::calloc(static_cast<size_t>(frames) * channels, sizeof(int16_t))));
     if (!b->samples) return 0;
     b->channels = channels;
     b->rate = rate;

@@ -6,6 +6,7 @@
 #include "platform/Audio.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,7 +53,13 @@ class cMixer
         int32_t channels = 0;
         int32_t rate = 0;
         uint32_t frames = 0;
-        std::unique_ptr<int16_t[]> samples;
+        // Zeroed by calloc: a large buffer's pages come in only as they are written (the music
+        // ring by its thread), not all at once where it is made.
+        struct sFree
+        {
+            void operator()(int16_t* p) const { std::free(p); }
+        };
+        std::unique_ptr<int16_t[], sFree> samples;
         // Position in frames as 32.32 fixed point, and the step per output frame.
         uint64_t position = 0;
         uint64_t step = 0;
