@@ -155,10 +155,16 @@ void FillRing(uint32_t buffer)
     mPlatform::UnlockSoundBuffer(buffer);
 }
 
+constexpr int kStartRestUs = 50;
+
 void StreamMain()
 {
     if (gFirstFillPending)
     {
+        // A new thread may be placed on the processor of the thread that made it, and would
+        // then take turns with it (for milliseconds, with the game's start on it). A moment's
+        // sleep lets it wake on an idle one.
+        std::this_thread::sleep_for(std::chrono::microseconds(kStartRestUs));
         const uint32_t buffer = gMusicBuffer;
         FillRing(buffer);
         // Until now the output played silence in the piece's place; it starts from its

@@ -16,6 +16,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -475,7 +476,14 @@ void PrepareGlyphService()
     if (gFontConfig || gConfigLoader.thread.joinable()) return;
     try
     {
-        gConfigLoader.thread = std::thread([] { gConfigLoader.config = FcInitLoadConfigAndFonts(); });
+        gConfigLoader.thread = std::thread(
+            []
+            {
+                // A new thread may start on its maker's processor and take turns with it; after
+                // a moment's sleep it wakes on an idle one instead.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                gConfigLoader.config = FcInitLoadConfigAndFonts();
+            });
     }
     catch (const std::system_error&)
     {
