@@ -55,3 +55,7 @@ void FreeImageBuffer(uint8_t* buffer);
 // from the system as zero pages, so a part never written costs neither time nor memory.
 uint8_t* AllocZeroedImageBuffer(size_t bytes);
 void FreeZeroedImageBuffer(uint8_t* buffer);
+// A large buffer that is about to be written whole (a picture being decoded) has its pages
+// brought in with one call instead of a fault per page; smaller ones, and ones above 4 MiB,
+// are left alone.
+void PrepareForWriting(uint8_t* buffer, size_t bytes);
