@@ -11,7 +11,7 @@ class cCanvas
     cCanvas(const cCanvas&) = delete;
     cCanvas& operator=(const cCanvas&) = delete;
 
-    // Allocates the frame, black (every byte zero).
+    // Allocates the frame; the pixels are left as they come.
     bool Create();
     void Free();
 

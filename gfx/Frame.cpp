@@ -11,8 +11,11 @@ cCanvas gSnapshotCanvas;
 
 bool CreateFrameCanvases()
 {
-    // New canvases are black already; pages nothing writes to are never touched.
-    return gScreenCanvas.Create() && gStageCanvas.Create() && gSnapshotCanvas.Create();
+    if (!gScreenCanvas.Create() || !gStageCanvas.Create() || !gSnapshotCanvas.Create()) return false;
+    ClearFrame(gScreenCanvas);
+    ClearFrame(gStageCanvas);
+    ClearFrame(gSnapshotCanvas);
+    return true;
 }
 
 void FreeFrameCanvases()

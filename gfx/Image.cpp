@@ -2,15 +2,12 @@
 
 #include "platform/System.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <new>
 
 namespace
 {
 constexpr std::align_val_t kBufferAlignment{32};
-constexpr uintptr_t kAlignment = static_cast<uintptr_t>(kBufferAlignment);
-} // namespace
+}
 
 int32_t BytesPerPixelOf(uint8_t type)
 {
@@ -45,24 +42,6 @@ uint8_t* AllocImageBuffer(size_t bytes)
 void FreeImageBuffer(uint8_t* buffer)
 {
     if (buffer) ::operator delete(buffer, kBufferAlignment);
-}
-
-// calloc's block, aligned inside it; the block's own address is kept just before the buffer.
-uint8_t* AllocZeroedImageBuffer(size_t bytes)
-{
-    if (bytes == 0) bytes = 1;
-    if (bytes > SIZE_MAX - kAlignment - sizeof(void*)) return nullptr;
-    void* block = std::calloc(1, bytes + kAlignment + sizeof(void*));
-    if (!block) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(block) + sizeof(void*);
-    auto* buffer = reinterpret_cast<uint8_t*>((start + kAlignment - 1) & ~(kAlignment - 1));
-    reinterpret_cast<void**>(buffer)[-1] = block;
-    return buffer;
-}
-
-void FreeZeroedImageBuffer(uint8_t* buffer)
-{
-    if (buffer) std::free(reinterpret_cast<void**>(buffer)[-1]);
 }
 
 void PrepareForWriting(uint8_t* buffer, size_t bytes)

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -132,35 +130,6 @@ TEST(ImageRecord, CanvasAndMaskAreScreenSized)
     mask.header.pixels[479999] = 7;
     mask.Clear();
     EXPECT_EQ(mask.header.pixels[479999], 0);
-}
-
-TEST(ImageRecord, NewCanvasesAndZeroedBuffersAreBlackAndAligned)
-{
-    // Whatever the memory held before (written, freed, taken again), a new one is all zero.
-    for (int round = 0; round < 3; ++round)
-    {
-        cCanvas canvas;
-        ASSERT_TRUE(canvas.Create());
-        const uint8_t* p = canvas.header.pixels;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u);
-        size_t nonZero = 0;
-        for (size_t i = 0; i < kFrameBytes; ++i)
-            nonZero += p[i] != 0;
-        EXPECT_EQ(nonZero, 0u) << "round " << round;
-        std::memset(canvas.header.pixels, 0xA5, kFrameBytes);
-    }
-    for (size_t bytes : {size_t(0), size_t(1), size_t(33), size_t(4096), size_t(300000)})
-        for (int round = 0; round < 2; ++round)
-        {
-            uint8_t* buffer = AllocZeroedImageBuffer(bytes);
-            ASSERT_NE(buffer, nullptr);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % 32, 0u);
-            EXPECT_EQ(std::count(buffer, buffer + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
-            std::memset(buffer, 0x5A, bytes);
-            FreeZeroedImageBuffer(buffer);
-        }
-    EXPECT_EQ(AllocZeroedImageBuffer(SIZE_MAX - 8), nullptr);
-    FreeZeroedImageBuffer(nullptr);
 }
 
 TEST(ImageRecord, IsOpaqueFollowsTheType)
