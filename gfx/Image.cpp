@@ -1,5 +1,7 @@
 #include "gfx/Image.h"
 
+#include "platform/System.h"
+
 #include <new>
 
 namespace
@@ -40,4 +42,14 @@ uint8_t* AllocImageBuffer(size_t bytes)
 void FreeImageBuffer(uint8_t* buffer)
 {
     if (buffer) ::operator delete(buffer, kBufferAlignment);
+}
+
+void PrepareForWriting(uint8_t* buffer, size_t bytes)
+{
+    // Below this a buffer comes from the heap's pages already in use, as a rule. Above the
+    // cap (pictures far beyond the frame's size) the pages still come as they are written: a
+    // damaged file claiming a huge size must not make the program take that memory at once.
+    constexpr size_t kLargeBytes = size_t(256) << 10;
+    constexpr size_t kCapBytes = size_t(4) << 20;
+    if (buffer && bytes >= kLargeBytes && bytes <= kCapBytes) mPlatform::PopulatePages(buffer, bytes);
 }

@@ -51,3 +51,7 @@ bool IsImageSizeAllowed(int32_t width, int32_t height, int32_t bytesPerPixel);
 // like it; the records only promise 8). Null on failure; free with FreeImageBuffer.
 uint8_t* AllocImageBuffer(size_t bytes);
 void FreeImageBuffer(uint8_t* buffer);
+// A large buffer that is about to be written whole (a picture being decoded) has its pages
+// brought in with one call instead of a fault per page; smaller ones, and ones above 4 MiB,
+// are left alone.
+void PrepareForWriting(uint8_t* buffer, size_t bytes);

@@ -251,6 +251,7 @@ bool cPngLoader::Decode(uint8_t* pixels)
     sBufferScope filtered;
     filtered.bytes = AllocImageBuffer(filteredBytes);
     if (!filtered.bytes) return false;
+    PrepareForWriting(filtered.bytes, filteredBytes);
     const bool inflated = mPlatform::InflateZlibStream(imageData, dataSize, filtered.bytes, filteredBytes);
     FreeImageBuffer(imageData);
     imageData = nullptr;

@@ -52,6 +52,7 @@ bool cSprite::Load(const char* name)
         ok = pixelBlock != nullptr;
         if (ok)
         {
+            PrepareForWriting(pixelBlock, bytes);
             header.pixels = pixelBlock;
             ok = loader.Decode(pixelBlock);
         }

@@ -78,6 +78,10 @@ bool LockSoundBuffer(uint32_t buffer, uint32_t offset, uint32_t bytes, sSoundReg
 void UnlockSoundBuffer(uint32_t buffer);
 // Starts playing from the current position, once or looping.
 bool PlaySoundBuffer(uint32_t buffer, bool loop);
+// A held buffer counts as playing but is not heard and does not move: the output plays
+// silence in its place until it is let go, then plays it from where it stood. It lets a
+// buffer be filled by another thread after it was started.
+bool HoldSoundBuffer(uint32_t buffer, bool held);
 void StopSoundBuffer(uint32_t buffer);
 // -10000..0, applied as the gain 10^(attenuation / 2000); values outside are limited.
 bool SetSoundVolume(uint32_t buffer, int32_t attenuation);

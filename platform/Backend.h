@@ -349,6 +349,10 @@ class cBackend
     virtual void CloseAudio() = 0;
     // The mixer of the open stream; null when none is open. May be called from any thread.
     virtual cMixer* AudioMixer() = 0;
+    // True when the output plays by itself in real time (a sound device): music may then be
+    // decoded on its stream's thread after it was started, the output playing silence for it
+    // meanwhile. False where the output moves only with a clock that a run must repeat exactly.
+    virtual bool AudioInRealTime() const { return false; }
 };
 
 // The active backend. The program installs the desktop backend; tests install the

@@ -3,6 +3,7 @@
 // opener, and the quit signals. The millisecond clock belongs to the backend (Backend.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,10 @@ struct sOsVersion
 bool GetOsVersion(sOsVersion& out);
 // Total physical memory in bytes; 0 when unknown.
 uint64_t TotalMemoryBytes();
+// Brings in the whole pages of a block at once, ready to be written, instead of a fault per
+// page as each is first written; what the block holds is kept. False when the system cannot
+// (the pages then come in as they are written).
+bool PopulatePages(void* start, size_t bytes);
 
 // ---------------------------------------------------------------------------------------
 // The processor's identification instruction (CPUID). Both answer false off x86.

@@ -45,5 +45,8 @@ int32_t GlyphFontAscent(const cGlyphFont* font);
 bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& out);
 // Frees the font library and every font still open (shutdown).
 void ReleaseGlyphService();
+// Starts reading the installed fonts' configuration on a thread of its own, so that the first
+// font is found without waiting for it. Optional; a first font without it reads it then.
+void PrepareGlyphService();
 
 } // namespace mPlatform

@@ -340,6 +340,9 @@ void RunMainLoop()
 
 bool InitSystem()
 {
+    // The fonts' configuration is read beside the window's set-up; the message window's first
+    // font takes it over.
+    mPlatform::PrepareGlyphService();
     gApp.mmxAvailable = HasMmx();
     mLogBox::Clear();
     // Blinking and rain draw from one generator; a replayed run starts it where it started before.
@@ -415,6 +418,8 @@ int RunProgram(int argc, const char* const* argv)
     case eCommand::Run:
         break;
     }
+    // The fonts' configuration is read on its own thread while the game is found and set up.
+    mPlatform::PrepareGlyphService();
 
     // Where the game is read from and where its log goes, fixed before anything is read or
     // written; the save folder once the game's identity is known.

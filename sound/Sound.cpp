@@ -53,6 +53,9 @@ std::atomic<int32_t> gLastHalf{0};
 // the time of that is set when the decode first comes short.
 std::atomic<bool> gMusicEnding{false};
 std::atomic<uint32_t> gMusicEndTicks{0};
+// The ring's first fill is the thread's to do: PlayBgm started the buffer held (silent, not
+// moving) and the thread lets it go once its first five seconds are in.
+std::atomic<bool> gFirstFillPending{false};
 bool gThreadEnabled = true;
 // Only for waking the thread early when the music stops.
 std::mutex gWakeLock;
@@ -142,8 +145,33 @@ void ApplyFade()
         mPlatform::SetSoundVolume(buffer, static_cast<int32_t>(std::min<int64_t>(a, 0)));
 }
 
+// Decodes the whole ring from its start; a piece shorter than the ring is noted as ending.
+void FillRing(uint32_t buffer)
+{
+    mPlatform::sSoundRegions regions;
+    if (!mPlatform::LockSoundBuffer(buffer, 0, kBgmBufferBytes, regions)) return;
+    uint32_t produced = 0;
+    if (!DecodeInto(gMusic, regions, &produced)) NoteMusicEnd(produced, 0);
+    mPlatform::UnlockSoundBuffer(buffer);
+}
+
+constexpr int kStartRestUs = 50;
+
 void StreamMain()
 {
+    if (gFirstFillPending)
+    {
+        // A new thread may be placed on the processor of the thread that made it, and would
+        // then take turns with it (for milliseconds, with the game's start on it). A moment's
+        // sleep lets it wake on an idle one.
+        std::this_thread::sleep_for(std::chrono::microseconds(kStartRestUs));
+        const uint32_t buffer = gMusicBuffer;
+        FillRing(buffer);
+        // Until now the output played silence in the piece's place; it starts from its
+        // beginning.
+        mPlatform::HoldSoundBuffer(buffer, false);
+        gFirstFillPending = false;
+    }
     while (gRunning)
     {
         RefillBgm();
@@ -216,17 +244,17 @@ bool PlayBgm(const char* name, bool loop)
     }
     gMusicBuffer = buffer;
     mPlatform::SetSoundPosition(buffer, 0);
-    mPlatform::sSoundRegions regions;
-    if (mPlatform::LockSoundBuffer(buffer, 0, kBgmBufferBytes, regions))
-    {
-        uint32_t produced = 0;
-        if (!DecodeInto(gMusic, regions, &produced)) NoteMusicEnd(produced, 0);
-        mPlatform::UnlockSoundBuffer(buffer);
-    }
+    // Where the output is a device playing in real time, the thread decodes the first five
+    // seconds while the caller goes on; elsewhere (a virtual clock) they are decoded here, so
+    // that a run repeats exactly.
+    const bool handOver =
+        gThreadEnabled && mPlatform::Backend().AudioInRealTime() && mPlatform::HoldSoundBuffer(buffer, true);
+    if (!handOver) FillRing(buffer);
     mPlatform::SetSoundVolume(buffer, VolumeToAttenuation(gBgm.volume));
     if (!mPlatform::PlaySoundBuffer(buffer, true)) return false;
 
     gLastHalf = 0;
+    gFirstFillPending = handOver;
     gRunning = true;
     if (gThreadEnabled) gStream = std::thread(StreamMain);
     return true;
@@ -284,6 +312,7 @@ void StopBgm(bool keepName)
     }
     gWake.notify_all();
     if (gStream.joinable()) gStream.join();
+    gFirstFillPending = false;
     gMusicEnding = false;
     const uint32_t buffer = gMusicBuffer.exchange(0);
     if (buffer)

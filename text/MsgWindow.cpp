@@ -360,13 +360,15 @@ int32_t FrontTextBox()
 
 bool InitTextWindow()
 {
-    EnsureSurfaces();
     gTextWindow.ready = true;
     gSystemHooks.messageWindowMode = HookWindowMode;
     if (!gSystemHooks.updateStageWithoutWindow)
         gSystemHooks.updateStageWithoutWindow = HookStageWithoutWindow;
     if (!gSystemHooks.stageChanging) gSystemHooks.stageChanging = StageChanging;
+    // The window's pictures before the boxes: the boxes' font may still wait for the font
+    // configuration that start-up reads beside this.
     SetWindowStyle(1);
+    EnsureSurfaces();
     gTextWindow.mode = kWindowNovel;
     SetWindowMode(kWindowAdv);
     return true;

@@ -42,7 +42,8 @@ uint32_t cMixer::Create(int32_t channels, int32_t rate, uint32_t bytes)
     const uint32_t frames = bytes / frameBytes;
     if (frames == 0 || bytes > kMaxBufferBytes) return 0;
     auto b = std::make_unique<sBuffer>();
-    b->samples.reset(new (std::nothrow) int16_t[static_cast<size_t>(frames) * channels]());
+    b->samples.reset(
+        static_cast<int16_t*>(std::calloc(static_cast<size_t>(frames) * channels, sizeof(int16_t))));
     if (!b->samples) return 0;
     b->channels = channels;
     b->rate = rate;
@@ -102,6 +103,15 @@ bool cMixer::Play(uint32_t id, bool loop)
     if (!b) return false;
     b->playing = true;
     b->loop = loop;
+    return true;
+}
+
+bool cMixer::Hold(uint32_t id, bool held)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    sBuffer* b = Find(id);
+    if (!b) return false;
+    b->held = held;
     return true;
 }
 
@@ -271,7 +281,7 @@ void cMixer::Mix(int16_t* out, uint32_t frames)
         int32_t* acc = accumulator.get();
         std::memset(acc, 0, sizeof(int32_t) * n * 2);
         for (auto& b : buffers)
-            if (b->playing) MixOne(*b, acc, n);
+            if (b->playing && !b->held) MixOne(*b, acc, n);
         for (uint32_t i = 0; i < n * 2; ++i)
             out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
         out += n * 2;
@@ -306,6 +316,12 @@ bool PlaySoundBuffer(uint32_t buffer, bool loop)
 {
     cMixer* m = Backend().AudioMixer();
     return m && m->Play(buffer, loop);
+}
+
+bool HoldSoundBuffer(uint32_t buffer, bool held)
+{
+    cMixer* m = Backend().AudioMixer();
+    return m && m->Hold(buffer, held);
 }
 
 void StopSoundBuffer(uint32_t buffer)

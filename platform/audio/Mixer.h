@@ -6,6 +6,7 @@
 #include "platform/Audio.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,6 +27,7 @@ class cMixer
     bool Lock(uint32_t id, uint32_t offset, uint32_t bytes, sSoundRegions& regions);
     void Unlock(uint32_t id);
     bool Play(uint32_t id, bool loop);
+    bool Hold(uint32_t id, bool held);
     void Stop(uint32_t id);
     bool SetVolume(uint32_t id, int32_t attenuation);
     bool SetPosition(uint32_t id, uint32_t offset);
@@ -51,13 +53,20 @@ class cMixer
         int32_t channels = 0;
         int32_t rate = 0;
         uint32_t frames = 0;
-        std::unique_ptr<int16_t[]> samples;
+        // Zeroed by calloc: a large buffer's pages come in only as they are written (the music
+        // ring by its thread), not all at once where it is made.
+        struct sFree
+        {
+            void operator()(int16_t* p) const { std::free(p); }
+        };
+        std::unique_ptr<int16_t[], sFree> samples;
         // Position in frames as 32.32 fixed point, and the step per output frame.
         uint64_t position = 0;
         uint64_t step = 0;
         int32_t gain = 65536;
         bool playing = false;
         bool loop = false;
+        bool held = false;
     };
 
     sBuffer* Find(uint32_t id);

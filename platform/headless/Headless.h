@@ -112,6 +112,9 @@ class cHeadlessBackend : public cBackend
     void PauseAudio(bool paused) override { audioPaused = paused; }
     void CloseAudio() override;
     cMixer* AudioMixer() override { return mixer.get(); }
+    // Tests of the music's hand-over to its thread: the output is treated as a device's.
+    bool AudioInRealTime() const override { return audioInRealTime; }
+    bool audioInRealTime = false;
     bool audioAvailable = true;
     bool audioPaused = false;
     bool captureAudio = false;

@@ -16,11 +16,14 @@
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -92,6 +95,30 @@ struct sFontFile
 };
 std::unordered_map<std::string, sFontFile>* gMatches = nullptr;
 
+// Reading fontconfig's configuration and font lists takes milliseconds: PrepareGlyphService
+// has a thread of its own read them while the program sets up the rest, and the first use
+// takes its result over. Until it is joined the thread touches nothing but its result.
+struct sConfigLoader
+{
+    std::thread thread;
+    FcConfig* config = nullptr;
+
+    FcConfig* Take()
+    {
+        if (!thread.joinable()) return nullptr;
+        thread.join();
+        FcConfig* taken = config;
+        config = nullptr;
+        return taken;
+    }
+
+    // A program that ends without ever asking for a font still joins the thread.
+    ~sConfigLoader()
+    {
+        if (FcConfig* left = Take()) FcConfigDestroy(left);
+    }
+} gConfigLoader;
+
 bool EnsureLibrary()
 {
     if (!gLibrary)
@@ -108,6 +135,7 @@ bool EnsureLibrary()
             std::atexit(ReleaseGlyphService);
         }
     }
+    if (!gFontConfig) gFontConfig = gConfigLoader.Take();
     if (!gFontConfig) gFontConfig = FcInitLoadConfigAndFonts();
     if (!gFonts) gFonts = new std::vector<std::unique_ptr<cGlyphFont>>();
     if (!gMatches) gMatches = new std::unordered_map<std::string, sFontFile>();
@@ -443,8 +471,29 @@ bool RenderGlyph(cGlyphFont* font, uint32_t sjisCode, bool large, sGlyphBitmap& 
     return true;
 }
 
+void PrepareGlyphService()
+{
+    if (gFontConfig || gConfigLoader.thread.joinable()) return;
+    try
+    {
+        gConfigLoader.thread = std::thread(
+            []
+            {
+                // A new thread may start on its maker's processor and take turns with it; after
+                // a moment's sleep it wakes on an idle one instead.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                gConfigLoader.config = FcInitLoadConfigAndFonts();
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the first font reads the configuration itself.
+    }
+}
+
 void ReleaseGlyphService()
 {
+    if (FcConfig* unused = gConfigLoader.Take()) FcConfigDestroy(unused);
     delete gFonts;
     gFonts = nullptr;
     delete gMatches;

@@ -13,6 +13,7 @@
 #include <iconv.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/utsname.h>
@@ -195,6 +196,21 @@ uint64_t TotalMemoryBytes()
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long size = ::sysconf(_SC_PAGE_SIZE);
     return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+}
+
+bool PopulatePages(void* start, size_t bytes)
+{
+    const long page = ::sysconf(_SC_PAGE_SIZE);
+    if (page <= 0 || !start) return false;
+    const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + mask) & ~mask;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~mask;
+    if (to <= from) return true;
+#ifdef MADV_POPULATE_WRITE
+    return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
 }
 
 bool SjisToUtf8(const char* sjis, std::string& out)

@@ -102,9 +102,9 @@ void cSdlBackend::SleepMs(uint32_t ms)
 bool cSdlBackend::CreateMainWindow(const char* titleUtf8, int width, int height, const sWindowRect* placement)
 {
     if (window) return true;
+    // No display: the program runs on without a window. The joystick comes up later, at the
+    // first rest between frames (StartJoystick).
     if (!InitVideo()) return false;
-    // No display, no joystick: the program runs on without them.
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
 
     // Where the caller asks, else centred on the desktop, never above or left of it. The
     // window can be sized freely; the frame is scaled into it. HiDPI displays give the

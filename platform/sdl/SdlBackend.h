@@ -74,6 +74,7 @@ class cSdlBackend : public cBackend
     void PauseAudio(bool paused) override;
     void CloseAudio() override;
     cMixer* AudioMixer() override;
+    bool AudioInRealTime() const override { return true; }
 
     // Dialogs, menus and message boxes
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override;
@@ -105,6 +106,7 @@ class cSdlBackend : public cBackend
     bool CoverDesktop();
     void DestroySurface();
     bool Translate(const SDL_Event& e, sEvent& ev);
+    void StartJoystick();
     static void AudioCallback(void* userdata, Uint8* stream, int length);
 
     SDL_AudioDeviceID audioDevice = 0;         // open from the first OpenAudio to the process's end
@@ -118,6 +120,8 @@ class cSdlBackend : public cBackend
     SDL_Texture* texture = nullptr;
     SDL_Texture* surface = nullptr; // the exclusive mode's back surface
     SDL_Joystick* joystick = nullptr;
+    bool joystickStarted = false;
+    uint32_t joystickReads = 0; // reads before the joystick subsystem was started
     unsigned long xwindow = 0;
     uint32_t menuEvent = static_cast<uint32_t>(-1);
     SDL_RendererInfo rendererInfo{};

@@ -35,8 +35,23 @@ bool cSdlBackend::PollEvent(sEvent& ev)
     return false;
 }
 
+// Starting the joystick subsystem scans the system's input devices, which the first frame need
+// not wait for: it starts at the first rest between frames, or at the second read of the pad
+// where frames never rest. A pad is seen from then on, as one plugged in then would be.
+void cSdlBackend::StartJoystick()
+{
+    if (joystickStarted) return;
+    joystickStarted = true;
+    // No joystick: the program runs on without one.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+    // The pads found are announced as added. Nothing reads those events, and they must not
+    // cut short the rest in which they came.
+    SDL_FlushEvent(SDL_JOYDEVICEADDED);
+}
+
 void cSdlBackend::WaitEvent()
 {
+    StartJoystick();
     SDL_WaitEventTimeout(nullptr, 10);
 }
 
@@ -47,6 +62,7 @@ bool cSdlBackend::PacedFrames() const
 
 void cSdlBackend::WaitEventUntil(uint32_t deadline)
 {
+    StartJoystick();
     const int32_t left = static_cast<int32_t>(deadline - SDL_GetTicks());
     if (left <= 0) return;
     // Drivers with a window system block on their connection and wake at the first event;
@@ -95,6 +111,7 @@ bool cSdlBackend::WarpPointer(int32_t x, int32_t y)
 
 bool cSdlBackend::ReadJoystick(sJoystickState& state)
 {
+    if (!joystickStarted && ++joystickReads >= 2) StartJoystick();
     if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
     if (joystick && !SDL_JoystickGetAttached(joystick))
     {

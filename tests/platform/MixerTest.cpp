@@ -1,5 +1,5 @@
 // The mixer's conversion of other rates to the output's: linear between neighbouring frames,
-// without overflow on full-scale steps.
+// without overflow on full-scale steps; a held buffer.
 #include "platform/audio/Mixer.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,36 @@ TEST(Mixer, OutputRateBuffersRunFrameAfterFrameToTheirEnd)
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(mixer.IsPlaying(id), c.loop);
     }
+}
+
+TEST(Mixer, HeldBufferIsSilentAndStaysWhereItStandsUntilLetGo)
+{
+    mPlatform::cMixer mixer;
+    std::vector<int16_t> samples(2 * 1000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(i + 1);
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    const uint32_t id = mixer.Create(2, mPlatform::kOutputRate, bytes);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(mixer.Hold(id, true));
+    ASSERT_TRUE(mixer.Play(id, false));
+    EXPECT_TRUE(mixer.IsPlaying(id));
+    std::vector<int16_t> out(2 * 300, 7);
+    mixer.Mix(out.data(), 300);
+    EXPECT_EQ(out, std::vector<int16_t>(2 * 300, 0));
+    uint32_t play = 1, write = 1;
+    ASSERT_TRUE(mixer.GetPositions(id, play, write));
+    EXPECT_EQ(play, 0u);
+
+    // Filled while held, then let go: heard from its first frame.
+    mPlatform::sSoundRegions regions;
+    ASSERT_TRUE(mixer.Lock(id, 0, bytes, regions));
+    std::memcpy(regions.first, samples.data(), bytes);
+    mixer.Unlock(id);
+    ASSERT_TRUE(mixer.Hold(id, false));
+    mixer.Mix(out.data(), 300);
+    EXPECT_EQ(out, std::vector<int16_t>(samples.begin(), samples.begin() + 2 * 300));
+    EXPECT_FALSE(mixer.Hold(id + 1, true));
 }
 
 } // namespace
