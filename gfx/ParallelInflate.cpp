@@ -483,6 +483,8 @@ struct sPiece
     uint64_t from = 0, to = 0;
     // Where its decode starts, once its first block and the next header have read well.
     std::atomic<uint64_t> published{kUnknown};
+    // Set once a decode before it has gone past its start: its work can no longer be used.
+    std::atomic<bool> passedOver{false};
 
     // The worker's results, read by others only after it has handed over or been handed to.
     bool ok = false;
@@ -527,7 +529,7 @@ struct sJob
 // as that piece may publish its start late), or at the end of the stream.
 struct sStopRule
 {
-    const sJob* job = nullptr;
+    sJob* job = nullptr;
     unsigned next = 0;
     std::vector<std::pair<uint64_t, size_t>> passed;
 
@@ -553,6 +555,7 @@ struct sStopRule
                 if (start > bit) return false;
             }
             // Its start is not on this decode's way: this decode goes on through its range.
+            job->pieces[next].passedOver.store(true, std::memory_order_relaxed);
             ++next;
         }
         return false;
@@ -571,7 +574,8 @@ bool DecodeFrom(sJob& job, unsigned self, sBits& bits, sBlockCodes& codes, sOutp
     bool first = true;
     for (;;)
     {
-        if (job.stop.load(std::memory_order_relaxed)) return false;
+        if (job.stop.load(std::memory_order_relaxed) || piece.passedOver.load(std::memory_order_relaxed))
+            return false;
         bool final = false;
         if (!InflateBlock(bits, codes, out, final) || bits.Overran()) return false;
         if (final)
@@ -680,7 +684,20 @@ void HandOver(sJob& job, unsigned self)
 
 size_t PieceLimit(const sJob& job)
 {
-    return std::min(job.outBytes, 3 * (job.outBytes / job.count) + 256 * 1024);
+    return std::min(job.outBytes, 4 * (job.outBytes / job.count) + 1024 * 1024);
+}
+
+// The block after a piece's first must begin with a stored or dynamic header that reads well
+// too (fixed-code headers are not taken: a quarter of random bits read as one).
+bool NextHeaderReadsWell(const sJob& job, uint64_t boundary)
+{
+    sBits after{job.data, job.size};
+    after.Seek(boundary);
+    bool final = false;
+    sStored stored;
+    auto codes = std::make_unique<sBlockCodes>();
+    const eBlock block = ReadHeader(after, final, *codes, stored);
+    return block == BlockStored || block == BlockDynamic;
 }
 
 // A piece after the first: find a start, decode from it, then wait to learn where its output
@@ -698,7 +715,9 @@ void RunPiece(sJob& job, unsigned self)
     sBits probe{job.data, job.size};
 
     bool published = false;
-    for (uint64_t bit = piece.from; bit < piece.to && !job.stop.load(std::memory_order_relaxed); ++bit)
+    for (uint64_t bit = piece.from; bit < piece.to && !job.stop.load(std::memory_order_relaxed) &&
+                                    !piece.passedOver.load(std::memory_order_relaxed);
+         ++bit)
     {
         if (!LooksLikeBlockStart(probe, bit, *codes)) continue;
         bits.Seek(bit);
@@ -706,15 +725,7 @@ void RunPiece(sJob& job, unsigned self)
         const bool ok = DecodeFrom(job, self, bits, *codes, out, kWindow,
                                    [&](uint64_t boundary)
                                    {
-                                       // The block after the first must begin with a header that reads well
-                                       // too.
-                                       sBits after{job.data, job.size};
-                                       after.Seek(boundary);
-                                       bool final = false;
-                                       sStored stored;
-                                       auto nextCodes = std::make_unique<sBlockCodes>();
-                                       if (ReadHeader(after, final, *nextCodes, stored) == BlockBad)
-                                           return false;
+                                       if (!NextHeaderReadsWell(job, boundary)) return false;
                                        piece.published.store(bit, std::memory_order_release);
                                        published = true;
                                        return true;

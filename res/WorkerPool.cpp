@@ -43,7 +43,10 @@ bool cWorkerPool::Run(unsigned count, void (*part)(void*, unsigned), void (*own)
     }
     if (count > 1) wake.notify_all();
     own(context);
+    // Parts no thread has taken by now are not run: the caller's work decided without them.
     std::unique_lock<std::mutex> guard(lock);
+    running -= partCount - nextPart;
+    partCount = nextPart;
     ended.wait(guard, [&] { return running == 0; });
     work = nullptr;
     workContext = nullptr;

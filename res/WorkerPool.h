@@ -22,10 +22,11 @@ class cWorkerPool
 
     unsigned Threads() const { return unsigned(threads.size()); }
 
-    // Runs part(context, i) for every i from 1 to count - 1 on the pool's threads, one thread
-    // per part, and own(context) on the calling thread meanwhile; returns once all have ended.
-    // False at once, with nothing run, when another caller is using the pool or there are
-    // more parts than threads.
+    // Runs part(context, i) for i from 1 to count - 1 on the pool's threads, one thread per
+    // part, and own(context) on the calling thread meanwhile; the parts no thread has taken
+    // when own returns are dropped (a thread kept from starting by a busy machine holds
+    // nothing up). Returns once own and every part taken have ended. False at once, with
+    // nothing run, when another caller is using the pool or there are more parts than threads.
     bool Run(unsigned count, void (*part)(void*, unsigned), void (*own)(void*), void* context);
 
   private:

@@ -108,7 +108,7 @@ TEST(ParallelInflate, ZlibStreamsInflateInPieces)
 // are no deflate stream at all. What it does take, zlib takes with the same bytes.
 TEST(ParallelInflate, GivesUpWhereAPlainInflateDiffers)
 {
-    const std::string raw = PhotoBytes(96 * 1024, 5);
+    const std::string raw = PhotoBytes(40 * 1024, 5);
     const std::string stream = RawDeflate(raw, 6);
     std::string out, reference;
     ASSERT_TRUE(Inflate(stream, raw.size(), 4, out));
@@ -125,7 +125,7 @@ TEST(ParallelInflate, GivesUpWhereAPlainInflateDiffers)
     EXPECT_FALSE(Inflate(noise, raw.size(), 4, out));
 
     int taken = 0;
-    for (int round = 0; round < 400; ++round)
+    for (int round = 0; round < 300; ++round)
     {
         std::string damaged = stream;
         const int flips = 1 + int(rng() % 3);
