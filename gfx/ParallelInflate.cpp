@@ -377,12 +377,12 @@ constexpr size_t kWindow = 32768;
 // Copies may write this many elements past their end where the buffer has room for it.
 constexpr size_t kCopySlack = 16;
 
-template <typename T> inline void CopyMatch(sOutput<T>& out, size_t distance, size_t length)
+template <typename T> inline void CopyMatch(T* base, size_t at, size_t limit, size_t distance, size_t length)
 {
-    T* to = out.base + out.at;
+    T* to = base + at;
     const T* from = to - distance;
     constexpr size_t perWord = 8 / sizeof(T);
-    if (distance >= perWord && out.limit - out.at >= length + kCopySlack)
+    if (distance >= perWord && limit - at >= length + kCopySlack)
     {
         // Whole words at a time: every word read lies before the word written.
         T* const end = to + length;
@@ -398,17 +398,22 @@ template <typename T> inline void CopyMatch(sOutput<T>& out, size_t distance, si
     else
         for (size_t i = 0; i < length; ++i)
             to[i] = from[i];
-    out.at += length;
 }
 
 // Inflates one Huffman block; false on an invalid code, a distance before the output, or
 // output beyond the limit.
 template <typename T>
-bool InflateHuffman(sBits& bits, const uint32_t* lit, const uint32_t* dist, sOutput<T>& out)
+bool InflateHuffman(sBits& reader, const uint32_t* lit, const uint32_t* dist, sOutput<T>& output)
 {
+    // Kept in locals for the loop: stores of output bytes could otherwise alias them.
+    sBits bits = reader;
+    T* const base = output.base;
+    size_t at = output.at;
+    const size_t limit = output.limit;
+    bool ok = false;
     for (;;)
     {
-        if (!bits.Refill()) return false;
+        if (!bits.Refill()) break;
         uint32_t e = lit[bits.Peek(kLitBits)];
         if (KindOf(e) == KindSubtable)
         {
@@ -418,18 +423,22 @@ bool InflateHuffman(sBits& bits, const uint32_t* lit, const uint32_t* dist, sOut
         bits.Drop(BitsOf(e));
         if (KindOf(e) == KindLiteral)
         {
-            if (out.at >= out.limit) return false;
-            out.base[out.at++] = T(ValueOf(e));
+            if (at >= limit) break;
+            base[at++] = T(ValueOf(e));
             // A second literal fits in the bits still buffered.
             e = lit[bits.Peek(kLitBits)];
             if (KindOf(e) != KindLiteral) continue;
             bits.Drop(BitsOf(e));
-            if (out.at >= out.limit) return false;
-            out.base[out.at++] = T(ValueOf(e));
+            if (at >= limit) break;
+            base[at++] = T(ValueOf(e));
             continue;
         }
-        if (KindOf(e) == KindEnd) return true;
-        if (KindOf(e) != KindLength) return false;
+        if (KindOf(e) == KindEnd)
+        {
+            ok = true;
+            break;
+        }
+        if (KindOf(e) != KindLength) break;
         const size_t length = ValueOf(e) + bits.Take(ExtraOf(e));
         uint32_t d = dist[bits.Peek(kDistBits)];
         if (KindOf(d) == KindSubtable)
@@ -438,11 +447,15 @@ bool InflateHuffman(sBits& bits, const uint32_t* lit, const uint32_t* dist, sOut
             d = dist[ValueOf(d) + bits.Peek(ExtraOf(d))];
         }
         bits.Drop(BitsOf(d));
-        if (KindOf(d) != KindLength) return false;
+        if (KindOf(d) != KindLength) break;
         const size_t distance = ValueOf(d) + bits.Take(ExtraOf(d));
-        if (distance > out.at || length > out.limit - out.at) return false;
-        CopyMatch(out, distance, length);
+        if (distance > at || length > limit - at) break;
+        CopyMatch(base, at, limit, distance, length);
+        at += length;
     }
+    reader = bits;
+    output.at = at;
+    return ok;
 }
 
 template <typename T> bool CopyStored(sBits& bits, const sStored& stored, sOutput<T>& out)
@@ -608,12 +621,25 @@ bool DecodeFrom(sJob& job, unsigned self, sBits& bits, sBlockCodes& codes, sOutp
 bool LooksLikeBlockStart(sBits& bits, uint64_t bit, sBlockCodes& codes)
 {
     bits.Seek(bit);
-    const uint32_t head = bits.Peek(13);
+    const uint32_t head = bits.Peek(17);
     const uint32_t type = head & 7;
     if (type == 4)
     {
-        // Dynamic: at most 286 literal/length and 30 distance codes.
+        // Dynamic: at most 286 literal/length and 30 distance codes, and code length codes
+        // that make a complete code (most places fail here, before any table is built).
         if (((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29) return false;
+        const uint64_t lengthsAt = bit + 17;
+        if (lengthsAt / 8 + 8 <= bits.size)
+        {
+            uint64_t word;
+            std::memcpy(&word, bits.data + lengthsAt / 8, 8);
+            word >>= lengthsAt % 8;
+            const unsigned count = ((head >> 13) & 15) + 4;
+            unsigned room = 0;
+            for (unsigned i = 0; i < count; ++i, word >>= 3)
+                if (const unsigned len = unsigned(word & 7)) room += 128u >> len;
+            if (room != 128) return false;
+        }
     }
     else if (type != 0)
         return false;
