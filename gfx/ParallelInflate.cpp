@@ -380,24 +380,40 @@ constexpr size_t kCopySlack = 16;
 template <typename T> inline void CopyMatch(T* base, size_t at, size_t limit, size_t distance, size_t length)
 {
     T* to = base + at;
-    const T* from = to - distance;
     constexpr size_t perWord = 8 / sizeof(T);
-    if (distance >= perWord && limit - at >= length + kCopySlack)
+    if (limit - at < length + 2 * kCopySlack)
     {
-        // Whole words at a time: every word read lies before the word written.
-        T* const end = to + length;
-        do
-        {
-            uint64_t word;
-            std::memcpy(&word, from, 8);
-            std::memcpy(to, &word, 8);
-            from += perWord;
-            to += perWord;
-        } while (to < end);
-    }
-    else
         for (size_t i = 0; i < length; ++i)
-            to[i] = from[i];
+            to[i] = to[i - distance];
+        return;
+    }
+    // A distance shorter than a word repeats with a period of any multiple of it: once one
+    // such period of a word or more is written, whole words can be copied from that far back.
+    size_t step = distance;
+    if (step < perWord)
+    {
+        while (step < perWord)
+            step += distance;
+        for (size_t i = 0; i < step; ++i)
+            to[i] = to[i - distance];
+        if (length <= step) return;
+    }
+    // Whole words at a time: every word read lies before the word written.
+    const T* from = to - step;
+    T* const end = to + length;
+    if (step != distance)
+    {
+        from += step;
+        to += step;
+    }
+    do
+    {
+        uint64_t word;
+        std::memcpy(&word, from, 8);
+        std::memcpy(to, &word, 8);
+        from += perWord;
+        to += perWord;
+    } while (to < end);
 }
 
 // Inflates one Huffman block; false on an invalid code, a distance before the output, or
@@ -616,6 +632,55 @@ bool DecodeFrom(sJob& job, unsigned self, sBits& bits, sBlockCodes& codes, sOutp
     }
 }
 
+// The share of the code space that four 3-bit code lengths take, in 128ths (a complete code
+// takes all 128), for every 12 bits of lengths.
+struct sKraftTable
+{
+    uint16_t room[4096];
+    sKraftTable()
+    {
+        for (unsigned v = 0; v < 4096; ++v)
+        {
+            unsigned sum = 0;
+            for (unsigned k = 0; k < 4; ++k)
+                if (const unsigned len = (v >> (3 * k)) & 7) sum += 128u >> len;
+            room[v] = uint16_t(sum);
+        }
+    }
+};
+
+// A quick look at bit for what a block a decode could start at begins with: a dynamic header
+// with at most 286 and 30 codes and complete code length codes, or a stored header whose
+// length and its complement agree. Most places fail here on two loads; those that pass
+// are read whole by LooksLikeBlockStart.
+bool MayStartBlock(const uint8_t* data, size_t size, uint64_t bit)
+{
+    static const sKraftTable kraft;
+    const size_t byte = size_t(bit / 8);
+    if (byte + 16 > size) return true; // near the end: the whole reading decides
+    uint64_t word;
+    std::memcpy(&word, data + byte, 8);
+    word >>= bit % 8;
+    const uint32_t type = uint32_t(word & 7);
+    if (type == 0)
+    {
+        const size_t at = size_t((bit + 3 + 7) / 8);
+        const uint32_t length = data[at] | uint32_t(data[at + 1]) << 8;
+        const uint32_t check = data[at + 2] | uint32_t(data[at + 3]) << 8;
+        return (length ^ check) == 0xFFFF;
+    }
+    if (type != 4 || ((word >> 3) & 31) > 29 || ((word >> 8) & 31) > 29) return false;
+    const unsigned count = unsigned((word >> 13) & 15) + 4;
+    const uint64_t lengthsAt = bit + 17;
+    uint64_t lengths;
+    std::memcpy(&lengths, data + lengthsAt / 8, 8);
+    lengths = (lengths >> (lengthsAt % 8)) & ((uint64_t(1) << (3 * count)) - 1);
+    unsigned room = 0;
+    for (unsigned group = 0; group < 5; ++group, lengths >>= 12)
+        room += kraft.room[lengths & 4095];
+    return room == 128;
+}
+
 // True when a block header that could start a decode reads well at bit: not final, stored or
 // dynamic (fixed blocks are too easily seen in random bits), with complete codes.
 bool LooksLikeBlockStart(sBits& bits, uint64_t bit, sBlockCodes& codes)
@@ -745,7 +810,7 @@ void RunPiece(sJob& job, unsigned self)
                                     !piece.passedOver.load(std::memory_order_relaxed);
          ++bit)
     {
-        if (!LooksLikeBlockStart(probe, bit, *codes)) continue;
+        if (!MayStartBlock(job.data, job.size, bit) || !LooksLikeBlockStart(probe, bit, *codes)) continue;
         bits.Seek(bit);
         sOutput<uint16_t> out{buffer, kWindow, kWindow + limit};
         const bool ok = DecodeFrom(job, self, bits, *codes, out, kWindow,
@@ -821,6 +886,7 @@ void RunFirstPiece(sJob& job)
 
 std::atomic<size_t> gSmallestStream{256 * 1024};
 std::atomic<size_t> gSmallestPiece{128 * 1024};
+std::atomic<size_t> gLargestPacking{3};
 // Beyond this the pieces' 16-bit buffers would cost too much memory.
 constexpr size_t kLargestOutput = size_t(64) << 20;
 constexpr unsigned kMostPieces = 8;
@@ -856,21 +922,26 @@ unsigned PiecesFor(size_t size, size_t outBytes)
 {
     const size_t smallestStream = gSmallestStream.load(std::memory_order_relaxed);
     const size_t smallestPiece = std::max<size_t>(gSmallestPiece.load(std::memory_order_relaxed), 1);
-    if (size < smallestStream || outBytes > kLargestOutput) return 0;
+    // Data that packs well inflates at the speed of copying already, and the pieces' output is
+    // twice as wide as the bytes: only data packed to a third or more (by default) is split.
+    if (size < smallestStream || outBytes > kLargestOutput ||
+        outBytes / std::max<size_t>(gLargestPacking.load(std::memory_order_relaxed), 1) > size)
+        return 0;
     const size_t pieces =
         std::min<size_t>({size / smallestPiece, cWorkerPool::Shared().Threads() + 1, kMostPieces});
     return pieces >= 2 ? unsigned(pieces) : 0;
 }
 
-void SetSplitSizes(size_t smallestStream, size_t smallestPiece)
+void SetSplitSizes(size_t smallestStream, size_t smallestPiece, size_t largestPacking)
 {
     gSmallestStream.store(smallestStream, std::memory_order_relaxed);
     gSmallestPiece.store(smallestPiece, std::memory_order_relaxed);
+    gLargestPacking.store(largestPacking, std::memory_order_relaxed);
 }
 
 void ResetSplitSizes()
 {
-    SetSplitSizes(256 * 1024, 128 * 1024);
+    SetSplitSizes(256 * 1024, 128 * 1024, 3);
 }
 
 } // namespace mParallelInflate

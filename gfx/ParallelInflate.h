@@ -23,12 +23,14 @@ bool Inflate(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes, un
 
 // How many pieces a stream of size bytes inflating to outBytes is worth cutting into on this
 // machine (at most one per processor, each at least the smallest piece); 0 when it is too
-// small or too large to be worth it, and the caller inflates it on one thread.
+// small, too large or packed too well (inflating it is then as quick as copying) to be worth
+// it, and the caller inflates it on one thread.
 unsigned PiecesFor(size_t size, size_t outBytes);
 
-// The smallest stream PiecesFor splits and the smallest piece it makes. Small values let
-// tests and the fuzzing harness reach the threaded path with small pictures.
-void SetSplitSizes(size_t smallestStream, size_t smallestPiece);
+// The smallest stream PiecesFor splits, the smallest piece it makes and the most bytes out
+// per byte in it splits. Small sizes and a large packing let tests and the fuzzing harness
+// reach the threaded path with any picture.
+void SetSplitSizes(size_t smallestStream, size_t smallestPiece, size_t largestPacking);
 void ResetSplitSizes();
 
 } // namespace mParallelInflate

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -182,27 +183,33 @@ TEST(ParallelInflate, PicturesDecodeAsOnOneThread)
     photo.filters = {1, 2, 3, 4, 4};
     const std::string large = mPngTest::Build(photo);
     ASSERT_GT(large.size(), size_t(256 * 1024));
+    // At the usual split sizes the picture is split wherever there is a second processor.
+    if (std::thread::hardware_concurrency() > 1)
+    {
+        EXPECT_GE(mParallelInflate::PiecesFor(large.size() - 100, (800 * 3 + 1) * 400), 2u);
+    }
 
     struct sSplit
     {
-        size_t stream, piece;
+        size_t stream, piece, packing;
     };
-    for (const sSplit split : {sSplit{SIZE_MAX, SIZE_MAX}, sSplit{256 * 1024, 128 * 1024}, sSplit{64, 16}})
+    for (const sSplit split :
+         {sSplit{SIZE_MAX, SIZE_MAX, 1}, sSplit{256 * 1024, 128 * 1024, 3}, sSplit{64, 16, SIZE_MAX}})
     {
         SCOPED_TRACE("split from " + std::to_string(split.stream));
-        mParallelInflate::SetSplitSizes(SIZE_MAX, SIZE_MAX);
+        mParallelInflate::SetSplitSizes(SIZE_MAX, SIZE_MAX, 1);
         const mPngTest::sDecoded plain = mPngTest::DecodeWithLoader(large);
         ASSERT_TRUE(plain.ok);
-        mParallelInflate::SetSplitSizes(split.stream, split.piece);
+        mParallelInflate::SetSplitSizes(split.stream, split.piece, split.packing);
         const mPngTest::sDecoded split_ = mPngTest::DecodeWithLoader(large);
         EXPECT_TRUE(split_.ok);
         EXPECT_TRUE(split_.pixels == plain.pixels);
         if (split.stream > 64) continue;
         for (const std::string& file : files)
         {
-            mParallelInflate::SetSplitSizes(SIZE_MAX, SIZE_MAX);
+            mParallelInflate::SetSplitSizes(SIZE_MAX, SIZE_MAX, 1);
             const mPngTest::sDecoded one = mPngTest::DecodeWithLoader(file);
-            mParallelInflate::SetSplitSizes(split.stream, split.piece);
+            mParallelInflate::SetSplitSizes(split.stream, split.piece, split.packing);
             const mPngTest::sDecoded many = mPngTest::DecodeWithLoader(file);
             EXPECT_EQ(many.ok, one.ok);
             EXPECT_TRUE(many.pixels == one.pixels);
