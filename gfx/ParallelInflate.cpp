@@ -380,11 +380,12 @@ constexpr size_t kCopySlack = 16;
 template <typename T> inline void CopyMatch(T* base, size_t at, size_t limit, size_t distance, size_t length)
 {
     T* to = base + at;
+    const T* back = to - distance;
     constexpr size_t perWord = 8 / sizeof(T);
     if (limit - at < length + 2 * kCopySlack)
     {
         for (size_t i = 0; i < length; ++i)
-            to[i] = to[i - distance];
+            to[i] = back[i];
         return;
     }
     // A distance shorter than a word repeats with a period of any multiple of it: once one
@@ -395,15 +396,15 @@ template <typename T> inline void CopyMatch(T* base, size_t at, size_t limit, si
         while (step < perWord)
             step += distance;
         for (size_t i = 0; i < step; ++i)
-            to[i] = to[i - distance];
+            to[i] = back[i];
         if (length <= step) return;
     }
     // Whole words at a time: every word read lies before the word written.
-    const T* from = to - step;
     T* const end = to + length;
+    const T* from = back;
     if (step != distance)
     {
-        from += step;
+        from = to;
         to += step;
     }
     do
