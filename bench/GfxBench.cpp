@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -415,12 +416,14 @@ void DecodePng(benchmark::State& state, sPicture (*make)(), eFilters filters)
         state.SkipWithError("picture does not decode");
         return;
     }
-    std::vector<double> ours, theirs, oursChecked, theirsChecked;
+    std::vector<double> ours, theirs, oursChecked, theirsChecked, oursCpu;
     for (auto _ : state)
     {
+        const std::clock_t cpu0 = std::clock();
         const auto t0 = tClock::now();
         DecodeOurs(file);
         const auto t1 = tClock::now();
+        oursCpu.push_back(double(std::clock() - cpu0) / CLOCKS_PER_SEC);
         DecodeLibpng(file, false);
         const auto t2 = tClock::now();
         DecodeOurs(file, true);
@@ -437,6 +440,9 @@ void DecodePng(benchmark::State& state, sPicture (*make)(), eFilters filters)
     state.counters["x_libpng"] = MedianOf(ours) / libpng;
     state.counters["x_libpng_checked"] = MedianOf(oursChecked) / MedianOf(theirsChecked);
     state.counters["libpng_ms"] = 1000.0 * libpng;
+    // The processor time of our decode on every thread of the process (the image data of a
+    // large picture is inflated on several), against its wall time in the time column.
+    state.counters["cpu_ms"] = 1000.0 * MedianOf(oursCpu);
     state.counters["file_kB"] = double(file.size()) / 1024.0;
 }
 BENCHMARK_CAPTURE(

@@ -1,5 +1,6 @@
 #include "gfx/PngLoader.h"
 
+#include "gfx/ParallelInflate.h"
 #include "gfx/PngFilters.h"
 #include "gfx/Sprite.h"
 
@@ -252,7 +253,13 @@ bool cPngLoader::Decode(uint8_t* pixels)
     filtered.bytes = AllocImageBuffer(filteredBytes);
     if (!filtered.bytes) return false;
     PrepareForWriting(filtered.bytes, filteredBytes);
-    const bool inflated = mPlatform::InflateZlibStream(imageData, dataSize, filtered.bytes, filteredBytes);
+    // Large image data is inflated on several threads where that works out; whatever it
+    // does not take is inflated on this thread alone, and the two give the same bytes.
+    const unsigned pieces = mParallelInflate::PiecesFor(dataSize, filteredBytes);
+    const bool inflated =
+        (pieces >= 2 && mPlatform::IsAcceptedZlibHeader(imageData, dataSize) &&
+         mParallelInflate::Inflate(imageData + 2, dataSize - 2, filtered.bytes, filteredBytes, pieces)) ||
+        mPlatform::InflateZlibStream(imageData, dataSize, filtered.bytes, filteredBytes);
     FreeImageBuffer(imageData);
     imageData = nullptr;
     if (!inflated) return false;

@@ -17,6 +17,10 @@ namespace mPlatform
 // stream's checksum is not checked. The whole stream goes to libdeflate in one call;
 // streams it refuses go to zlib, so the result is always zlib's.
 bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
+// True when a zlib stream's two-byte header is one zlib accepts: method 8, a window of at
+// most 32 KiB, no preset dictionary, valid check bits. Given the whole output at once, no
+// inflater looks at the declared window again.
+bool IsAcceptedZlibHeader(const uint8_t* data, size_t size);
 // The same through zlib's streaming inflater alone: the reference of the fast path.
 bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes);
 

@@ -29,8 +29,9 @@ if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; the
     build/bench/kestrune_bench --benchmark_min_time=0.05 || echo "benchmarks did not finish (ignored)"
 fi
 
-# The sound and speech tests again under ThreadSanitizer: the music stream's thread and the
-# speaking thread against the main thread (tools/tsan.supp: a race inside libspeechd).
+# The sound, speech and threaded inflating tests again under ThreadSanitizer: the music
+# stream's thread and the speaking thread against the main thread, the pieces of a picture's
+# image data against each other (tools/tsan.supp: a race inside libspeechd).
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp \
     run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_TSAN=ON -DKESTRUNE_BENCH=OFF
 

@@ -28,17 +28,14 @@ libdeflate_decompressor* Decompressor()
     return decompressor.inflater;
 }
 
-// True when the zlib header is one zlib accepts: method 8, a window of at most 32 KiB, no
-// preset dictionary, valid check bits. Given the whole output at once, zlib never looks
-// at the declared window again (every distance lies within the output), nor does
-// libdeflate.
-bool IsAcceptedHeader(const uint8_t* data, size_t size)
+} // namespace
+
+bool IsAcceptedZlibHeader(const uint8_t* data, size_t size)
 {
     if (size < 2) return false;
     const uint32_t cmf = data[0], flg = data[1];
     return (cmf * 256 + flg) % 31 == 0 && (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0;
 }
-} // namespace
 
 bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes)
 {
@@ -78,7 +75,7 @@ bool InflateZlibStreamWithZlib(const uint8_t* data, size_t size, uint8_t* out, s
 bool InflateZlibStream(const uint8_t* data, size_t size, uint8_t* out, size_t outBytes)
 {
     libdeflate_decompressor* inflater = Decompressor();
-    if (inflater && IsAcceptedHeader(data, size))
+    if (inflater && IsAcceptedZlibHeader(data, size))
     {
         size_t produced = 0;
         const libdeflate_result result =
