@@ -4,7 +4,7 @@
 //
 //   kestrune-dialog yesno WINDOW TITLE TEXT   prints "yes", "no" or "closed"
 //   kestrune-dialog error TITLE TEXT          prints "closed" once the message is closed
-//   kestrune-dialog folder TITLE              prints the folder picked, nothing when cancelled
+//   kestrune-dialog folder TITLE              prints the folder's absolute path, or "closed"
 //
 // WINDOW is the X11 window (decimal) the question stands over, 0 for none. Texts are UTF-8,
 // shown as they are. The host watches its standard input, a pipe from the program: when the

@@ -44,11 +44,12 @@ void CloseBoth(int fds[2])
         if (fds[i] >= 0) ::close(fds[i]);
 }
 
-// Runs the host with these arguments (after its name) and collects what it prints. The host
+// Runs the host with these arguments (after its name) and collects what it prints; answered
+// tells an answer from anything else. The host
 // gets a pipe for its standard input that stays open while it runs: its end tells the host
 // that the program is gone. Ended when pump returns false (*ended is then true).
-eHostRun Run(const std::vector<std::string>& arguments, std::string& output, tPump pump, void* context,
-             bool& ended)
+eHostRun Run(const std::vector<std::string>& arguments, bool (*answered)(const std::string&),
+             std::string& output, tPump pump, void* context, bool& ended)
 {
     output.clear();
     ended = false;
@@ -120,17 +121,29 @@ eHostRun Run(const std::vector<std::string>& arguments, std::string& output, tPu
     }
     ::close(input[1]);
     ::close(answer[0]);
+    // The host leaves as soon as it has answered; the wait for it still looks after the window.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    for (;;)
     {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        if (!ended && pump && !pump(context))
+        {
+            ::kill(pid, SIGKILL);
+            ended = true;
+        }
+        ::poll(nullptr, 0, 10);
     }
+    // An answer already given stands; without one, a host ended by the wait counts as closed.
+    if (ended && answered(output)) ended = false;
     if (ended) return eHostRun::Shown;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kShown) return eHostRun::Shown;
+    // An answer counts whatever the host's exit status says: the player has seen the dialog.
+    if (answered(output)) return eHostRun::Shown;
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotShow)
         return Unavailable("it cannot show dialogs here");
     if (WIFSIGNALED(status))
         return Unavailable(std::string("it ended by signal ") + std::to_string(WTERMSIG(status)));
-    return Unavailable("it ended with status " + std::to_string(WEXITSTATUS(status)));
+    return Unavailable("it ended with status " + std::to_string(WEXITSTATUS(status)) + " and no answer");
 }
 
 } // namespace
@@ -140,9 +153,10 @@ eHostRun AskYesNo(unsigned long xwindow, const char* textUtf8, const char* title
 {
     std::string output;
     bool ended = false;
-    const eHostRun run =
-        Run({"yesno", std::to_string(xwindow), titleUtf8 ? titleUtf8 : "", textUtf8 ? textUtf8 : ""}, output,
-            pump, context, ended);
+    const eHostRun run = Run(
+        {"yesno", std::to_string(xwindow), titleUtf8 ? titleUtf8 : "", textUtf8 ? textUtf8 : ""},
+        [](const std::string& out) { return out == "yes" || out == "no" || out == "closed"; }, output, pump,
+        context, ended);
     if (run == eHostRun::Shown) yes = !ended && output == "yes";
     return run;
 }
@@ -151,14 +165,20 @@ eHostRun ShowError(const char* titleUtf8, const char* textUtf8, tPump pump, void
 {
     std::string output;
     bool ended = false;
-    return Run({"error", titleUtf8 ? titleUtf8 : "", textUtf8 ? textUtf8 : ""}, output, pump, context, ended);
+    return Run(
+        {"error", titleUtf8 ? titleUtf8 : "", textUtf8 ? textUtf8 : ""},
+        [](const std::string& out) { return out == "closed"; }, output, pump, context, ended);
 }
 
 eHostRun ChooseFolder(const char* titleUtf8, std::string& folder, tPump pump, void* context)
 {
     bool ended = false;
-    const eHostRun run = Run({"folder", titleUtf8 ? titleUtf8 : ""}, folder, pump, context, ended);
-    if (run != eHostRun::Shown || ended) folder.clear();
+    // The host prints the folder's absolute path, or "closed" when the chooser was cancelled.
+    const eHostRun run = Run(
+        {"folder", titleUtf8 ? titleUtf8 : ""},
+        [](const std::string& out) { return out == "closed" || out.rfind('/', 0) == 0; }, folder, pump,
+        context, ended);
+    if (run != eHostRun::Shown || ended || folder.rfind('/', 0) != 0) folder.clear();
     return run;
 }
 

@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     }
     else
     {
-        mGtk::ChooseFolderDialog(argv[2], answer);
+        if (!mGtk::ChooseFolderDialog(argv[2], answer) || answer.empty() || answer[0] != '/')
+            answer = "closed";
     }
     return WriteAll(answer) ? mDialogHost::kShown : mDialogHost::kCannotShow;
 }
