@@ -25,6 +25,9 @@ namespace mDialogHost
 namespace
 {
 
+// An answer is a word or a folder's path.
+constexpr size_t kMostOutput = 64 * 1024;
+
 std::atomic<bool> gUnavailable{false};
 std::atomic<bool> gNoted{false};
 
@@ -44,10 +47,10 @@ void CloseBoth(int fds[2])
         if (fds[i] >= 0) ::close(fds[i]);
 }
 
-// Runs the host with these arguments (after its name) and collects what it prints; answered
-// tells an answer from anything else. The host
-// gets a pipe for its standard input that stays open while it runs: its end tells the host
-// that the program is gone. Ended when pump returns false (*ended is then true).
+// Runs the host with these arguments (after its name) and collects what it prints (up to a
+// bound far above any answer); answered tells an answer from anything else. The host gets a
+// pipe for its standard input that stays open while it runs: its end tells the host that the
+// program is gone. The host is ended when pump returns false (ended is then true).
 eHostRun Run(const std::vector<std::string>& arguments, bool (*answered)(const std::string&),
              std::string& output, tPump pump, void* context, bool& ended)
 {
@@ -108,7 +111,9 @@ eHostRun Run(const std::vector<std::string>& arguments, bool (*answered)(const s
             char buffer[4096];
             const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
             if (got > 0)
-                output.append(buffer, static_cast<size_t>(got));
+            {
+                if (output.size() < kMostOutput) output.append(buffer, static_cast<size_t>(got));
+            }
             else if (got == 0 || (errno != EINTR && errno != EAGAIN))
                 break;
         }
