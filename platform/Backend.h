@@ -286,6 +286,9 @@ class cBackend
     // False when the toolkit of the menu and the dialogs cannot be had at all (its module or
     // its libraries are missing), as against a menu that could not be shown this once.
     virtual bool MenusInstalled() { return true; }
+    // True once, after the question, the error message or the folder chooser had to be shown
+    // in the program's own process because the dialog host is missing or cannot start.
+    virtual bool TakeDialogHostNote() { return false; }
 
     // Waits until an event is queued (or a short while has passed).
     virtual void WaitEvent() = 0;

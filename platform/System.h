@@ -75,6 +75,8 @@ int ReapOpeners();
 void InstallQuitSignalHandlers();
 // True when a quit signal arrived since the last call (the signal is taken).
 bool TakeQuitSignal();
+// True when a quit signal arrived and was not taken yet (it stays for TakeQuitSignal).
+bool QuitSignalPending();
 
 // ---------------------------------------------------------------------------------------
 // The connection to the display lost (the X server went away). Nothing can be shown any

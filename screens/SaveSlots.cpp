@@ -1,6 +1,7 @@
 // The slot header table, the slot files and saving and loading a game.
 #include "screens/SaveSlots.h"
 
+#include "app/Dialogs.h"
 #include "platform/Backend.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -199,7 +200,7 @@ bool SaveToSlot(int32_t slot)
         // be written) is told, not only logged.
         // "The game could not be saved: <file>" (UTF-8, the message box's own text).
         const std::string text = std::string("セーブできませんでした: ") + SaveFolder() + name;
-        mPlatform::Backend().ShowErrorMessage("Kestrune", text.c_str());
+        ShowErrorMessage("Kestrune", text.c_str());
         return false;
     }
     gSlotHeaders[slot] = header;

@@ -1,5 +1,6 @@
 #include "script/Commands.h"
 
+#include "app/Dialogs.h"
 #include "app/Input.h"
 #include "app/SystemHooks.h"
 #include "app/Movie.h"
@@ -385,7 +386,7 @@ bool CmdExec()
         EscapeControlBytes(shown) +
         "\n\n\xE9\x96\x8B\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F";
     bool yes = false;
-    if (!mPlatform::Backend().AskYesNo(question.c_str(), "Kestrune", yes))
+    if (!AskYesNo(question.c_str(), "Kestrune", yes))
     {
         LogMessage("exec: %s not opened: the question could not be shown", name);
         ClearInput();

@@ -1,5 +1,6 @@
 #include "spots/Quiz.h"
 
+#include "app/Dialogs.h"
 #include "app/Input.h"
 #include "app/ReaderAids.h"
 #include "app/Window.h"
@@ -535,7 +536,7 @@ int32_t cQuiz::Play(const char* face, int32_t backgroundNumber, int32_t normCoun
         std::string text;
         mPlatform::SjisToUtf8(kContinueQuestion, text);
         bool yes = false;
-        if (!mPlatform::Backend().AskYesNo(text.c_str(), "", yes))
+        if (!AskYesNo(text.c_str(), "", yes))
         {
             LogMessage("quiz: the continue question could not be shown; the quiz ends");
             break;

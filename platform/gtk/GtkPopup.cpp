@@ -193,7 +193,16 @@ void OnYesNoResponse(GtkDialog*, gint response, gpointer data)
 bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes,
               bool (*pumpOther)(void* context), void* context)
 {
-    *yes = false;
+    eYesNo answer = eYesNo::Closed;
+    const bool shown = RunYesNoAnswer(xwindow, textUtf8, titleUtf8, &answer, pumpOther, context);
+    *yes = shown && answer == eYesNo::Yes;
+    return shown;
+}
+
+bool RunYesNoAnswer(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, eYesNo* answer,
+                    bool (*pumpOther)(void* context), void* context)
+{
+    *answer = eYesNo::Closed;
     if (!gStarted) return false;
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                                GTK_BUTTONS_YES_NO, "%s", textUtf8 ? textUtf8 : "");
@@ -226,7 +235,9 @@ bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
     if (parent) g_object_unref(parent);
-    *yes = response == GTK_RESPONSE_YES;
+    *answer = response == GTK_RESPONSE_YES  ? eYesNo::Yes
+              : response == GTK_RESPONSE_NO ? eYesNo::No
+                                            : eYesNo::Closed;
     return true;
 }
 

@@ -27,5 +27,16 @@ bool RunPopupMenu(unsigned long xwindow, const std::vector<sMenuItem>& items, in
 bool RunYesNo(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, bool* yes,
               bool (*pumpOther)(void* context), void* context);
 
+enum class eYesNo
+{
+    Yes,
+    No,
+    // Closed without an answer: by the window manager, a close request or a quit signal.
+    Closed,
+};
+// RunYesNo telling an answer of No from a question closed without one.
+bool RunYesNoAnswer(unsigned long xwindow, const char* textUtf8, const char* titleUtf8, eYesNo* answer,
+                    bool (*pumpOther)(void* context), void* context);
+
 } // namespace mGtk
 } // namespace mPlatform

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #ifndef KESTRUNE_MODULE_DIR
@@ -18,11 +20,12 @@
 namespace mPlatform
 {
 
-void* ModuleEntry(const char* fileName, const char* entryName)
+namespace
 {
-    // Every module is opened by one thread at a time; the handles stay for the whole run.
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
+// Where a file of the program's own lies: beside the program, lib/kestrune beside its bin/,
+// the folder the build installs into.
+std::vector<std::string> InstalledPaths(const char* fileName)
+{
     std::vector<std::string> paths;
     std::string program;
     if (GetProgramPath(program))
@@ -38,6 +41,16 @@ void* ModuleEntry(const char* fileName, const char* entryName)
         }
     }
     if (KESTRUNE_MODULE_DIR[0]) paths.push_back(std::string(KESTRUNE_MODULE_DIR) + "/" + fileName);
+    return paths;
+}
+} // namespace
+
+void* ModuleEntry(const char* fileName, const char* entryName)
+{
+    // Every module is opened by one thread at a time; the handles stay for the whole run.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::string> paths = InstalledPaths(fileName);
     paths.push_back(fileName);
     std::string reason;
     for (const std::string& path : paths)
@@ -54,6 +67,22 @@ void* ModuleEntry(const char* fileName, const char* entryName)
     }
     std::fprintf(stderr, "kestrune: the module %s cannot be loaded (%s)\n", fileName, reason.c_str());
     return nullptr;
+}
+
+bool FindHelperProgram(const char* fileName, std::string& path)
+{
+    for (const std::string& candidate : InstalledPaths(fileName))
+    {
+        struct stat info = {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+        {
+            path = candidate;
+            return true;
+        }
+    }
+    path.clear();
+    return false;
 }
 
 } // namespace mPlatform

@@ -3,6 +3,8 @@
 // movie never maps them or the libraries behind them.
 #pragma once
 
+#include <string>
+
 namespace mPlatform
 {
 
@@ -11,5 +13,9 @@ namespace mPlatform
 // installed), then in the folder the build installs into, then where the dynamic loader looks. Null when it
 // cannot be had; the reason is written to the standard error once.
 void* ModuleEntry(const char* fileName, const char* entryName);
+
+// A helper program installed with the modules (an executable file of that name in the same
+// folders, never one found through PATH): true with its path.
+bool FindHelperProgram(const char* fileName, std::string& path);
 
 } // namespace mPlatform

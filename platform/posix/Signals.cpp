@@ -36,4 +36,9 @@ bool TakeQuitSignal()
     return quitSignal.exchange(false, std::memory_order_relaxed);
 }
 
+bool QuitSignalPending()
+{
+    return quitSignal.load(std::memory_order_relaxed);
+}
+
 } // namespace mPlatform

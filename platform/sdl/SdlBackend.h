@@ -79,6 +79,7 @@ class cSdlBackend : public cBackend
     // Dialogs, menus and message boxes
     bool ShowPopupMenu(const std::vector<sMenuItem>& items, int32_t x, int32_t y) override;
     bool MenusInstalled() override;
+    bool TakeDialogHostNote() override;
     static bool PumpWhileDialog(void*);
     eDialogRun RunDialog(const sDialogSpec& spec, cDialogClient& client) override;
     bool AskYesNo(const char* textUtf8, const char* titleUtf8, bool& yes) override;

@@ -6,6 +6,7 @@
 #include "platform/gtk/GtkFormDialog.h"
 #include "platform/gtk/GtkModule.h"
 #include "platform/gtk/GtkPopup.h"
+#include "platform/sdl/DialogHostClient.h"
 
 #include <SDL.h>
 
@@ -42,6 +43,13 @@ int TakeExposure(void* exposed, SDL_Event* e)
     return 0;
 }
 
+// The wait of a dialog shown without the main window: a quit signal ends it and stays for the
+// program to take.
+bool WithoutQuitSignal(void*)
+{
+    return !QuitSignalPending();
+}
+
 } // namespace
 
 // The main window takes no input while the dialog is open: its input events are dropped,
@@ -71,6 +79,11 @@ bool cSdlBackend::MenusInstalled()
     return mGtk::ModuleLoaded();
 }
 
+bool cSdlBackend::TakeDialogHostNote()
+{
+    return mDialogHost::TakeUnavailableNote();
+}
+
 eDialogRun cSdlBackend::RunDialog(const sDialogSpec& spec, cDialogClient& client)
 {
     if (!window) return eDialogRun::Unavailable;
@@ -88,7 +101,16 @@ bool cSdlBackend::AskYesNo(const char* textUtf8, const char* titleUtf8, bool& ye
     // GTK's question first: it runs a loop of its own that keeps the game's window drawn and
     // ends at a quit signal or a close request. SDL's own box waits for its answer alone (and
     // needs core X fonts that many displays lack): it is the fallback without GTK.
+    // Shown by the dialog host where it is installed, so that GTK stays out of the game's
+    // process; without it the program shows the question itself.
     bool answer = false;
+    if (window && xwindow != 0 &&
+        mDialogHost::AskYesNo(xwindow, textUtf8, titleUtf8, answer, &cSdlBackend::PumpWhileDialog, this) ==
+            mDialogHost::eHostRun::Shown)
+    {
+        yes = answer;
+        return true;
+    }
     if (window && xwindow != 0 && mGtk::StartGtk() &&
         mGtk::RunYesNo(xwindow, textUtf8, titleUtf8, &answer, &cSdlBackend::PumpWhileDialog, this))
     {
@@ -121,7 +143,9 @@ bool cSdlBackend::ShowErrorMessage(const char* titleUtf8, const char* textUtf8)
     // GTK's dialog first: SDL's own box goes through zenity where it finds one, and fails
     // where it does not.
     if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
-        shown = mGtk::ShowErrorDialog(titleUtf8, textUtf8) ||
+        shown = mDialogHost::ShowError(titleUtf8, textUtf8, &WithoutQuitSignal, nullptr) ==
+                    mDialogHost::eHostRun::Shown ||
+                mGtk::ShowErrorDialog(titleUtf8, textUtf8) ||
                 SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8 ? titleUtf8 : "",
                                          textUtf8 ? textUtf8 : "", window) == 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -134,8 +158,15 @@ bool cSdlBackend::ChooseFolder(const char* titleUtf8, std::string& folder)
     // GTK's chooser needs a display; the dummy and offscreen drivers have none.
     if (!InitVideo()) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool shown = driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0 &&
-                       mGtk::ChooseFolderDialog(titleUtf8, folder);
+    bool shown = false;
+    if (driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0)
+    {
+        if (mDialogHost::ChooseFolder(titleUtf8, folder, &WithoutQuitSignal, nullptr) ==
+            mDialogHost::eHostRun::Shown)
+            shown = !folder.empty();
+        else
+            shown = mGtk::ChooseFolderDialog(titleUtf8, folder);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return shown;
 }

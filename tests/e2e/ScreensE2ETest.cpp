@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -205,6 +206,64 @@ TEST_F(ScreensE2E, QuitSignalEndsTheProgramWhileAQuestionIsOpen)
     ASSERT_FALSE(question.empty()) << "no question was shown\n" << session->Log();
     session->Signal("TERM");
     EXPECT_TRUE(WaitForProgramEnd()) << "the program waited for the question's answer";
+}
+
+// The question is shown by the dialog host: answered there, its answer reaches the game, and
+// GTK is never mapped into the game's process. Without the host the program asks the question
+// itself, as it did before there was one, and the log says so once.
+TEST_F(ScreensE2E, TheQuestionIsAnsweredInTheDialogHostOrElseInTheProgram)
+{
+    for (const bool withHost : {true, false})
+    {
+        SCOPED_TRACE(withHost ? "with the dialog host" : "without the dialog host");
+        if (!withHost) session = std::make_unique<cXSession>(1280, 800);
+        ASSERT_TRUE(session->DisplayUp());
+        const std::filesystem::path host = session->Temp() / "game/kestrune-dialog";
+        if (withHost && !std::filesystem::exists(host)) GTEST_SKIP() << "the dialog host was not built";
+        if (!withHost) std::filesystem::remove(host);
+        // A Yes opens the document through xdg-open, here one that notes what it was given.
+        const std::filesystem::path opened = session->Temp() / "opened.txt";
+        session->Temp().Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >'" + opened.string() + "'\n");
+        std::filesystem::permissions(session->Temp() / "bin/xdg-open", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const std::string searched = path ? path : "/usr/bin:/bin";
+        setenv("PATH", (session->Temp() / "bin" + ":" + searched).c_str(), 1);
+        session->Temp().Write("game/readme.txt", "read me\n");
+        session->Loose("script/start.txt", ".exec readme.txt\r\nHello\r\n.wait -1\r\n");
+        const bool started = Start();
+        setenv("PATH", searched.c_str(), 1);
+        ASSERT_TRUE(started) << session->Stderr();
+
+        std::string question;
+        for (int i = 0; i < 200 && question.empty(); ++i)
+        {
+            const std::string ids =
+                session->Run("xdotool search --onlyvisible --name '^Kestrune$' 2>/dev/null");
+            question = ids.substr(0, ids.find('\n'));
+            if (question.empty()) cXSession::Sleep(50);
+        }
+        ASSERT_FALSE(question.empty()) << "no question was shown\n" << session->Log();
+        const std::string game = session->Run("xdotool getwindowpid " + session->Window() + " 2>/dev/null");
+        ASSERT_FALSE(game.empty());
+        std::ifstream mapsFile("/proc/" + game.substr(0, game.find('\n')) + "/maps");
+        const std::string maps((std::istreambuf_iterator<char>(mapsFile)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(maps.empty());
+        EXPECT_EQ(maps.find("libgtk-3") == std::string::npos, withHost)
+            << "GTK mapped in the game: " << withHost;
+
+        session->Run("xdotool windowfocus --sync " + question + " key Return");
+        std::string opening;
+        for (int i = 0; i < 100 && opening.empty(); ++i)
+        {
+            opening = session->Temp().Read("opened.txt");
+            if (opening.empty()) cXSession::Sleep(50);
+        }
+        EXPECT_NE(opening.find("readme.txt"), std::string::npos) << "the Yes did not reach the game";
+        EXPECT_TRUE(session->ProgramRunning());
+        const std::string log = session->Log();
+        const std::string note = "dialog: the dialogs are shown by the program itself";
+        EXPECT_EQ(log.find(note) != std::string::npos, !withHost) << log;
+    }
 }
 
 // The dialog moved over the game window and away again leaves the game's picture, not a

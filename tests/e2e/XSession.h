@@ -55,8 +55,9 @@ class cXSession
         std::filesystem::create_directories(temp / "run");
         std::filesystem::copy_file(KESTRUNE_BIN, temp / "game/kestrune",
                                    std::filesystem::copy_options::overwrite_existing);
-        // The modules (menus and dialogs, movies) lie beside the program, as they are built.
-        for (const char* module : {"libkestrune_gtk.so", "libkestrune_movie.so"})
+        // The modules (menus and dialogs, movies) and the dialog host lie beside the program,
+        // as they are built.
+        for (const char* module : {"libkestrune_gtk.so", "libkestrune_movie.so", "kestrune-dialog"})
         {
             const std::filesystem::path built = std::filesystem::path(KESTRUNE_BIN).parent_path() / module;
             std::error_code ignored;
