@@ -222,9 +222,14 @@ class cXSession
 
     bool ProgramRunning() const
     {
-        return programPid > 0 &&
-               std::system(("kill -0 " + std::to_string(programPid) + " 2>/dev/null").c_str()) == 0 &&
-               Trim(Run("ps -o stat= -p " + std::to_string(programPid))).rfind('Z', 0) != 0;
+        // An ended program stays a zombie until the shell that started it reaps it, which may
+        // happen between the looks: when ps names nothing, the process is looked for once more.
+        const auto exists = [this]
+        { return std::system(("kill -0 " + std::to_string(programPid) + " 2>/dev/null").c_str()) == 0; };
+        if (programPid <= 0 || !exists()) return false;
+        const std::string state = Trim(Run("ps -o stat= -p " + std::to_string(programPid)));
+        if (state.empty()) return exists();
+        return state[0] != 'Z';
     }
 
     // Sends the program a signal ("TERM", "INT", "HUP").
