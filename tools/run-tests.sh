@@ -24,9 +24,13 @@ run_suite() {
 run_suite build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 bash tools/check-source.sh build
 
-# The benchmarks print their ratios; they never fail the suite.
+# The benchmarks print their ratios; they never fail the suite. The five that measure the
+# processor time of a game at rest sit through 10 to 14 s of rest each: they are left to a
+# run of the benchmarks by hand (bench/kestrune_bench), which runs them all.
 if [ -x build/bench/kestrune_bench ] && [ "${KESTRUNE_SKIP_BENCH:-}" != 1 ]; then
-    build/bench/kestrune_bench --benchmark_min_time=0.05 || echo "benchmarks did not finish (ignored)"
+    build/bench/kestrune_bench --benchmark_min_time=0.05 \
+        --benchmark_filter='-^(Idle|TextWaitSdl|QuizWaitSdl|CrossfadeTextWait)' ||
+        echo "benchmarks did not finish (ignored)"
 fi
 
 # The sound, speech and threaded inflating tests again under ThreadSanitizer: the music
