@@ -148,7 +148,7 @@ std::vector<std::string> SuiteAndDemoPictures(const std::filesystem::path& demo)
     std::vector<std::string> files;
     std::vector<std::filesystem::path> paths;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/work/shared/pngsuite", error))
+    for (const auto& entry : std::filesystem::directory_iterator(mPngTest::kPngSuiteFolder, error))
         if (entry.path().extension() == ".png") paths.push_back(entry.path());
     const std::string command = std::string("python3 \"") + KESTRUNE_SOURCE_DIR +
                                 "/tools/make_demo_images.py\" \"" + demo.string() + "\" > /dev/null 2>&1";

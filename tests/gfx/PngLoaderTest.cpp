@@ -418,20 +418,6 @@ TEST(PngFilters, PaethRowPairMatchesTheByteLoop)
 
 namespace
 {
-std::string ReadFileBytes(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 uint32_t Big32(const std::string& s, size_t at)
 {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
@@ -477,7 +463,7 @@ TEST(PngFilters, RealPicturesMatchTheByteLoop)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/work/shared/pngsuite", error))
+    for (const auto& entry : std::filesystem::directory_iterator(mPngTest::kPngSuiteFolder, error))
         if (entry.path().extension() == ".png") names.push_back(entry.path().string());
     const std::filesystem::path demo =
         std::filesystem::temp_directory_path() / ("kestrune-demo-pictures-" + std::to_string(::getpid()));
@@ -491,7 +477,7 @@ TEST(PngFilters, RealPicturesMatchTheByteLoop)
     for (const std::string& name : names)
     {
         SCOPED_TRACE(name);
-        const std::string file = ReadFileBytes(name);
+        const std::string file = mPngTest::ReadFileBytes(name);
         std::vector<uint8_t> plain;
         if (!ReconstructPlainly(file, plain)) continue;
         const sDecoded d = DecodeWithLoader(file);
@@ -606,25 +592,6 @@ TEST(PngInflate, OneCallAgreesWithZlib)
 }
 
 #ifdef KESTRUNE_HAVE_LIBPNG
-namespace
-{
-const char* const kPngSuiteFolder = "/work/shared/pngsuite";
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-} // namespace
-
 // Every picture of the PNG test suite that libpng reads and that is of a kind the decoder
 // takes (8 bits, no interlacing, grey, true colour, palette, true colour with alpha)
 // decodes to libpng's samples; every other kind is refused; damaged files never crash.
@@ -632,14 +599,14 @@ TEST(PngLoader, PngSuiteMatchesLibpng)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(kPngSuiteFolder, error))
+    for (const auto& entry : std::filesystem::directory_iterator(mPngTest::kPngSuiteFolder, error))
         if (entry.path().extension() == ".png") names.push_back(entry.path().string());
-    if (names.empty()) GTEST_SKIP() << "no PNG test suite at " << kPngSuiteFolder;
+    if (names.empty()) GTEST_SKIP() << "no PNG test suite at " << mPngTest::kPngSuiteFolder;
     int compared = 0;
     for (const std::string& name : names)
     {
         SCOPED_TRACE(name);
-        const std::string file = ReadWholeFile(name);
+        const std::string file = mPngTest::ReadFileBytes(name);
         ASSERT_GT(file.size(), 33u);
         const uint8_t depth = uint8_t(file[24]), colourType = uint8_t(file[25]),
                       interlace = uint8_t(file[28]);

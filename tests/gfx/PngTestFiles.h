@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -13,6 +14,24 @@
 
 namespace mPngTest
 {
+
+// The public PngSuite pictures, kept beside the project (never copied into it).
+inline const std::string kPngSuiteFolder = std::string(KESTRUNE_SOURCE_DIR) + "/../shared/pngsuite";
+
+// The whole of a file; empty when it cannot be read.
+inline std::string ReadFileBytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
 
 struct sPngPlan
 {
